@@ -1,0 +1,88 @@
+#pragma once
+// What the two operator screens show, as plain data. The controller writes
+// these; the widgets draw them and never hold plant state of their own.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/one_based.h"
+#include "core/plant.h"
+
+namespace kelmar {
+
+/// Colours as the plant documents give them: &HBBGGRR.
+using Colour = std::uint32_t;
+constexpr Colour rgb(int r, int g, int b) {
+    return static_cast<Colour>((b & 0xFF) << 16 | (g & 0xFF) << 8 | (r & 0xFF));
+}
+inline constexpr Colour kRed = rgb(255, 0, 0);
+inline constexpr Colour kGrey = rgb(128, 128, 128);
+inline constexpr Colour kYellow = rgb(255, 255, 0);
+inline constexpr Colour kBlue = rgb(0, 0, 255);
+inline constexpr Colour kWhite = rgb(255, 255, 255);
+inline constexpr Colour kBlack = rgb(0, 0, 0);
+
+struct LabelView {
+    std::string text;
+    Colour foreColour = kBlack;
+    Colour backColour = kWhite;
+    bool visible = true;
+
+    bool operator==(const LabelView&) const = default;
+};
+
+/// A grid of text cells, rows and columns from 0 as the grid control numbers them.
+struct GridView {
+    int rows = 0;
+    int cols = 0;
+    std::vector<std::vector<std::string>> cells;
+
+    void resize(int r, int c) {
+        rows = r;
+        cols = c;
+        cells.assign(static_cast<std::size_t>(r), std::vector<std::string>(static_cast<std::size_t>(c)));
+    }
+    std::string& at(int r, int c) { return cells.at(static_cast<std::size_t>(r)).at(static_cast<std::size_t>(c)); }
+    const std::string& at(int r, int c) const {
+        return cells.at(static_cast<std::size_t>(r)).at(static_cast<std::size_t>(c));
+    }
+};
+
+/// Per-scale content of the plant mimic.
+struct MimicScaleView {
+    LabelView weight;       // the live weight by the scale's decimals
+    LabelView number;       // scale number label: the step, or the gross weight
+    LabelView binName;      // name of the bin being weighed
+    LabelView setValue;     // the set value ("@@@@@")
+    LabelView rate;         // rate text
+    LabelView toleranceMarker;
+    int barTopTwips = 4575; // bar graph: 0 full, 4575 empty
+    int setBarTopTwips = 4575;
+    bool feeding = false;
+    bool discharging = false;
+};
+
+struct MimicView {
+    OneBased<MimicScaleView, kScaleRows> scales{};
+    LabelView gsLine;       // "G.S [n] 계량중" …
+    LabelView cwaLine;      // "C.W.A [n] 계량중" …
+    LabelView alarmMessage; // the alarm message line
+    LabelView batchNumber;
+    LabelView batchCounter; // "n 회"
+    LabelView slump;
+    LabelView clock;
+    GridView orderGrid;     // the order queue, rows 1..3
+    GridView materialGrid;  // the material table of the planned batch
+    std::map<std::string, LabelView> labels;  // further labels by their control name
+};
+
+/// Content of the main screen: command labels of the bottom bar and the batch summary.
+struct MainScreenView {
+    std::map<std::string, LabelView> commands;  // by caption, e.g. "계량시작", "ALARM GO"
+    LabelView alarmLine;
+    GridView batchSummary;
+    std::map<std::string, LabelView> labels;
+};
+
+}  // namespace kelmar
