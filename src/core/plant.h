@@ -3,6 +3,7 @@
 // reads and changes in place between two scans. Everything starts at 0 or
 // empty; the loaders fill it at start-up. One thread only, so no locking.
 #include <array>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,32 @@ struct MixerState {
     double MixStart = 0;
 };
 
+/// Moisture and grading of the aggregates, entered on the mimic and used by
+/// planning. Only G1, G2 and S1, S2 take part in the corrections.
+struct AggregateCorrection {
+    OneBased<float, 5> GravelMoisture{};
+    OneBased<float, 5> SandMoisture{};
+    OneBased<float, 5> GravelMoistureUsed{};
+    OneBased<float, 5> SandMoistureUsed{};
+    OneBased<OneBased<float, 5>, 5> GravelGrading{};  // (g, s): % of gravel bin g counting as sand of bin s
+    OneBased<OneBased<float, 5>, 5> SandGrading{};    // (s, g): % of sand bin s counting as gravel of bin g
+    int GradingGravelCount = 2;                        // fixed at 2 by the plant
+    int GradingSandCount = 2;
+};
+
+/// The program's single uniform generator in [0, 1). The plant never seeds it,
+/// so every run draws the same sequence, as the original panel did.
+class UniformRandom {
+public:
+    double next() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
+    void discard(int count) {
+        for (int i = 0; i < count; ++i) (void)next();
+    }
+
+private:
+    std::mt19937_64 engine_{20261212u};
+};
+
 struct Plant {
     Plant();
 
@@ -245,6 +272,8 @@ struct Plant {
     OneBased<OrderEntry, kOrderRows> orders{};
     OneBased<OrderEntry, kReceivedRows> receivedOrders{};
     std::vector<DesignRow> designTable;  // rows 1..n are designTable[0..n-1]; the header is not kept
+    AggregateCorrection aggregates{};
+    UniformRandom random{};
 
     OneBased<AmmeterChannel, kAmmeterCount> ammeters{};
     SettingsBlock settings{};
