@@ -112,71 +112,77 @@ Status loadBinSetup(Plant& plant, const Clock& clock) {
     auto db = openCalibration(plant, "bin set-up not loaded");
     if (!db) return db.error();
     const std::string now = formatDate(clock.now(), kStampPattern);
-    for (int co = 1; co <= kBinCount; ++co) {
-        const std::vector<DbValue> key{DbValue{static_cast<long long>(co)}};
-        auto found = db->seek(kBinTable, key);
-        if (!found) return logged("bin " + std::to_string(co) + " not loaded: " + found.error().message);
-        BinRecord& bin = plant.bins[co];
-        if (found->has_value()) {
-            bin.BnSe = static_cast<int>((*found)->integer("BnSe"));
-            bin.BnSc = static_cast<int>((*found)->integer("BnSc"));
-            continue;
+    // One transaction for the whole table: a first start creates every row with one
+    // write to the disk instead of one per row.
+    return db->transaction([&](Database& d) -> Status {
+        for (int co = 1; co <= kBinCount; ++co) {
+            const std::vector<DbValue> key{DbValue{static_cast<long long>(co)}};
+            auto found = d.seek(kBinTable, key);
+            if (!found) return logged("bin " + std::to_string(co) + " not loaded: " + found.error().message);
+            BinRecord& bin = plant.bins[co];
+            if (found->has_value()) {
+                bin.BnSe = static_cast<int>((*found)->integer("BnSe"));
+                bin.BnSc = static_cast<int>((*found)->integer("BnSc"));
+                continue;
+            }
+            DbRow row = blankReserve();
+            row.set("Co", static_cast<long long>(co));
+            row.set("BnSe", static_cast<long long>(bin.BnSe));
+            row.set("BnSc", static_cast<long long>(bin.BnSc));
+            row.set("Na", " ");
+            row.set("Tm", " ");
+            row.set("Dam", " ");
+            row.set("Tm1", now);
+            row.set("Dam1", kCreatedByController);
+            if (Status added = d.add(kBinTable, row); !added)
+                return logged("bin " + std::to_string(co) + " row not created: " + added.error().message);
         }
-        DbRow row = blankReserve();
-        row.set("Co", static_cast<long long>(co));
-        row.set("BnSe", static_cast<long long>(bin.BnSe));
-        row.set("BnSc", static_cast<long long>(bin.BnSc));
-        row.set("Na", " ");
-        row.set("Tm", " ");
-        row.set("Dam", " ");
-        row.set("Tm1", now);
-        row.set("Dam1", kCreatedByController);
-        if (Status added = db->add(kBinTable, row); !added)
-            return logged("bin " + std::to_string(co) + " row not created: " + added.error().message);
-    }
-    return {};
+        return {};
+    });
 }
 
 Status loadScaleCalibration(Plant& plant, const Clock& clock) {
     auto db = openCalibration(plant, "scale calibration not loaded");
     if (!db) return db.error();
     const std::string now = formatDate(clock.now(), kStampPattern);
-    for (int co = 1; co <= kScaleRows; ++co) {
-        const std::vector<DbValue> key{DbValue{static_cast<long long>(co)}};
-        auto found = db->seek(kScaleTable, key);
-        if (!found) return logged("scale " + std::to_string(co) + " not loaded: " + found.error().message);
-        ScaleRecord& scale = plant.scales[co];
-        if (!found->has_value()) {
-            scale.Span = defaultSpan(scale.FuSc);
-            scale.ZeroG = kDefaultZeroCount;
-            if (Status added = db->add(kScaleTable, newScaleRow(scale, co, now)); !added)
-                return logged("scale " + std::to_string(co) + " row not created: " + added.error().message);
-        } else {
-            const DbRow& row = **found;
-            scale.FuSc = static_cast<float>(row.real("FuSc"));
-            scale.Enkg = static_cast<int>(row.integer("Enkg"));
-            scale.Pnt = static_cast<int>(row.integer("Pnt"));
-            scale.SoJa = static_cast<int>(row.integer("SoJa"));
-            scale.Span = row.real("Span");
-            scale.ZeroG = static_cast<float>(row.real("ZeroG"));
-            if (scale.Span == 0 && scale.FuSc > 0) {
-                // A scale set up but never calibrated: start from the theoretical span.
+    return db->transaction([&](Database& d) -> Status {
+        for (int co = 1; co <= kScaleRows; ++co) {
+            const std::vector<DbValue> key{DbValue{static_cast<long long>(co)}};
+            auto found = d.seek(kScaleTable, key);
+            if (!found) return logged("scale " + std::to_string(co) + " not loaded: " + found.error().message);
+            ScaleRecord& scale = plant.scales[co];
+            if (!found->has_value()) {
                 scale.Span = defaultSpan(scale.FuSc);
                 scale.ZeroG = kDefaultZeroCount;
-                DbRow changed;
-                changed.set("Span", scale.Span);
-                changed.set("ZeroG", decimalOf(scale.ZeroG));
-                changed.set("Tm", now);
-                changed.set("Dam", kCreatedByController);
-                if (Status updated = db->update(kScaleTable, key, changed); !updated)
-                    return logged("scale " + std::to_string(co) + " default span not stored: " +
-                                  updated.error().message);
+                if (Status added = d.add(kScaleTable, newScaleRow(scale, co, now)); !added)
+                    return logged("scale " + std::to_string(co) + " row not created: " + added.error().message);
+            } else {
+                const DbRow& row = **found;
+                scale.FuSc = static_cast<float>(row.real("FuSc"));
+                scale.Enkg = static_cast<int>(row.integer("Enkg"));
+                scale.Pnt = static_cast<int>(row.integer("Pnt"));
+                scale.SoJa = static_cast<int>(row.integer("SoJa"));
+                scale.Span = row.real("Span");
+                scale.ZeroG = static_cast<float>(row.real("ZeroG"));
+                if (scale.Span == 0 && scale.FuSc > 0) {
+                    // A scale set up but never calibrated: start from the theoretical span.
+                    scale.Span = defaultSpan(scale.FuSc);
+                    scale.ZeroG = kDefaultZeroCount;
+                    DbRow changed;
+                    changed.set("Span", scale.Span);
+                    changed.set("ZeroG", decimalOf(scale.ZeroG));
+                    changed.set("Tm", now);
+                    changed.set("Dam", kCreatedByController);
+                    if (Status updated = d.update(kScaleTable, key, changed); !updated)
+                        return logged("scale " + std::to_string(co) + " default span not stored: " +
+                                      updated.error().message);
+                }
             }
+            // The weight is cut to whole divisions; a division of 0 would divide by zero.
+            if (scale.Enkg == 0) scale.Enkg = 1;
         }
-        // The weight is cut to whole divisions; a division of 0 would divide by zero.
-        if (scale.Enkg == 0) scale.Enkg = 1;
-    }
-    return {};
+        return {};
+    });
 }
 
 Status saveScaleCalibration(Plant& plant, const Clock& clock, int scale) {
