@@ -86,8 +86,8 @@ Status saveDesign(const Plant& plant, const Clock& clock, const DesignFields& de
     if (!db) return db.error();
     const std::vector<DbValue> key{DbValue{design.code}};
     DbRow row;
-    row.set("Tp", design.spec);
-    row.set("Na", design.spec);
+    row.set("Tp", design.name);
+    row.set("Na", design.name);
     row.set("MTm", design.mixSeconds);
     row.set("Wr", design.waterSplit);
     row.set("Capa", design.capacity);

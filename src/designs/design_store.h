@@ -25,7 +25,7 @@ std::filesystem::path designDatabasePath(const Plant& plant);
 /// What the design editor saves for one design.
 struct DesignFields {
     double code = 0;          // SN, 1..9999
-    std::string spec;         // Tp and Na: size, strength and slump joined by "-" ("25-18.0-120")
+    std::string name;         // Tp and Na: size, strength and slump joined by "-" ("25-18.0-120")
     double mixSeconds = 0;    // MTm
     double waterSplit = 0;    // Wr: 1 splits the water between W1 and W2
     double capacity = 0;      // Capa, m³

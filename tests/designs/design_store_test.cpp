@@ -17,10 +17,10 @@ class DesignStore : public ::testing::Test {
 protected:
     DesignStore() { plant.DataPath = folder.path().string(); }
 
-    DesignFields design(double code, std::string spec) {
+    DesignFields design(double code, std::string name) {
         DesignFields d;
         d.code = code;
-        d.spec = std::move(spec);
+        d.name = std::move(name);
         d.mixSeconds = 45;
         d.waterSplit = 1;
         d.capacity = 3;
