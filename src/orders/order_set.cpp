@@ -7,6 +7,7 @@
 
 #include "core/composition.h"
 #include "core/format.h"
+#include "designs/design_store.h"
 #include "orders/plan_steps.h"
 
 namespace kelmar {
@@ -39,10 +40,9 @@ double widen(float value) {
 // 1. The first design row whose number equals the order's.
 Result<const DesignRow*> findDesign(const Plant& plant) {
     const double wanted = plant.orders[1].SN;
-    for (const DesignRow& row : plant.designTable) {
-        if (val(row.SN) == wanted) return &row;
-    }
-    return makeError("design " + formatNumber(wanted, "0000") + " is not in the design table");
+    const int row = findDesignRow(plant, wanted);
+    if (row < 1) return makeError("design " + formatNumber(wanted, "0000") + " is not in the design table");
+    return &plant.designTable[static_cast<std::size_t>(row - 1)];
 }
 
 // 2. Quantities per m³ of the bins in use, from the design's packed text.

@@ -10,6 +10,7 @@
 #include "core/format.h"
 #include "core/plant.h"
 #include "core/views.h"
+#include "designs/design_store.h"
 #include "orders/order_queue.h"
 #include "orders/order_set.h"
 #include "platform/clock.h"
@@ -53,20 +54,15 @@ public:
         plant.bins[bin].BnSc = scale;
     }
 
-    /// The packed quantities text of a design: per bin in use its quantity by
-    /// the decimals of its scale, right-aligned in five characters; "00000" for
-    /// bins not in use.
-    std::string packQuantities(const std::map<int, double>& perM3) const {
-        std::string text;
+    /// The packed quantities text of a design, written by the design store's
+    /// writer from the bins' quantities, as the design editor saves it.
+    std::string packQuantities(const std::map<int, double>& perM3) {
         for (int b = 1; b <= kBinCount; ++b) {
-            std::string field = "00000";
-            if (plant.bins[b].BnSe != 0) {
-                const auto it = perM3.find(b);
-                const double q = it == perM3.end() ? 0.0 : it->second;
-                field = alignRight(formatNumber(q, weightPattern(plant.scales[plant.bins[b].BnSc].Pnt)), "@@@@@");
-            }
-            text = setPackedField(text, b, 5, field);
+            const auto it = perM3.find(b);
+            plant.bins[b].DesignQty = it == perM3.end() ? 0.0f : static_cast<float>(it->second);
         }
+        std::string text = buildDesignQuantities(plant);
+        for (int b = 1; b <= kBinCount; ++b) plant.bins[b].DesignQty = 0;
         return text;
     }
 
