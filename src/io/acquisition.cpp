@@ -78,7 +78,9 @@ std::string packZeroOffsets(const Plant& plant) {
         const ScaleRecord& scale = plant.scales[s];
         // An offset too wide for its six characters would push every later scale's
         // offset out of its field; it is written with fewer decimals instead.
-        const PackedNumber packed = packNumber(scale.ZeroOffset, weightPattern(scale.Pnt), kZeroOffsetWidth);
+        // Rounded first so the 32-bit offset packs as the decimal it stands for.
+        const std::string_view pattern = weightPattern(scale.Pnt);
+        const PackedNumber packed = packNumber(roundWith(scale.ZeroOffset, pattern), pattern, kZeroOffsetWidth);
         if (packed.adjusted) {
             diag().write("io", "zero offset of scale " + std::to_string(s) + " (" + formatGeneral(scale.ZeroOffset) +
                                    ") stored as \"" + packed.text + "\" to fit its field");
