@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "control/alarm_queue.h"
 #include "core/format.h"
@@ -101,7 +104,10 @@ protected:
     void setCount(int scale, int count) { card.adc[2 * scale - 2] = count; }
     void setAutomatic(int scale) { plant.panel.In[7][scale] = 1; }
 
-    fs::path dir_ = fs::temp_directory_path() / "kelmar-acquisition-test";
+    // One folder per test and process: ctest runs the tests side by side.
+    fs::path dir_ = fs::temp_directory_path() /
+                    ("kelmar-acquisition-" + std::to_string(::getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     DiagLog log{dir_};
     ScopedDiagLog useLog{log};
     Plant plant;

@@ -28,7 +28,7 @@ protected:
         return out;
     }
 
-    DiagLog log{std::filesystem::temp_directory_path() / "kelmar-io-image-test"};
+    DiagLog log{std::filesystem::path()};  // kept in memory: a failing port is logged
     ScopedDiagLog useLog{log};
     Plant plant;
     RecordingCard card;
