@@ -45,6 +45,8 @@ struct AlarmEntry {
     /// Reads one stored entry; empty when the text is not 7 characters.
     static std::optional<AlarmEntry> parse(std::string_view text);
 
+    /// Plant alarms (belt, mixer, shipping bell, unknown design) carry no scale;
+    /// the display and the answers read them by source.
     bool isPlantAlarm() const { return source >= kAlarmBeltStopped; }
     bool operator==(const AlarmEntry&) const = default;
 };

@@ -41,6 +41,7 @@ public:
     bool openFromMainScreen(int screenNo);
     /// The monitor's button "IO 상태보기종료" closes it.
     void close() { shown_ = false; }
+    /// The writers fill the input columns only while the monitor is shown.
     bool shown() const { return shown_; }
 
     /// Writers of the live values (the row writers, the input scan, the
