@@ -29,6 +29,7 @@ constexpr double kFlowNoiseTimeS = 0.25;  // how long a surge of the flow lasts
 constexpr double kMotorLagS = 0.3;        // the motor current follows its load this fast
 constexpr double kVibratorTailShare = 0.25;  // the vibrator shortens the slow tail of a discharge
 constexpr double kChuteEmptyKg = 0.01;
+constexpr double kEmptyKg = 1e-6;  // less than this is dust, not a load
 constexpr double kDoorEnd = 1e-9;
 
 std::uint64_t splitMix(std::uint64_t x) {
@@ -137,7 +138,7 @@ int PlantModel::ammeterRaw(int channel) const {
     if (channel != 1) return static_cast<int>(std::lround(config_.ammeterZeroRaw));
     // A running motor's current ripples by a few tenths of an ampere.
     double amps = mixerAmps_;
-    if (amps > 0) amps += (static_cast<double>(hashNoise(100) % 7) - 3.0) * 0.1;
+    if (!faults_.mixerStopped) amps += (static_cast<double>(hashNoise(100) % 7) - 3.0) * 0.1;
     return static_cast<int>(std::lround(config_.ammeterZeroRaw + std::max(0.0, amps) / perCount));
 }
 
@@ -240,7 +241,7 @@ void PlantModel::dischargeScale(int s) {
     const bool vibrator = (bits & bitMask(kVibratorBit)) != 0;
     if (vibrator) st.clingKg = 0;
     const double loose = st.hopperKg - st.clingKg;
-    if (loose <= 0) return;
+    if (loose <= kEmptyKg) return;
     // Full flow while the hopper is well filled; the last few percent trickle out,
     // faster with the vibrator running.
     const double tail = std::max(1e-6, sc.tailKg * (vibrator ? kVibratorTailShare : 1.0));
@@ -265,7 +266,7 @@ void PlantModel::moveBelt() {
 void PlantModel::loadMixer() {
     // The intermediate bin empties into the mixer only while loading is permitted and
     // the mixer turns: the plant's own interlock.
-    if (output(kMixerRow, kLoadingPermitBit) && !faults_.mixerStopped && intermediateBinKg_ > 0) {
+    if (output(kMixerRow, kLoadingPermitBit) && !faults_.mixerStopped && intermediateBinKg_ > kEmptyKg) {
         const double out = std::min(intermediateBinKg_, config_.intermediateBinKgS * kSubStepS);
         intermediateBinKg_ -= out;
         chute_[static_cast<std::size_t>(steps_ + stepsFor(config_.chuteFallS)) % chute_.size()] += out;
@@ -284,8 +285,9 @@ void PlantModel::runMixer() {
     double target = 0;
     if (!faults_.mixerStopped) {
         mixedShare_ += (1 - mixedShare_) * std::min(1.0, kSubStepS / std::max(0.1, config_.mixingTimeConstantS));
-        // A mixed batch draws less than a dry one, and the wetter the mix the less.
-        const double wetShare = std::clamp(1 - config_.mixSlumpCm / 25.0, 0.1, 1.0);
+        // A mixed batch draws less than a dry one, and the wetter the mix the less:
+        // about 60 % of the dry current at slump 5, 45 % at 12, 25 % at 20.
+        const double wetShare = std::clamp(0.75 - config_.mixSlumpCm / 40.0, 0.15, 0.9);
         const double perTonne = config_.mixerDryAPerTonne * (1 - mixedShare_ * (1 - wetShare));
         target = config_.mixerIdleA + perTonne * mixerKg_ / 1000.0;
     }
