@@ -60,17 +60,30 @@ public:
     /// Slump of the mix now in the mixer: sets where the mixer current settles.
     void setMixSlumpCm(double cm);
 
-    // What is where, for tests and the mimic of the simulator.
+    // What is where. Read by tests and by the simulator's own display; none of it
+    // reaches the program except through the card.
+    /// Material in scale 1..16's hopper, kg (test weights not included).
     double hopperKg(int scale) const;
+    /// Material that has left the scale's gates and not landed yet, kg.
     double inFlightKg(int scale) const;
+    /// Material on the belt conveyor, kg.
     double beltKg() const;
+    /// Material in the intermediate bin, kg.
     double intermediateBinKg() const { return intermediateBinKg_; }
+    /// Material in the mixer, kg.
     double mixerKg() const { return mixerKg_; }
+    /// Mixer motor current, A, without the ripple of the reported raw value.
     double mixerAmps() const { return mixerAmps_; }
-    double doorPosition() const { return doorPosition_; }  // 0 closed .. 1 open
-    double deliveredKg() const { return deliveredKg_; }     // concrete that left through the door
+    /// Mixer door, 0 closed .. 1 open.
+    double doorPosition() const { return doorPosition_; }
+    /// Concrete that has left the mixer through the door, kg.
+    double deliveredKg() const { return deliveredKg_; }
+    /// A truck stands under the mixer (the first one is there from the start).
     bool truckPresent() const { return truckPresent_; }
+    /// The driver holds the shipping bell.
     bool bellPressed() const { return bellEndStep_ > steps_; }
+    /// The mixer's loading-done signal: loading permitted, the intermediate bin empty
+    /// and nothing still falling into the mixer.
     bool loadingDone() const;
 
 private:

@@ -53,8 +53,9 @@ public:
     /// Gives an input bit back to the plant.
     void releaseInput(int offset, int bit);
 
-    /// Output row 1..32 as last written.
+    /// Output row 1..32 as last written; read by tests.
     int outputRow(int row) const { return model_.outputRow(row); }
+    /// The program has brought the card up; read by tests.
     bool initialized() const { return initialized_; }
     /// Calls the card ignored because their offset is not one of the card's.
     int ignoredCalls() const { return ignoredCalls_; }
