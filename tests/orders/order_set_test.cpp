@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "io/io_image.h"
 #include "orders/planning_fixture.h"
+#include "support/recording_card.h"
 
 namespace kelmar {
 namespace {
@@ -424,6 +426,25 @@ TEST(OrderSet, ARefusalAlreadyPendingIsNotQueuedTwice) {
     f.plan();
     f.plan();
     EXPECT_EQ(f.plant.AlarmQueue, "2200001" "0106021");
+}
+
+// Wired to the panel as the program wires it: the planning lamp goes out on the
+// keypad and the other lamps of the row stay as they were.
+TEST(OrderSet, ThePlanningLampGoesOutOnThePanel) {
+    PlanningFixture f;
+    f.addDesign(25, "3", kDesign25);
+    f.headOrder(25, 3.00f);
+    f.plant.IoEnabled = 1;
+    testing::RecordingCard card;
+    CardAccess access{&card, f.plant.IoEnabled};
+    MainScreenView mainScreen;
+    IoImage io{f.plant, access, f.clock, f.mimic, mainScreen};
+    f.ctx.writeLampRow = [&io](int row) { io.TenKeyLedOutPut(row); };
+    f.plant.panel.Lamp[1][5] = 1;  // an alarm is pending
+
+    ASSERT_EQ(f.plan().outcome, PlanOutcome::Planned);
+    ASSERT_FALSE(card.calls.empty());
+    EXPECT_EQ(card.calls.back(), (testing::CardCall{"write", 96, 16, 120}));
 }
 
 }  // namespace
