@@ -304,6 +304,7 @@ struct Plant {
     std::string WorkDate;
     int IoEnabled = 0;
     int ScreenNo = 0;
+    int FocusSlot = 0;  // the control of the screen in front that has the focus (0: none that the keypad serves)
     double MixerRunSeconds = 0;
 
     /// Material slot k (1..MaterialCount).

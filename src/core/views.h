@@ -95,6 +95,18 @@ struct MimicView {
     // that follows special input 3.
     OneBased<bool, 44> plantLamps{};
     bool indicatorPicture = false;
+
+    // Laid out when the mimic loads (screens/mimic_model.h), then written by the
+    // sequences, end of batch and the production store.
+    LabelView mixerLine;     // the mixer's state under the two group lines: "MIXER 공" at load
+    LabelView dayVolume;     // today's volume, "0.00"
+    LabelView dayBatches;    // today's batch count, "0"
+    GridView timeGrid;       // rows 1 belt and 2 mixing: column 1 the time ("@@@"), column 2 the elapsed seconds
+    GridView truckGrid;      // row 1: the order last finished, in the order grid's columns
+    GridView scaleSlotGrid;  // column per scale: row 1 its slot numbers, row 3 its bin numbers, two digits each
+    LabelView slumpDesign;   // design of the batch being mixed: number "0000" then "[spec]"; empty at load
+    LabelView slumpClass;    // its volume class
+    LabelView slumpCode;     // its code, "0000000000"
 };
 
 /// Content of the main screen: command labels of the bottom bar and the batch summary.
@@ -108,6 +120,11 @@ struct MainScreenView {
     // picture that follows special input 4.
     std::array<bool, 66> indicatorLamps{};
     bool indicatorPicture = false;
+
+    LabelView previousValue{"기존값"};  // the cell text an open entry box replaces
+    LabelView screenLabel;              // focus slot and screen number, "00" each
+    LabelView printLine;                // the printer's line counter
+    std::array<LabelView, 3> mixerRunTime{};  // accumulated mixer running time: hours, minutes, seconds ("00")
 };
 
 }  // namespace kelmar
