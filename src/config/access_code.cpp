@@ -50,13 +50,16 @@ public:
     }
     Sha256Digest finish() {
         const std::uint64_t bits = total_ * 8;
-        const std::uint8_t pad = 0x80;
-        update(&pad, 1);
-        const std::uint8_t zero = 0;
-        while (used_ != 56) update(&zero, 1);
-        std::uint8_t length[8];
-        for (int i = 0; i < 8; ++i) length[i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
-        update(length, 8);
+        block_[used_++] = 0x80;
+        if (used_ > 56) {
+            std::memset(block_.data() + used_, 0, 64 - used_);
+            compress();
+            used_ = 0;
+        }
+        std::memset(block_.data() + used_, 0, 56 - used_);
+        for (int i = 0; i < 8; ++i) block_[56 + i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+        compress();
+        used_ = 0;
         Sha256Digest out{};
         for (int i = 0; i < 8; ++i) {
             for (int b = 0; b < 4; ++b) out[4 * i + b] = static_cast<std::uint8_t>(state_[i] >> (24 - 8 * b));

@@ -23,9 +23,10 @@ inline constexpr const char* kMasterCodeKey = "MasterPass";
 inline constexpr const char* kMasterCodeDefault = "6392";
 /// Longest operator code the calibration screen accepts.
 inline constexpr int kAccessCodeMaxLength = 11;
-/// PBKDF2 rounds of new hashes. The check runs on the one plant thread between scans, so
-/// it is kept to a few milliseconds; a 1..11-digit code gains little from more rounds.
-inline constexpr int kAccessCodeIterations = 20000;
+/// PBKDF2 rounds of new hashes. A check runs on the one plant thread between two scans and
+/// may hash twice (master, then operator code), so one hash is kept near 10 ms to stay within
+/// a 30 ms scan; a code of 1..11 digits gains little from more rounds.
+inline constexpr int kAccessCodeIterations = 10000;
 
 using Sha256Digest = std::array<std::uint8_t, 32>;
 
