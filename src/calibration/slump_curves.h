@@ -16,7 +16,7 @@ inline constexpr int kSlumpPoints = 90;
 int volumeClass(double m3);
 
 /// The key of the batch last mixed, as the mimic's labels show it: the design label (design
-/// number in "0000", then "[spec]"), the volume class label and the code label.
+/// number in "0000" and the design text in brackets), the volume class label and the code label.
 struct SlumpKey {
     std::string designLabel;
     std::string classLabel;

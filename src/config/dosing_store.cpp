@@ -267,7 +267,11 @@ Status saveScaleParameters(const Plant& plant) {
 }
 
 Status saveDosingStepRow(const Plant& plant, int row) {
-    if (row < 1 || row > kDosingRows) return makeError("dosing step row " + std::to_string(row) + " outside 1..6");
+    if (row < 1 || row > kDosingRows) {
+        const std::string message = "dosing step row " + std::to_string(row) + " outside 1..6";
+        diag().write("dosing", message);
+        return makeError(message);
+    }
     const StepTexts texts = packStepRow(plant, row);
     auto db = Database::open(dosingDbPath(plant), dosingDbSchema());
     if (!db) return db.error();

@@ -78,7 +78,11 @@ Status saveShippingLinkSwitch(const Plant& plant, SettingsStore& store) {
 }
 
 Status saveMessage(Plant& plant, SettingsStore& store, int n, std::string_view text) {
-    if (n < 1 || n > kMessageCount) return makeError("message number " + std::to_string(n) + " outside 1..8");
+    if (n < 1 || n > kMessageCount) {
+        const std::string message = "message number " + std::to_string(n) + " outside 1..8";
+        diag().write("settings", message);
+        return makeError(message);
+    }
     plant.settings.Messages[n] = std::string(text);
     return put(store, messageKey(n), text);
 }
