@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "config/packed_writer.h"
-#include "config/settings_block.h"
 #include "core/composition.h"
 #include "core/format.h"
-#include "platform/diag_log.h"
 
 namespace kelmar {
 namespace {
@@ -16,22 +13,12 @@ constexpr int kRowHeight = 450;
 constexpr int kValueColWidth = 915;
 constexpr int kGradingCell = 855;
 constexpr int kBoxOverlap = 15;
-constexpr float kMoistureBelow = 21;
-constexpr float kGradingBelow = 20;
-// The cursor never moves down onto the last time row: the mimic sets the
-// intermediate bin's full time itself when it loads.
-constexpr int kLastTimeRowByCursor = 4;
 
 const FontSpec kEntryFont{"궁서", 16, true};
 
 const EntryRules kPercentBox{true, 4, true};
 const EntryRules kTimeBox{false, 3, false};
 
-// The moisture and grading grids take part only for the bins the corrections use.
-int clampCount(int count) { return std::clamp(count, 1, 5); }
-
-std::string percentText(double value) { return alignRight(formatNumber(value, "0.0"), "@@@@"); }
-std::string timeText(double value) { return alignRight(formatNumber(value, "0"), "@@@"); }
 
 void sizeGrid(EntryGridView& view, int rows, int cols, int rowHeight, std::vector<int> colWidths) {
     view.grid.resize(rows, cols);
@@ -42,25 +29,12 @@ void sizeGrid(EntryGridView& view, int rows, int cols, int rowHeight, std::vecto
 
 }  // namespace
 
-std::string packMoistureText(const OneBased<float, 5>& gravel, const OneBased<float, 5>& sand, int textNo) {
-    const std::string what = "setting text " + std::to_string(textNo) + " moisture ";
-    std::string text;
-    for (int i = 1; i <= 5; ++i) text += packField(gravel[i], "000.0", 5, what + "G" + std::to_string(i));
-    for (int i = 1; i <= 5; ++i) text += packField(sand[i], "000.0", 5, what + "S" + std::to_string(i));
-    return text;
-}
+// The moisture and grading grids take part only for the bins the corrections use.
+int gradingBins(int count) { return std::clamp(count, 1, 5); }
 
-std::string packGradingText(const OneBased<OneBased<float, 5>, 5>& grading, int textNo) {
-    std::string text;
-    for (int r = 1; r <= 5; ++r) {
-        for (int c = 1; c <= 5; ++c) {
-            text += packField(grading[r][c], "00.0", 4,
-                              "setting text " + std::to_string(textNo) + " grading " + std::to_string(r) + "," +
-                                  std::to_string(c));
-        }
-    }
-    return text;
-}
+std::string percentCellText(double value) { return alignRight(formatNumber(value, "0.0"), "@@@@"); }
+
+std::string timeCellText(double value) { return alignRight(formatNumber(value, "0"), "@@@"); }
 
 MimicEntry::MimicEntry(Plant& plant, MimicLayout& layout, MainScreenView& main, PlanningContext& planning)
     : plant_(plant),
@@ -100,8 +74,8 @@ bool MimicEntry::boxOpen() const {
 }
 
 int MimicEntry::lastRow(EntryGrid grid) const {
-    const int gravel = clampCount(plant_.aggregates.GradingGravelCount);
-    const int sand = clampCount(plant_.aggregates.GradingSandCount);
+    const int gravel = gradingBins(plant_.aggregates.GradingGravelCount);
+    const int sand = gradingBins(plant_.aggregates.GradingSandCount);
     switch (grid) {
         case EntryGrid::Moisture: return gravel + sand;
         case EntryGrid::Times: return kTimeRows;
@@ -115,15 +89,15 @@ int MimicEntry::lastCol(EntryGrid grid) const {
     switch (grid) {
         case EntryGrid::Moisture: return 1;
         case EntryGrid::Times: return 0;
-        case EntryGrid::GravelGrading: return clampCount(plant_.aggregates.GradingSandCount);
-        case EntryGrid::SandGrading: return clampCount(plant_.aggregates.GradingGravelCount);
+        case EntryGrid::GravelGrading: return gradingBins(plant_.aggregates.GradingSandCount);
+        case EntryGrid::SandGrading: return gradingBins(plant_.aggregates.GradingGravelCount);
     }
     return 0;
 }
 
 void MimicEntry::layoutGrids() {
-    const int gravel = clampCount(plant_.aggregates.GradingGravelCount);
-    const int sand = clampCount(plant_.aggregates.GradingSandCount);
+    const int gravel = gradingBins(plant_.aggregates.GradingGravelCount);
+    const int sand = gradingBins(plant_.aggregates.GradingSandCount);
 
     EntryGridView& moisture = layout_.moisture;
     sizeGrid(moisture, gravel + sand + 1, 2, kRowHeight, {0, kValueColWidth});
@@ -158,28 +132,28 @@ void MimicEntry::layoutGrids() {
 }
 
 void MimicEntry::showTimes() {
-    for (int r = 1; r <= kTimeRows; ++r) layout_.times.grid.at(r, 0) = timeText(plant_.limit(r + 1));
+    for (int r = 1; r <= kTimeRows; ++r) layout_.times.grid.at(r, 0) = timeCellText(plant_.limit(r + 1));
 }
 
 void MimicEntry::showGradingDisplay(int set) {
     const AggregateCorrection& a = plant_.aggregates;
     const bool first = set == 1;
-    const int gravel = std::min(clampCount(a.GradingGravelCount), layout_.gravelGrading.grid.rows - 1);
-    const int sand = std::min(clampCount(a.GradingSandCount), layout_.sandGrading.grid.rows - 1);
+    const int gravel = std::min(gradingBins(a.GradingGravelCount), layout_.gravelGrading.grid.rows - 1);
+    const int sand = std::min(gradingBins(a.GradingSandCount), layout_.sandGrading.grid.rows - 1);
     GridView& moisture = layout_.moisture.grid;
     for (int g = 1; g <= gravel && g < moisture.rows; ++g) {
-        moisture.at(g, 1) = percentText(first ? a.GravelMoisture[g] : a.GravelMoistureUsed[g]);
+        moisture.at(g, 1) = percentCellText(first ? a.GravelMoisture[g] : a.GravelMoistureUsed[g]);
     }
     for (int s = 1; s <= sand && gravel + s < moisture.rows; ++s) {
-        moisture.at(gravel + s, 1) = percentText(first ? a.SandMoisture[s] : a.SandMoistureUsed[s]);
+        moisture.at(gravel + s, 1) = percentCellText(first ? a.SandMoisture[s] : a.SandMoistureUsed[s]);
     }
     for (int g = 1; g <= gravel; ++g) {
         for (int s = 1; s <= sand; ++s) {
-            layout_.gravelGrading.grid.at(g, s) = percentText(first ? a.GravelGrading[g][s] : a.GravelGradingCopy[g][s]);
-            layout_.sandGrading.grid.at(s, g) = percentText(first ? a.SandGrading[s][g] : a.SandGradingCopy[s][g]);
+            layout_.gravelGrading.grid.at(g, s) = percentCellText(first ? a.GravelGrading[g][s] : a.GravelGradingCopy[g][s]);
+            layout_.sandGrading.grid.at(s, g) = percentCellText(first ? a.SandGrading[s][g] : a.SandGradingCopy[s][g]);
         }
     }
-    layout_.ownerName.foreColour = kBlue;
+    if (first) layout_.ownerName.foreColour = kBlue;
 }
 
 bool MimicEntry::focusedGrid(EntryGrid& grid) const {
@@ -319,7 +293,7 @@ void MimicEntry::closeBox(EntryGrid grid) {
     p.boxView->visible = false;
     p.boxView->text.clear();
     main_.previousValue.text = "기존값";
-    plant_.FocusSlot = p.gridSlot;
+    if (plant_.ScreenNo == 1) plant_.FocusSlot = p.gridSlot;
 }
 
 bool MimicEntry::commit(EntryGrid grid) {
@@ -353,147 +327,9 @@ void MimicEntry::leave() {
     for (EntryGrid g : {EntryGrid::Moisture, EntryGrid::Times, EntryGrid::GravelGrading, EntryGrid::SandGrading}) {
         if (parts(g).entry->isOpen()) closeBox(g);
     }
+    // With another screen in front the slots 1..4 are that screen's own.
     EntryGrid focused{};
-    if (focusedGrid(focused)) plant_.FocusSlot = 0;
-}
-
-bool MimicEntry::moistureEnter() {
-    const std::string text = moistureBox_.text();
-    closeBox(EntryGrid::Moisture);
-    const int row = layout_.moisture.cursorRow;
-    const int gravel = clampCount(plant_.aggregates.GradingGravelCount);
-    const double value = val(text);
-    const bool accepted = !text.empty() && value < kMoistureBelow && row >= 1 && row <= lastRow(EntryGrid::Moisture);
-    if (accepted) {
-        layout_.moisture.grid.at(row, 1) = percentText(value);
-        AggregateCorrection& a = plant_.aggregates;
-        const auto v = static_cast<float>(value);
-        if (row <= gravel) {
-            a.GravelMoisture[row] = v;
-            a.GravelMoistureUsed[row] = v;
-        } else {
-            a.SandMoisture[row - gravel] = v;
-            a.SandMoistureUsed[row - gravel] = v;
-        }
-        packMoisture();
-        replanIfReady();
-    }
-    moveAfterMoisture();
-    return accepted;
-}
-
-bool MimicEntry::timeEnter() {
-    const std::string text = timeBox_.text();
-    closeBox(EntryGrid::Times);
-    const int row = layout_.times.cursorRow;
-    const double value = val(text);
-    const bool accepted = value > 0 && row >= 1 && row <= kTimeRows;
-    if (accepted) {
-        layout_.times.grid.at(row, 0) = timeText(value);
-        plant_.settings.Limits[row + 1] = static_cast<float>(value);
-        packLimits(plant_);
-    }
-    moveAfterTime();
-    return accepted;
-}
-
-bool MimicEntry::gravelGradingEnter() {
-    const std::string text = gravelBox_.text();
-    closeBox(EntryGrid::GravelGrading);
-    const double value = val(text);
-    const int row = layout_.gravelGrading.cursorRow;
-    const int col = layout_.gravelGrading.cursorCol;
-    const bool accepted = !text.empty() && value < kGradingBelow;
-    if (accepted) {
-        storeGrading(EntryGrid::GravelGrading, row, col, static_cast<float>(value));
-        packGrading();
-        replanIfReady();
-    }
-    moveAfterGrading(EntryGrid::GravelGrading);
-    return accepted;
-}
-
-bool MimicEntry::sandGradingEnter() {
-    const std::string text = sandBox_.text();
-    closeBox(EntryGrid::SandGrading);
-    const double value = val(text);
-    const int row = layout_.sandGrading.cursorRow;
-    const int col = layout_.sandGrading.cursorCol;
-    const bool accepted = !text.empty() && value < kGradingBelow;
-    if (accepted) {
-        storeGrading(EntryGrid::SandGrading, row, col, static_cast<float>(value));
-        packGrading();
-        replanIfReady();
-    }
-    moveAfterGrading(EntryGrid::SandGrading);
-    return accepted;
-}
-
-void MimicEntry::storeGrading(EntryGrid grid, int row, int col, float value) {
-    const bool gravel = grid == EntryGrid::GravelGrading;
-    AggregateCorrection& a = plant_.aggregates;
-    auto& first = gravel ? a.GravelGrading : a.SandGrading;
-    auto& second = gravel ? a.GravelGradingCopy : a.SandGradingCopy;
-    EntryGridView& view = *parts(grid).view;
-    // The ratio method keeps one share per bin, in the first column.
-    if (plant_.option(gravel ? 75 : 76) == 1) {
-        for (int c = 1; c <= 5; ++c) first[row][c] = second[row][c] = 0;
-        for (int c = 1; c <= lastCol(grid); ++c) view.grid.at(row, c) = percentText(0);
-        col = 1;
-    }
-    first[row][col] = value;
-    second[row][col] = value;
-    view.grid.at(row, col) = percentText(value);
-}
-
-void MimicEntry::packMoisture() {
-    const AggregateCorrection& a = plant_.aggregates;
-    plant_.settings.Texts[19] = packMoistureText(a.GravelMoisture, a.SandMoisture, 19);
-    plant_.settings.Texts[28] = packMoistureText(a.GravelMoistureUsed, a.SandMoistureUsed, 28);
-}
-
-void MimicEntry::packGrading() {
-    const AggregateCorrection& a = plant_.aggregates;
-    plant_.settings.Texts[20] = packGradingText(a.GravelGrading, 20);
-    plant_.settings.Texts[21] = packGradingText(a.SandGrading, 21);
-    plant_.settings.Texts[29] = packGradingText(a.GravelGradingCopy, 29);
-    plant_.settings.Texts[30] = packGradingText(a.SandGradingCopy, 30);
-}
-
-void MimicEntry::moveAfterMoisture() {
-    int& row = layout_.moisture.cursorRow;
-    row < lastRow(EntryGrid::Moisture) ? void(++row) : leave();
-}
-
-void MimicEntry::moveAfterTime() {
-    int& row = layout_.times.cursorRow;
-    row < kLastTimeRowByCursor ? void(++row) : leave();
-}
-
-void MimicEntry::moveAfterGrading(EntryGrid grid) {
-    EntryGridView& view = *parts(grid).view;
-    if (view.cursorCol < lastCol(grid)) {
-        ++view.cursorCol;
-    } else if (view.cursorRow < lastRow(grid)) {
-        ++view.cursorRow;
-        view.cursorCol = 1;
-    } else if (grid == EntryGrid::GravelGrading) {
-        focusGrid(EntryGrid::SandGrading, 1, 1);
-    } else {
-        leave();  // the focus stays on the grading panel, which remains shown
-    }
-}
-
-// A head order that is ready to weigh and not yet started is planned again
-// with the new value; a started order keeps what it was planned with.
-void MimicEntry::replanIfReady() {
-    const OrderEntry& head = plant_.orders[1];
-    if (head.SN <= 0 || plant_.panel.Lamp[2][1] == 0 || !head.Started.empty()) return;
-    plant_.panel.Lamp[1][3] = 1;
-    if (planning_.writeLampRow) planning_.writeLampRow(1);
-    clearBatchSummary(planning_.mimic);
-    const PlanReport report = OrderSet(planning_);
-    for (const Error& e : report.skipped) diag().write("planning", "re-plan after a correction entry: " + e.message);
+    if (plant_.ScreenNo == 1 && focusedGrid(focused)) plant_.FocusSlot = 0;
 }
 
 }  // namespace kelmar

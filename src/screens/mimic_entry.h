@@ -34,8 +34,16 @@ enum class EntryKey { Right, Left, Down, Up, Erase, Point, Enter, Digit };
 
 /// The time rows of the time grid: row r holds `Limits`[r + 1].
 inline constexpr int kTimeRows = 5;
-/// Moisture rows: G1, G2, then S1, S2.
-inline constexpr int kMoistureRows = 4;
+/// The cursor never moves down onto the last time row by itself: the mimic sets
+/// the intermediate bin's full time when it loads.
+inline constexpr int kLastTimeRowByCursor = 4;
+
+/// Bins of a kind that take part in the grids: the correction's count, 1..5.
+int gradingBins(int count);
+/// A moisture or grading cell: "0.0" right-aligned in 4 characters.
+std::string percentCellText(double value);
+/// A time cell: "0" right-aligned in 3 characters.
+std::string timeCellText(double value);
 
 class MimicEntry {
 public:

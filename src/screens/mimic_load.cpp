@@ -13,7 +13,7 @@
 namespace kelmar {
 namespace {
 
-constexpr int kDefault = -1;  // a row height or column width the grid chooses itself
+constexpr int kDefault = kGridDefaultSize;
 constexpr int kGridRow = 480;
 constexpr int kMaterialCaptionWidth = 1215;
 constexpr int kMaterialShareTwips = 14115;

@@ -34,6 +34,9 @@ struct FontSpec {
     bool bold = false;
 };
 
+/// A row height or column width the grid chooses itself.
+inline constexpr int kGridDefaultSize = -1;
+
 /// Row heights and column widths of a grid; 0 hides the row or column.
 struct GridLayout {
     std::vector<int> rowHeights;
@@ -41,7 +44,8 @@ struct GridLayout {
     FontSpec font;
 
     /// Left and top edge of a cell from the grid's origin, the widths and
-    /// heights of the rows and columns before it added up.
+    /// heights of the rows and columns before it added up (for grids whose
+    /// sizes are all given, as the entry grids). Used to lay the entry box over a cell.
     int cellLeft(int col) const;
     int cellTop(int row) const;
 };
