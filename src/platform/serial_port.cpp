@@ -162,15 +162,12 @@ Status PosixSerialPort::setSettings(std::string_view text) {
     return {};
 }
 
-Status PosixSerialPort::apply(const LineSettings& s) {
-    if (!isOpen() || !configurable_) return {};
-    termios tio{};
-    if (::tcgetattr(fd_, &tio) != 0) return errnoError("tcgetattr " + name_);
+void applyLineSettings(termios& tio, const LineSettings& s) {
     ::cfmakeraw(&tio);
     const BaudEntry* baud = findBaud(s.baud);
-    if (baud == nullptr) return makeError("unsupported speed");
-    ::cfsetispeed(&tio, baud->code);
-    ::cfsetospeed(&tio, baud->code);
+    const speed_t code = baud != nullptr ? baud->code : B9600;
+    ::cfsetispeed(&tio, code);
+    ::cfsetospeed(&tio, code);
 
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     tio.c_cflag |= CLOCAL | CREAD;
@@ -199,6 +196,14 @@ Status PosixSerialPort::apply(const LineSettings& s) {
     if (s.parity != Parity::None) tio.c_iflag |= INPCK;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
+}
+
+Status PosixSerialPort::apply(const LineSettings& s) {
+    if (!isOpen() || !configurable_) return {};
+    if (findBaud(s.baud) == nullptr) return makeError("unsupported speed");
+    termios tio{};
+    if (::tcgetattr(fd_, &tio) != 0) return errnoError("tcgetattr " + name_);
+    applyLineSettings(tio, s);
     if (::tcsetattr(fd_, TCSANOW, &tio) != 0) return errnoError("tcsetattr " + name_);
     return {};
 }

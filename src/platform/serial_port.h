@@ -4,6 +4,8 @@
 // serves /dev/ttyS*, /dev/ttyUSB* and pseudo-terminals alike; tests use a fake.
 // Every call is non-blocking: the links run from the user-interface timers and
 // must never hold up a scan.
+#include <termios.h>
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -34,6 +36,11 @@ Result<LineSettings> parseLineSettings(std::string_view text);
 /// The settings in their canonical text form, lower-case parity letter ("9600,n,8,1.5").
 /// Called by the backends to report their settings.
 std::string formatLineSettings(const LineSettings& settings);
+
+/// Sets `tio` for the settings: raw bytes, speed, data bits, parity (mark and space through
+/// CMSPAR), stop bits, receiver on, modem lines ignored, no handshaking. Used by the
+/// termios backend each time settings are applied.
+void applyLineSettings(termios& tio, const LineSettings& settings);
 
 class SerialPort {
 public:
