@@ -1,6 +1,7 @@
 #pragma once
 // What the two operator screens show, as plain data. The controller writes
 // these; the widgets draw them and never hold plant state of their own.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -75,6 +76,15 @@ struct MimicView {
     GridView orderGrid;     // the order queue, rows 1..3
     GridView materialGrid;  // the material table of the planned batch
     std::map<std::string, LabelView> labels;  // further labels by their control name
+
+    // Current channels: the current label ("0.0") and dial of each channel, and its overload lamp.
+    OneBased<LabelView, kAmmeterCount> currentLabels{};
+    OneBased<double, kAmmeterCount> dialAmps{};
+    OneBased<bool, kAmmeterCount> overloadLamps{};
+    // Lamps of the plant picture by lamp point number, and the indicator picture
+    // that follows special input 3.
+    OneBased<bool, 44> plantLamps{};
+    bool indicatorPicture = false;
 };
 
 /// Content of the main screen: command labels of the bottom bar and the batch summary.
@@ -83,6 +93,11 @@ struct MainScreenView {
     LabelView alarmLine;
     GridView batchSummary;
     std::map<std::string, LabelView> labels;
+
+    // Indicator lamps 0..65, driven by the indicator inputs, and the indicator
+    // picture that follows special input 4.
+    std::array<bool, 66> indicatorLamps{};
+    bool indicatorPicture = false;
 };
 
 }  // namespace kelmar

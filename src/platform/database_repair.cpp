@@ -204,6 +204,9 @@ Status repairDatabase(const fs::path& path, const DbSchema& schema) {
         if (sqlite3_open_v2(immutableUri(aside).c_str(), &src.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
             SQLITE_OK) {
             sqlite3_extended_result_codes(src.db, 1);
+            // Lets SQLite read a file shorter than its header claims (cut off by a crash or a
+            // full disk) instead of refusing it whole; the copy is read-only, nothing is written.
+            sqlite::exec(src.db, "PRAGMA writable_schema=ON");
             const auto tables = sourceObjects(src.db, "table");
             std::set<std::string, DbNameLess> found;
             for (const auto& [name, sql] : tables) found.insert(name);

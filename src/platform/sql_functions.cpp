@@ -1,6 +1,6 @@
 // The old engine's SQL spellings used by the stored queries: the text functions Val, Mid,
 // Left, Right, Len and Int with their old meaning, and the statement forms SQLite spells
-// differently. Texts are counted in characters (UTF-8 code points), not bytes, so Korean
+// differently (DELETE * FROM, Left( and Right( as calls). Texts are counted in characters (UTF-8 code points), not bytes, so Korean
 // names cut where the old engine cut them.
 #include <cmath>
 #include <string>
@@ -169,6 +169,21 @@ std::string translateJetSql(std::string_view sql) {
                     i = from;
                     continue;
                 }
+            }
+        }
+        // LEFT and RIGHT are join keywords to SQLite; as calls they are quoted to name the
+        // functions registered below.
+        if (i == 0 || !isWordChar(sql[i - 1])) {
+            const std::string_view word = matchesWordAt(sql, i, "left") ? sql.substr(i, 4)
+                                          : matchesWordAt(sql, i, "right") ? sql.substr(i, 5)
+                                                                           : std::string_view();
+            const size_t paren = word.empty() ? 0 : skipBlanks(sql, i + word.size());
+            if (!word.empty() && paren < sql.size() && sql[paren] == '(') {
+                out += '"';
+                out.append(word);
+                out += '"';
+                i += word.size();
+                continue;
             }
         }
         out += c;

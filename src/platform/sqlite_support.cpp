@@ -1,5 +1,7 @@
 #include "platform/sqlite_support.h"
 
+#include "core/format.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -147,25 +149,7 @@ bool isDamageCode(int code) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-double leadingNumber(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    const size_t start = i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t digits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return 0.0;
-    std::string_view number = text.substr(start, i - start);
-    const bool negative = number.front() == '-';
-    if (number.front() == '+' || number.front() == '-') number.remove_prefix(1);
-    double value = 0.0;
-    std::from_chars(number.data(), number.data() + number.size(), value);
-    return negative ? -value : value;
-}
+double leadingNumber(std::string_view text) { return val(text); }
 
 bool parseNumber(std::string_view text, double& out) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);

@@ -57,7 +57,7 @@ std::string lastError(sqlite3* db);
 /// True for the result codes that mean the file's contents are damaged.
 bool isDamageCode(int code);
 
-/// The lenient number reader: leading blanks skipped, a leading decimal number, 0 when none.
+/// The lenient number reader (kelmar::val): leading blanks skipped, a leading decimal number, 0 when none.
 double leadingNumber(std::string_view text);
 /// Strict reading of a whole text as a number (surrounding blanks allowed), for writes into
 /// numeric columns: false when the text is not a number.

@@ -1,0 +1,220 @@
+#include "io/acquisition.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "control/alarm_queue.h"
+#include "core/format.h"
+#include "platform/diag_log.h"
+
+namespace kelmar {
+
+namespace {
+
+constexpr int kSlumpRawEntry = 17;
+constexpr int kSlumpChannel = 1;
+constexpr int kAnalogueGrid = 1;
+constexpr int kSlumpFirstLine = 31;
+constexpr int kAutoZeroLampRow = 2;
+constexpr int kAutoZeroLampBit = 6;
+
+int decimalsOf(int pnt) { return pnt == 0 ? 0 : pnt == 1 ? 1 : 2; }
+
+long long floorDiv(long long a, long long b) {
+    long long q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+// Int of a value computed in floating point whose exact value is often a whole
+// number (0.1 A per count times 290 counts): a product that lands a hair below
+// the whole number must not lose a step.
+long long intFloorComputed(double value) { return intFloor(value + 1e-9); }
+
+// The ammeter unit reports whole counts; a channel whose source index is not a
+// channel of the frame reads nothing rather than someone else's value.
+double ammeterRaw(const Plant& plant, int source) {
+    return OneBased<double, kAmmeterCount>::contains(source) ? plant.AmmeterRaw[source] : 0.0;
+}
+
+}  // namespace
+
+double grossWeight(const ScaleRecord& scale, int count) {
+    const int p = decimalsOf(scale.Pnt);
+    const long long d = p == 0 ? 1 : p == 1 ? 10 : 100;
+    const double a = roundWith((count - static_cast<double>(scale.ZeroG)) * scale.Span, weightPattern(scale.Pnt));
+    // `a` is already a whole number of last-decimal units; work in those units so
+    // 0.29 kg on a two-decimal scale stays 29 units instead of 28.999….
+    // A division of 0 (or a nonsensical negative one) counts as 1, as the loaders make it.
+    const long long enkg = scale.Enkg > 0 ? scale.Enkg : 1;
+    const long long units = std::llround(a * static_cast<double>(d));
+    return static_cast<double>(floorDiv(units, enkg) * enkg) / static_cast<double>(d);
+}
+
+double netWeight(const ScaleRecord& scale, int count) {
+    return roundWith(grossWeight(scale, count) - static_cast<double>(scale.ZeroOffset), weightPattern(scale.Pnt));
+}
+
+int barTopTwips(double graphWeight, double fullScaleKg, int heightTwips) {
+    if (graphWeight >= fullScaleKg) return 0;
+    if (graphWeight <= 0) return heightTwips;
+    const long long steps = intFloor(graphWeight * (heightTwips / fullScaleKg) / kBarStepTwips);
+    return heightTwips - static_cast<int>(steps) * kBarStepTwips;
+}
+
+double channelAmps(const AmmeterChannel& channel, double raw) {
+    const double halfAmps = static_cast<double>(intFloorComputed((raw - channel.Zero) * channel.Factor * 10 / 5));
+    const double amps = halfAmps * 5 / 10;
+    return amps < 0 ? 0.0 : amps;
+}
+
+std::string packZeroOffsets(const Plant& plant) {
+    std::string text;
+    for (int s = 1; s <= kScaleRows; ++s) {
+        if (s > plant.ScaleCount) {
+            text += "000000";
+            continue;
+        }
+        const ScaleRecord& scale = plant.scales[s];
+        // An offset too wide for its six characters would push every later scale's
+        // offset out of its field; it is written with fewer decimals instead.
+        // Rounded first so the 32-bit offset packs as the decimal it stands for.
+        const std::string_view pattern = weightPattern(scale.Pnt);
+        const PackedNumber packed = packNumber(roundWith(scale.ZeroOffset, pattern), pattern, kZeroOffsetWidth);
+        if (packed.adjusted) {
+            diag().write("io", "zero offset of scale " + std::to_string(s) + " (" + formatGeneral(scale.ZeroOffset) +
+                                   ") stored as \"" + packed.text + "\" to fit its field");
+        }
+        text += alignRight(packed.text, kZeroOffsetWidth);
+    }
+    return text;
+}
+
+Acquisition::Acquisition(Plant& plant, CardAccess& card, IoImage& io, MimicView& mimic, SettingsStore& settings)
+    : plant_(plant), card_(card), io_(io), mimic_(mimic), settings_(settings) {}
+
+void Acquisition::readCurrents() {
+    if (!card_.enabled()) return;
+    for (int c = 1; c <= kAmmeterCount; ++c) {
+        AmmeterChannel& channel = plant_.ammeters[c];
+        const double raw = ammeterRaw(plant_, channel.Source);
+        const double amps = channelAmps(channel, raw);
+        mimic_.currentLabels[c].text = formatNumber(amps, "0.0");
+        mimic_.dialAmps[c] = amps;
+        const bool overload = amps >= channel.Limit;
+        const bool hasOutput = channel.AlarmBit >= 1 && channel.AlarmBit <= 8;
+        if (hasOutput) {
+            plant_.outputImage[kOverloadRow][channel.AlarmBit] = overload ? 1 : 0;
+            io_.Io192OutPut(kOverloadRow);
+        }
+        mimic_.overloadLamps[c] = overload;
+        channel.Raw = static_cast<float>(raw);
+        channel.Amps = static_cast<float>(amps);
+    }
+}
+
+void Acquisition::readCounts() {
+    if (!card_.enabled()) return;
+    IoMonitorModel& monitor = io_.monitor();
+    const int scales = std::min(plant_.ScaleCount, kScaleRows);
+    for (int s = 1; s <= scales; ++s) {
+        const int count = card_.readAdc(kAdcFirstOffset + 2 * s - 2);
+        plant_.RawCount[s] = count;
+        if (monitor.shown()) {
+            const std::string bits = bitText(count, 16);
+            monitor.setCell(kAnalogueGrid, 2 * s - 1, IoMonitorModel::kInputColumn, bits.substr(0, 8));
+            monitor.setCell(kAnalogueGrid, 2 * s, IoMonitorModel::kInputColumn, bits.substr(8));
+        }
+    }
+
+    // The mixer current of channel 1 doubles as the slump meter.
+    const AmmeterChannel& meter = plant_.ammeters[kSlumpChannel];
+    const int raw = static_cast<int>(std::lround(ammeterRaw(plant_, meter.Source)));
+    plant_.RawCount[kSlumpRawEntry] = raw;
+    plant_.Slump = roundWith((raw - static_cast<double>(meter.Zero)) * meter.Factor, "0.0");
+    mimic_.slump.text = formatNumber(plant_.Slump, "0.0");
+    if (monitor.shown()) {
+        const std::string bits = bitText(raw, 16);
+        monitor.setCell(kAnalogueGrid, kSlumpFirstLine, IoMonitorModel::kInputColumn, bits.substr(0, 8));
+        monitor.setCell(kAnalogueGrid, kSlumpFirstLine + 1, IoMonitorModel::kInputColumn, bits.substr(8));
+    }
+}
+
+void Acquisition::convertWeights() {
+    if (!card_.enabled()) return;
+    const int scales = std::min(plant_.ScaleCount, kScaleRows);
+    for (int s = 1; s <= scales; ++s) {
+        const ScaleRecord& scale = plant_.scales[s];
+        const std::string_view pattern = weightPattern(scale.Pnt);
+        const double weight = netWeight(scale, plant_.RawCount[s]);
+        plant_.Weights[s] = weight;
+
+        MimicScaleView& view = mimic_.scales[s];
+        view.weight.text = formatNumber(weight, pattern);
+        view.barTopTwips = barTopTwips(weight * scale.GraphRatio, scale.FuSc);
+        view.number.text = plant_.ShowGross ? formatNumber(weight + scale.ZeroOffset, pattern)
+                                            : formatGeneral(stepValue(scale.step));
+    }
+}
+
+void Acquisition::acquire() {
+    readCurrents();
+    readCounts();
+    convertWeights();
+}
+
+bool Acquisition::anyScaleWorking() const {
+    const int scales = std::min(plant_.ScaleCount, kScaleRows);
+    for (int s = 1; s <= scales; ++s) {
+        if (plant_.scales[s].step != Step::Idle) return true;
+    }
+    return false;
+}
+
+bool Acquisition::zero() {
+    if (anyScaleWorking()) return false;
+    const int scales = std::min(plant_.ScaleCount, kScaleRows);
+    for (int s = 1; s <= scales; ++s) {
+        if (scaleInAutomatic(plant_, s)) continue;
+        ScaleRecord& scale = plant_.scales[s];
+        const double weight = plant_.Weights[s];
+        if (weight <= scale.ZeroRange) {
+            scale.ZeroOffset = static_cast<float>(scale.ZeroOffset + weight);
+        } else {
+            raiseAlarm(plant_.AlarmQueue, AlarmEntry{s, kAlarmNoBin, kAlarmZeroRange, true});
+        }
+    }
+    (void)storeZeroOffsets();
+    return true;
+}
+
+bool Acquisition::zeroReset() {
+    if (anyScaleWorking()) return false;
+    const int scales = std::min(plant_.ScaleCount, kScaleRows);
+    for (int s = 1; s <= scales; ++s) {
+        if (!scaleInAutomatic(plant_, s)) plant_.scales[s].ZeroOffset = 0;
+    }
+    (void)storeZeroOffsets();
+    return true;
+}
+
+bool Acquisition::autoZero(int scale) {
+    if (!OneBased<ScaleRecord, kScaleRows>::contains(scale)) return false;
+    if (plant_.panel.Lamp[kAutoZeroLampRow][kAutoZeroLampBit] != 1) return false;
+    ScaleRecord& record = plant_.scales[scale];
+    const double weight = plant_.Weights[scale];
+    if (weight > record.ZeroRange) return false;
+    record.ZeroOffset = static_cast<float>(roundWith(weight + record.ZeroOffset, weightPattern(record.Pnt)));
+    (void)storeZeroOffsets();
+    return true;
+}
+
+Status Acquisition::storeZeroOffsets() {
+    const std::string text = packZeroOffsets(plant_);
+    plant_.settings.Texts[kZeroOffsetsText] = text;
+    Status stored = settings_.set(kZeroOffsetsApp, kZeroOffsetsSection, kZeroOffsetsKey, text);
+    if (!stored) diag().write("io", "zero offsets not stored in \"SpanEd\": " + stored.error().message);
+    return stored;
+}
+
+}  // namespace kelmar

@@ -1,0 +1,100 @@
+#pragma once
+// Scale acquisition: every scan reads each load cell once and turns its 12-bit
+// count into the scale's net weight in its own division and decimals; the same
+// scan converts the ammeter readings into currents and the mixer current into
+// the slump value. The zero offsets that the weights are taken from are kept
+// here too: the operator's ZERO and ZERO RESET, the automatic zero after a
+// discharge, and storing them so they survive a restart.
+#include "core/plant.h"
+#include "core/result.h"
+#include "core/views.h"
+#include "io/io_card.h"
+#include "io/io_image.h"
+#include "platform/settings_store.h"
+
+namespace kelmar {
+
+/// Bar gauge of a scale on the mimic: height in twips and the step it moves in.
+inline constexpr int kBarHeightTwips = 4575;
+inline constexpr int kBarStepTwips = 15;
+
+/// Where the zero offsets are kept besides setting text 22.
+inline constexpr const char* kZeroOffsetsApp = "QuPanel";
+inline constexpr const char* kZeroOffsetsSection = "SetG";
+inline constexpr const char* kZeroOffsetsKey = "SpanEd";
+inline constexpr int kZeroOffsetsText = 22;
+inline constexpr int kZeroOffsetWidth = 6;
+
+/// A scale's weight from its count, before the zero offset: the count over the
+/// zero count times the span, rounded to the scale's decimals, then cut down to
+/// whole multiples of its division `Enkg`. Used by the scan and the calibration view.
+double grossWeight(const ScaleRecord& scale, int count);
+
+/// The net weight shown and sequenced: the gross weight less the zero offset,
+/// rounded to the scale's decimals.
+double netWeight(const ScaleRecord& scale, int count);
+
+/// Top of a bar gauge of `heightTwips` for a weight already multiplied by the
+/// scale's graph gain: 0 (full) at or above `fullScaleKg`, the full height
+/// (empty) at or below 0, else in steps of 15 twips.
+int barTopTwips(double graphWeight, double fullScaleKg, int heightTwips = kBarHeightTwips);
+
+/// Current of an ammeter channel from its raw value: whole half-amperes, rounded
+/// down, never below 0.
+double channelAmps(const AmmeterChannel& channel, double raw);
+
+/// The 16 zero offsets as one text of 6-character fields (scales above
+/// `ScaleCount` "000000"), as stored in setting text 22 and "SpanEd".
+std::string packZeroOffsets(const Plant& plant);
+
+class Acquisition {
+public:
+    Acquisition(Plant& plant, CardAccess& card, IoImage& io, MimicView& mimic, SettingsStore& settings);
+
+    /// First step of the scan: the 16 current channels from the ammeter unit's
+    /// last readings, the overload outputs of row 14 and the current displays.
+    void readCurrents();
+
+    /// Second step of the scan: the load-cell count of every scale in use and the
+    /// slump meter's raw value and slump.
+    void readCounts();
+
+    /// After the input scan: each scale's weight from this scan's count, its
+    /// weight label, bar gauge and scale number label on the mimic.
+    void convertWeights();
+
+    /// The three steps above in scan order without the input scan between them;
+    /// used by the benchmark and by tests that need weights only.
+    void acquire();
+
+    /// The operator's "ZERO": only while no scale of the plant is working. Each
+    /// scale switched to manual takes its weight into its offset when the weight
+    /// is within its zero range, or queues its zero-range alarm once. Returns
+    /// false when refused because a scale is working.
+    bool zero();
+
+    /// The operator's "ZERO RESET": only while no scale is working; clears the
+    /// offset of each scale switched to manual. Returns false when refused.
+    bool zeroReset();
+
+    /// The discharge sequence at the end of a scale's discharge: with "AUTO ZERO"
+    /// on and the weight within the zero range, the scale's gross weight becomes
+    /// its offset. Returns whether the scale was zeroed.
+    bool autoZero(int scale);
+
+    /// Stores the offsets in setting text 22 and in "SpanEd". Called after every
+    /// change of an offset (the zero commands, the automatic zero, the answer to
+    /// a zero-range alarm). A store that cannot be written is logged and reported.
+    Status storeZeroOffsets();
+
+private:
+    bool anyScaleWorking() const;
+
+    Plant& plant_;
+    CardAccess& card_;
+    IoImage& io_;
+    MimicView& mimic_;
+    SettingsStore& settings_;
+};
+
+}  // namespace kelmar
