@@ -1,5 +1,6 @@
 #include "links/shipping_link.h"
 
+#include "control/alarm_queue.h"
 #include "core/format.h"
 #include "links/frame_buffer.h"
 #include "links/shipping_frame.h"
@@ -7,16 +8,6 @@
 
 namespace kelmar {
 namespace {
-
-// Alarm 21 has no scale, bin or code; it stands in front of every other alarm because
-// the office is waiting for the plant to take up an order it cannot plan.
-constexpr const char* kUnknownDesignKey = "210000";
-constexpr const char* kUnknownDesignEntry = "2100001";
-
-void raiseUnknownDesign(std::string& queue) {
-    if (queue.find(kUnknownDesignKey) != std::string::npos) return;
-    queue.insert(0, kUnknownDesignEntry);
-}
 
 std::string trimmed(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -121,8 +112,9 @@ void ShippingLink::mergeReceivedOrders() {
             main_.commands[kStartCommand].foreColour = kRed;
             actions_.writeLampRow(2);
         } else {
-            // The order waits unplanned; the operator must see why nothing can start.
-            raiseUnknownDesign(plant_.AlarmQueue);
+            // The order waits unplanned; the alarm queue puts this one in front of the
+            // others so the operator sees at once why nothing can start.
+            raiseAlarm(plant_.AlarmQueue, AlarmEntry{kAlarmUnknownDesign, kAlarmNoBin, 0, true});
         }
         return;
     }
