@@ -101,21 +101,31 @@ void ShippingLink::mergeReceivedOrders() {
 
     auto& lamp = plant_.panel.Lamp;
     if (!head.empty()) {
-        if (findDesign(plant_, head.SN) != nullptr) {
-            lamp[1][3] = 1;
-            actions_.writeLampRow(1);
-            actions_.clearBatchSummary();
-            actions_.planHeadOrder();
-            mimic_.gsLine.text = "G.S 계량가능";
-            mimic_.cwaLine.text = "C.W.A 계량가능";
-            lamp[2][1] = 1;
-            main_.commands[kStartCommand].foreColour = kRed;
-            actions_.writeLampRow(2);
-        } else {
+        if (findDesign(plant_, head.SN) == nullptr) {
             // The order waits unplanned; the alarm queue puts this one in front of the
             // others so the operator sees at once why nothing can start.
             raiseAlarm(plant_.AlarmQueue, AlarmEntry{kAlarmUnknownDesign, kAlarmNoBin, 0, true});
+            blockStart();
+            return;
         }
+        // A volume of 0 (a damaged or empty field) gives no batch to weigh; the order
+        // waits in the queue like one that planning refuses.
+        if (head.M3 <= 0) {
+            blockStart();
+            return;
+        }
+        lamp[1][3] = 1;
+        actions_.writeLampRow(1);
+        actions_.clearBatchSummary();
+        if (!actions_.planHeadOrder()) {
+            blockStart();
+            return;
+        }
+        mimic_.gsLine.text = "G.S 계량가능";
+        mimic_.cwaLine.text = "C.W.A 계량가능";
+        lamp[2][1] = 1;
+        main_.commands[kStartCommand].foreColour = kRed;
+        actions_.writeLampRow(2);
         return;
     }
     lamp[2][1] = 0;
@@ -124,6 +134,14 @@ void ShippingLink::mergeReceivedOrders() {
     actions_.showNoTargets();
     mimic_.gsLine.text = "G.S 계량대기";
     mimic_.cwaLine.text = "C.W.A 계량대기";
+    actions_.writeLampRow(2);
+}
+
+void ShippingLink::blockStart() {
+    // The plan still in the tables belongs to an earlier order; it must not be started
+    // under the new head order's name.
+    plant_.panel.Lamp[2][1] = 0;
+    main_.commands[kStartCommand].foreColour = kGrey;
     actions_.writeLampRow(2);
 }
 

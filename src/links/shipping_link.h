@@ -28,7 +28,8 @@ class OrderMergeActions {
 public:
     virtual ~OrderMergeActions() = default;
     /// OrderSet in mode 1: plans the head order. Called after a list put a plannable head.
-    virtual void planHeadOrder() = 0;
+    /// Returns whether the order was planned; one that planning refuses is not marked ready.
+    virtual bool planHeadOrder() = 0;
     /// Writes keypad lamp row `row` to the panel (TenKeyLedOutPut). Called after lamp changes.
     virtual void writeLampRow(int row) = 0;
     /// Redraws rows first..last of the mimic's order grid from the queue.
@@ -78,6 +79,7 @@ public:
 private:
     void handlePayload(const std::string& payload);
     void setOrderRow(int row, const OrderEntry& received);
+    void blockStart();
 
     Plant& plant_;
     Ports& ports_;

@@ -13,7 +13,11 @@ using testing::FakeSerialPort;
 
 struct RecordingActions : OrderMergeActions {
     std::vector<std::string> calls;
-    void planHeadOrder() override { calls.push_back("plan"); }
+    bool planned = true;  // what planning answers
+    bool planHeadOrder() override {
+        calls.push_back("plan");
+        return planned;
+    }
     void writeLampRow(int row) override { calls.push_back("lamp" + std::to_string(row)); }
     void showOrderRows(int first, int last) override {
         calls.push_back("rows" + std::to_string(first) + std::to_string(last));
@@ -111,6 +115,7 @@ TEST_F(ShippingLinkTest, WithAStartedHeadOnlyRowsTwoAndThreeChange) {
 
 TEST_F(ShippingLinkTest, AnUnknownDesignRaisesAlarm21OnceAndInFront) {
     plant.AlarmQueue = "0100010";
+    plant.panel.Lamp[2][1] = 1;  // an earlier head order was ready
     for (int i = 0; i < 2; ++i) {
         shipping.feed(frame(list("00776001234")));
         receive();
@@ -118,8 +123,28 @@ TEST_F(ShippingLinkTest, AnUnknownDesignRaisesAlarm21OnceAndInFront) {
     EXPECT_EQ(plant.AlarmQueue, "2100001" "0100010");
     EXPECT_EQ(plant.orders[1].SN, 77);
     EXPECT_EQ(plant.panel.Lamp[2][1], 0);
+    EXPECT_EQ(main.commands[kStartCommand].foreColour, kGrey);
     EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "plan"), 0);
     EXPECT_EQ(plant.OutQueue.size(), 2u);
+}
+
+TEST_F(ShippingLinkTest, AHeadThatCannotBePlannedIsNeverMarkedReady) {
+    // A volume of 0 and an order planning refuses both leave the start command blocked.
+    plant.panel.Lamp[2][1] = 1;
+    shipping.feed(frame(list("00250001234")));
+    receive();
+    EXPECT_EQ(plant.orders[1].SN, 25);
+    EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "plan"), 0);
+    EXPECT_EQ(plant.panel.Lamp[2][1], 0);
+
+    actions.planned = false;
+    plant.panel.Lamp[2][1] = 1;
+    shipping.feed(frame(list("00259991234")));
+    receive();
+    EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "plan"), 1);
+    EXPECT_EQ(plant.panel.Lamp[2][1], 0);
+    EXPECT_EQ(main.commands[kStartCommand].foreColour, kGrey);
+    EXPECT_NE(mimic.gsLine.text, "G.S 계량가능");
 }
 
 TEST_F(ShippingLinkTest, AnEmptyListLeavesThePlantWaiting) {

@@ -24,7 +24,10 @@ namespace {
 
 struct RecordingActions : OrderMergeActions {
     int plans = 0;
-    void planHeadOrder() override { ++plans; }
+    bool planHeadOrder() override {
+        ++plans;
+        return true;
+    }
     void writeLampRow(int) override {}
     void showOrderRows(int, int) override {}
     void clearBatchSummary() override {}
