@@ -284,7 +284,11 @@ Status Database::update(const std::string& table, const std::vector<DbValue>& ke
     if (!def) return def.error();
     auto key = coerceKey(**def, keyValues);
     if (!key) return fail("update " + table, key.error().message);
-    if (changed.cols.empty()) return {};
+    if (changed.cols.empty()) {
+        auto row = seek(table, keyValues);
+        if (!row) return row.error();
+        return row->has_value() ? Status{} : Status{fail("update " + table, "no row with that key")};
+    }
     std::string assignments;
     std::vector<DbValue> values;
     for (const auto& [name, value] : changed.cols) {
