@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "links/frame_buffer.h"
 #include "links/shipping_frame.h"
+#include "orders/order_queue.h"
 #include "platform/cp949.h"
 
 namespace kelmar {
@@ -163,12 +164,7 @@ void ShippingLink::switchLink() {
 void ShippingLink::orderFinished() {
     if (!plant_.ShippingLinkOn) return;
     commOutBuffer("N");
-    OrderEntry& head = plant_.orders[1];
-    head.SN = 0;
-    head.Na = std::string(11, ' ');
-    head.M3 = 0;
-    head.CarNo = 0;
-    head.Started.clear();
+    clearHeadOrder(plant_, mimic_);
 }
 
 void chehaCommOutPut(Ports& ports, std::string_view text) { ports.writeText(kShippingRole, text); }

@@ -10,6 +10,7 @@
 
 #include "core/format.h"
 #include "links/ammeter_link.h"
+#include "links/order_merge_actions.h"
 #include "links/shipping_link.h"
 #include "platform/clock.h"
 #include "platform/cp949.h"
@@ -18,21 +19,10 @@
 #include "sim/printer_peer.h"
 #include "sim/shipping_office_peer.h"
 #include "sim/simulated_card.h"
+#include "orders/planning_fixture.h"
 
 namespace kelmar {
 namespace {
-
-struct RecordingActions : OrderMergeActions {
-    int plans = 0;
-    bool planHeadOrder() override {
-        ++plans;
-        return true;
-    }
-    void writeLampRow(int) override {}
-    void showOrderRows(int, int) override {}
-    void clearBatchSummary() override {}
-    void showNoTargets() override {}
-};
 
 class SerialLinksOverPtys : public ::testing::Test {
 protected:
@@ -50,7 +40,8 @@ protected:
         ammeterUnit = std::make_unique<AmmeterPeer>(*peerEnds[2], [this](int ch) { return card.ammeterRaw(ch); });
         printer = std::make_unique<PrinterPeer>(*peerEnds[0], captureFile);
 
-        plant.designTable.push_back({"25", "1", "25-21-150", "30", "0", "3", ""});
+        // Design 25: 1000 kg gravel, 800 kg sand, 300 kg cement, 160 kg water per m³, mixer of 3 m³.
+        planning.addDesign(25, "3", {{1, 1000}, {6, 800}, {11, 300}, {16, 160}}, "0", "25-21-150");
         plant.ShippingLinkOn = true;
         // Port numbers 1..3 map to the three pseudo-terminals, as a site maps them to its devices.
         plant.settings.Texts[13] = "019600,n,8,1        029600,n,8,1        039600,n,8,1        ";
@@ -80,11 +71,13 @@ protected:
         for (int i = 0; i < kRoleCount; ++i) v.push_back(std::make_unique<PosixSerialPort>());
         return v;
     }();
-    Plant plant;
+    testing::PlanningFixture planning;
+    Plant& plant = planning.plant;
+    MimicView& mimic = planning.mimic;
     LinkStatusView status;
     MainScreenView mainScreen;
-    MimicView mimic;
-    RecordingActions actions;
+    std::vector<int> lampRowsWritten;
+    PlanningMergeActions actions{plant, mimic, planning.clock, [this](int row) { lampRowsWritten.push_back(row); }};
     Ports ports{*programPorts[0], *programPorts[1], *programPorts[2], status,
                 [this](int n) { return devicePath(n); }};
     ShippingLink shipping{plant, ports, status, mainScreen, mimic, actions};
@@ -114,7 +107,14 @@ TEST_F(SerialLinksOverPtys, OfficeListIsAnsweredPlannedAndTheEndOfOrderReported)
     EXPECT_EQ(plant.orders[1].CarNo, 1234);
     EXPECT_EQ(plant.orders[1].Site, cp949Fit("서울 제2공장", 21));
     EXPECT_EQ(plant.orders[2].Site, cp949Fit("부산 현장", 21));
-    EXPECT_EQ(actions.plans, 1);
+    // Planned for real: 6.00 m³ in two batches of 3.00, the set points on the planned records.
+    EXPECT_EQ(plant.scales[1].BatchTotal, 2);
+    EXPECT_FLOAT_EQ(plant.planned[1].M3, 3.0f);
+    EXPECT_FLOAT_EQ(plant.planned[2].SetKg[11], 900.0f);
+    EXPECT_EQ(plant.panel.Lamp[2][1], 1);
+    EXPECT_EQ(plant.panel.Lamp[1][3], 0);
+    EXPECT_EQ(mimic.orderGrid.at(1, 0), "0025");
+    EXPECT_EQ(mainScreen.commands[kStartCommand].foreColour, kRed);
     EXPECT_EQ(status.receiveLine[0], "107");
 
     scanAndDeliver(*peerEnds[1], 1);
