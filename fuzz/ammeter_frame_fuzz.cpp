@@ -8,6 +8,7 @@
 
 #include "links/ammeter_link.h"
 #include "links/frame_buffer.h"
+#include "platform/diag_log.h"
 #include "support/fake_serial_port.h"
 
 namespace {
@@ -24,6 +25,9 @@ namespace {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Port failures are logged; a fuzz run keeps its log in memory, not in the user's folder.
+    static kelmar::DiagLog memoryLog{std::filesystem::path{}};
+    static kelmar::ScopedDiagLog useMemoryLog{memoryLog};
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     for (int value : kelmar::parseAmmeterPayload(bytes)) check(value >= 0 && value <= 9999);
     check(kelmar::fitAmmeterPayload(bytes).size() == kelmar::kAmmeterPayloadChars);

@@ -11,6 +11,7 @@
 #include "links/shipping_frame.h"
 #include "links/shipping_link.h"
 #include "platform/cp949.h"
+#include "platform/diag_log.h"
 #include "support/fake_serial_port.h"
 
 namespace {
@@ -56,6 +57,9 @@ bool CountingActions::planHeadOrder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Port failures are logged; a fuzz run keeps its log in memory, not in the user's folder.
+    static kelmar::DiagLog memoryLog{std::filesystem::path{}};
+    static kelmar::ScopedDiagLog useMemoryLog{memoryLog};
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
     // The pure parts on the whole input.
