@@ -26,6 +26,12 @@ PortAssignments parsePortAssignments(std::string_view text13) {
     return roles;
 }
 
+PortAssignments portAssignmentsFrom(const SettingsBlock& settings) {
+    PortAssignments roles;
+    for (int k = 1; k <= kRoleCount; ++k) roles[k] = {settings.PortNo[k], settings.PortSetting[k]};
+    return roles;
+}
+
 std::string formatPortAssignments(std::string_view text13, const PortAssignments& roles) {
     std::string text(text13);
     for (int k = 1; k <= kRoleCount; ++k) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/one_based.h"
+#include "core/plant.h"
 #include "core/result.h"
 #include "links/link_status_view.h"
 #include "platform/serial_port.h"
@@ -39,6 +40,10 @@ using PortAssignments = OneBased<PortAssignment, kRoleCount>;
 /// Reads setting text 13: role k in characters 20k−19..20k, the port number in the first
 /// two, the settings text (blanks trimmed) in the other 18. Called at start-up.
 PortAssignments parsePortAssignments(std::string_view text13);
+
+/// The roles as the settings block holds them once loaded (`PortNo`, `PortSetting`).
+/// Called at start-up to hand them to openPorts.
+PortAssignments portAssignmentsFrom(const SettingsBlock& settings);
 
 /// Rebuilds setting text 13 from the three roles: the number as "00", the settings
 /// left-aligned in 18 bytes; characters from 61 on are kept as they are. Called by the

@@ -76,7 +76,9 @@ std::string PortSettingsModel::settingsText() const {
 void PortSettingsModel::confirm() {
     if (!open_) return;
     const int number = fields_.portIndex >= 0 ? fields_.portIndex + 1 : 0;
-    ports_.reassign(role_, number, settingsText());
+    const PortAssignment kept = ports_.reassign(role_, number, settingsText());
+    plant_.settings.PortNo[role_] = kept.number;
+    plant_.settings.PortSetting[role_] = kept.settings;
     plant_.settings.Texts[13] = formatPortAssignments(plant_.settings.Texts[13], ports_.assignments());
     open_ = false;
 }

@@ -62,7 +62,8 @@ public:
     const PortSettingsFields& fields() const { return fields_; }
 
     /// "확 인": reopens the port with the number and settings shown, lights or puts out
-    /// its lamp, rebuilds setting text 13 from the three roles and closes the dialog.
+    /// its lamp, keeps the number and settings in the settings block (`PortNo`,
+    /// `PortSetting` and setting text 13, rebuilt from the three roles) and closes the dialog.
     void confirm();
     /// "취 소": closes the dialog without any change.
     void cancel() { open_ = false; }

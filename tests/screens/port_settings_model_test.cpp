@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "config/settings_block.h"
+
 #include "support/fake_serial_port.h"
 
 namespace kelmar {
@@ -38,6 +40,8 @@ protected:
         plant.settings.Texts[13] =
             "019600,n,8,1        029600,n,8,1.5      039600,n,8,1        059600,n,8,1        069600,n,8,1        ";
         ports.openPorts(parsePortAssignments(plant.settings.Texts[13]));
+        plant.settings.PortNo[2] = 2;
+        plant.settings.PortSetting[2] = "9600,n,8,1.5";
     }
     Plant plant;
     FakeSerialPort print, shipping, ammeter;
@@ -66,6 +70,9 @@ TEST_F(PortSettingsModelTest, ConfirmReopensThePortAndRewritesSettingText13) {
     EXPECT_FALSE(view.portLamps[kPrintRole]);
     EXPECT_EQ(view.portLabels[kPrintRole], "Com3");
     EXPECT_EQ(plant.settings.Texts[13].substr(0, 20), "0319200,e,7,2       ");
+    EXPECT_EQ(plant.settings.PortNo[1], 3);
+    EXPECT_EQ(plant.settings.PortSetting[1], "19200,e,7,2");
+    EXPECT_EQ(plant.settings.PortNo[2], 2) << "the other roles stay";
     EXPECT_EQ(plant.settings.Texts[13].substr(20), "029600,n,8,1.5      039600,n,8,1        "
                                                    "059600,n,8,1        069600,n,8,1        ");
 }
@@ -77,6 +84,18 @@ TEST_F(PortSettingsModelTest, APortThatIsMissingKeepsTheNewNumberWithItsLampLit)
     EXPECT_TRUE(view.portLamps[kAmmeterRole]);
     EXPECT_EQ(ports.portNumber(kAmmeterRole), 8);
     EXPECT_EQ(plant.settings.Texts[13].substr(40, 20), "089600,n,8,1        ");
+}
+
+TEST_F(PortSettingsModelTest, TheSettingsBlockReadsBackWhatTheDialogWrote) {
+    model.open(kShippingRole);
+    model.fields() = {6, "4800", 3, "7", "1.5"};
+    model.confirm();
+    Plant reloaded;
+    for (int n = 1; n <= kSettingTexts; ++n) reloaded.settings.Texts[n] = defaultSettingText(n);
+    reloaded.settings.Texts[13] = plant.settings.Texts[13];
+    unpackSettings(reloaded);
+    EXPECT_EQ(portAssignmentsFrom(reloaded.settings), ports.assignments());
+    EXPECT_EQ(portAssignmentsFrom(reloaded.settings)[kShippingRole], (PortAssignment{7, "4800,m,7,1.5"}));
 }
 
 TEST_F(PortSettingsModelTest, CancelChangesNothing) {
