@@ -255,6 +255,14 @@ TEST_F(ShippingLinkTest, NothingIsReadWhileTheLampIsLit) {
     for (int i = 0; i < 10; ++i) closedLink.receiveTick();
     EXPECT_EQ(otherShipping.readCount, 0);
     EXPECT_TRUE(plant.orders[1].empty());
+    // Answers queued for it are taken off the queue and lost.
+    closedLink.switchLink();
+    closedLink.switchLink();
+    ASSERT_EQ(plant.OutQueue.size(), 2u);
+    dispatchQueuedOutput(plant, closed);
+    dispatchQueuedOutput(plant, closed);
+    EXPECT_TRUE(plant.OutQueue.empty());
+    EXPECT_TRUE(otherShipping.written().empty());
 }
 
 TEST_F(ShippingLinkTest, LinkSwitchTellsTheOfficeAndEndsContinuousWork) {
