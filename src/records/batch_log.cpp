@@ -120,19 +120,22 @@ std::string batchLogLine(const Plant& plant) {
 }
 
 Status writeBatchLog(const Plant& plant, const Clock& clock) {
+    const std::string text = formatDate(clock.now(), "hhmmss") + " " + batchLogLine(plant);
+    // Every failure carries the line itself, so that the maintainer can still recover it.
+    auto lost = [&text](const std::string& reason) { return logged("batch log line not written, " + reason + ": " + text); };
+
     auto path = batchLogPath(plant, plant.WorkDate);
-    if (!path) return logged("batch log not written: " + path.error().message);
+    if (!path) return lost(path.error().message);
     const fs::path folder = path->parent_path();
 
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) return logged("batch log not written, cannot create " + folder.string() + ": " + ec.message());
+    if (ec) return lost("cannot create " + folder.string() + " (" + ec.message() + ")");
 
-    const std::string line = formatDate(clock.now(), "hhmmss") + " " + batchLogLine(plant) + "\n";
+    const std::string line = text + "\n";
     const bool existed = fs::exists(*path, ec);
-
     const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return logged("batch log not written, cannot open " + path->string() + ": " + std::strerror(errno));
+    if (fd < 0) return lost("cannot open " + path->string() + " (" + std::strerror(errno) + ")");
 
     struct stat before {};
     const bool sized = ::fstat(fd, &before) == 0;
@@ -142,16 +145,17 @@ Status writeBatchLog(const Plant& plant, const Clock& clock) {
         const std::string reason = written < 0 ? std::strerror(errno) : "short write";
         if (written > 0 && sized) (void)::ftruncate(fd, before.st_size);
         ::close(fd);
-        return logged("batch log line lost in " + path->string() + " (" + reason + "): " + line.substr(0, line.size() - 1));
+        return lost("cannot write " + path->string() + " (" + reason + ")");
     }
     if (::fsync(fd) != 0) {
         const std::string reason = std::strerror(errno);
         ::close(fd);
-        return logged("batch log " + path->string() + " not flushed to disk: " + reason);
+        return lost("not flushed to " + path->string() + " (" + reason + ")");
     }
-    if (::close(fd) != 0) return logged("batch log " + path->string() + " not closed: " + std::strerror(errno));
+    if (::close(fd) != 0) return lost("not closed " + path->string() + " (" + std::strerror(errno) + ")");
     if (!existed) {
-        if (Status synced = syncPath(folder, true); !synced) return logged("batch log folder not flushed: " + synced.error().message);
+        // A new day's file: its name must survive a power cut as well as its contents.
+        if (Status synced = syncPath(folder, true); !synced) return lost("folder not flushed: " + synced.error().message);
     }
     return {};
 }
