@@ -20,6 +20,8 @@
 #include "sim/shipping_office_peer.h"
 #include "sim/simulated_card.h"
 #include "orders/planning_fixture.h"
+#include "records/print_line.h"
+#include "records/print_plant.h"
 
 namespace kelmar {
 namespace {
@@ -152,6 +154,36 @@ TEST_F(SerialLinksOverPtys, PrintLinesArriveByteExactInCodePage949) {
     std::stringstream captured;
     captured << in.rdbuf();
     EXPECT_EQ(captured.str(), lines[0] + lines[1] + lines[2]);
+}
+
+TEST_F(SerialLinksOverPtys, TheBatchPrintoutLeavesOnePiecePerScanAndArrivesByteExact) {
+    Plant sheet = test::shippedPlant();
+    sheet.settings.Options[11] = 1;  // the design name column, so the sheet carries Hangul
+    titleSet(sheet);
+    BatchRecord& batch = sheet.finished[1];
+    batch.Na = "고강도25-24-150";
+    batch.Tp = batch.Na;
+    batch.M3 = 3.0f;
+    batch.CN = 1234;
+    batch.CCt = "12";
+    for (const auto& [bin, kg] : {std::pair{1, 1500.0f}, {6, 1200.0f}, {11, 900.0f}, {16, 480.0f}, {21, 4.5f}}) {
+        batch.SetKg[bin] = kg;
+        batch.ActKg[bin] = kg + 2;
+    }
+    printBatch(sheet, PrintSelector::FinishedBatch, false);
+    std::string expected;
+    for (const OutItem& item : sheet.OutQueue) expected += utf8ToCp949(item.text);
+    ASSERT_FALSE(sheet.OutQueue.empty());
+    ASSERT_NE(expected.find(utf8ToCp949("고강도")), std::string::npos);
+
+    const std::size_t pieces = sheet.OutQueue.size();
+    for (std::size_t scan = 0; scan < pieces; ++scan) {
+        dispatchQueuedOutput(sheet, ports);
+        EXPECT_EQ(sheet.OutQueue.size(), pieces - scan - 1) << "one piece per scan";
+    }
+    ASSERT_GE(waitForBytes(*peerEnds[0], static_cast<int>(expected.size())), static_cast<int>(expected.size()));
+    ASSERT_TRUE(printer->pump());
+    EXPECT_EQ(printer->bytes(), expected);
 }
 
 TEST_F(SerialLinksOverPtys, AmmeterIsPolledEvery200MsAndItsValuesReachAmmeterRaw) {
