@@ -1,5 +1,7 @@
 #include "config/settings_block.h"
 
+#include "io/acquisition.h"
+
 #include "config/mzslpm_schema.h"
 #include "config/packed_writer.h"
 #include "config/registry.h"
@@ -257,15 +259,8 @@ void packBinRanges(Plant& plant) {
 }
 
 Status packZeroOffsets(Plant& plant, SettingsStore& store) {
-    std::string text;
-    for (int scale = 1; scale <= kScaleRows; ++scale) {
-        if (scale > plant.ScaleCount) {
-            text += "000000";
-            continue;
-        }
-        const ScaleRecord& s = plant.scales[scale];
-        text += packField(s.ZeroOffset, weightPattern(s.Pnt), 6, settingWhat(22) + " scale " + std::to_string(scale));
-    }
+    // One packing of the offsets serves the acquisition's ZERO and the end of work alike.
+    const std::string text = kelmar::packZeroOffsets(static_cast<const Plant&>(plant));
     plant.settings.Texts[22] = text;
     return saveZeroOffsetCopy(store, text);
 }

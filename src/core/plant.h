@@ -343,6 +343,18 @@ struct Plant {
 
     /// True for scales of the aggregate group (1..GsScaleCount).
     bool isGsScale(int scale) const { return scale >= 1 && scale <= GsScaleCount; }
+
+    // The batch printout. TitleLine and ZeroLine are rebuilt by titleSet whenever the
+    // layout options or the bins change; HeadingJustPrinted makes the first weighed line
+    // under a heading carry the date.
+    bool HeadingJustPrinted = false;
+    std::string TitleLine;
+    std::string ZeroLine;
+
+    // Hand-entered deliveries: the batch being stored and printed, and the delivery's
+    // running totals for its truck total line.
+    BatchRecord printRecord{};
+    BatchRecord deliveryTotals{};
 };
 
 }  // namespace kelmar
