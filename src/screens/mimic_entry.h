@@ -90,7 +90,8 @@ public:
     bool gravelGradingEnter();
     bool sandGradingEnter();
 
-    /// The grid or box that has the focus, for tests and the widgets.
+    /// Whether any of the four boxes is open, and a box's text and rules; read
+    /// by the keypad pass (a box swallows cursor keys) and by the widgets.
     bool boxOpen() const;
     const NumericEntry& box(EntryGrid grid) const;
 
@@ -131,7 +132,7 @@ private:
 
 /// Setting texts of the moisture (19, 10 fields "000.0") and grading tables
 /// (20 and 21, 5 rows of 5 fields "00.0"), first copies; the second copies are
-/// texts 28, 29 and 30. Used by the entry and by tests.
+/// texts 28, 29 and 30. Used by the Enter routines after every accepted value.
 std::string packMoistureText(const OneBased<float, 5>& gravel, const OneBased<float, 5>& sand, int textNo);
 std::string packGradingText(const OneBased<OneBased<float, 5>, 5>& grading, int textNo);
 
