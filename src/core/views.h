@@ -62,6 +62,7 @@ struct MimicScaleView {
     int setBarTopTwips = 4575;
     bool feeding = false;
     bool discharging = false;
+    bool feedingWide = false;  // the feeding picture: wide in coarse feed, narrow while jogging
 };
 
 struct MimicView {
