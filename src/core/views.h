@@ -62,6 +62,14 @@ struct MimicScaleView {
     int setBarTopTwips = 4575;
     bool feeding = false;
     bool discharging = false;
+    // Written by order planning: the scale's first planned material (lblSoja), the
+    // position in its bin list of the last bin with a quantity (the current-material
+    // cell, "0" when none), and the bar gauge's set-point slider with its second
+    // pointer (planned quantity × GraphRatio). The target itself goes to setValue.
+    LabelView materialName;
+    std::string currentMaterial = "0";
+    double gaugeValue = 0;
+    double gaugeSecondPointer = 0;
     bool feedingWide = false;  // the feeding picture: wide in coarse feed, narrow while jogging
 };
 
@@ -75,7 +83,9 @@ struct MimicView {
     LabelView slump;
     LabelView clock;
     GridView orderGrid;     // the order queue, rows 1..3
-    GridView materialGrid;  // the material table of the planned batch
+    GridView materialGrid;  // the material table of the planned batch: column k is material slot k;
+                            // rows 1..4 per m³ as designed, corrected, the aggregate working text, batch 1's set point
+    GridView batchSummary;  // batch sizes of the planned order: rows 1..2, column 0 the size, columns 1..2 its count
     std::map<std::string, LabelView> labels;  // further labels by their control name
 
     // Current channels: the current label ("0.0") and dial of each channel, and its overload lamp.

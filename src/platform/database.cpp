@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
-#include <cmath>
+#include <sys/stat.h>
+
+#include <map>
+#include <mutex>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -86,7 +89,50 @@ std::optional<OpenProblem> ensureSchema(sqlite3* db, const DbSchema& schema) {
     return std::nullopt;
 }
 
-std::optional<OpenProblem> prepareConnection(sqlite3* db, bool existed, const DbSchema& schema) {
+// The integrity check reads the whole file, tens of milliseconds for a full month, and every
+// operation opens the file anew. A file this process has checked, or last closed itself, is
+// not checked again while its size and modification time are unchanged: a change by another
+// program (the set-up utility) brings the check back, and so does damage met by any statement.
+struct FileMark {
+    unsigned long long inode = 0;
+    long long size = 0;
+    long long modifiedNs = 0;
+    bool operator==(const FileMark&) const = default;
+};
+
+std::optional<FileMark> markOf(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileMark{static_cast<unsigned long long>(info.st_ino), static_cast<long long>(info.st_size),
+                    static_cast<long long>(info.st_mtim.tv_sec) * 1'000'000'000LL + info.st_mtim.tv_nsec};
+}
+
+std::mutex gVerifiedMutex;
+std::map<std::string, FileMark> gVerified;
+
+bool isVerified(const fs::path& path) {
+    const auto mark = markOf(path);
+    std::lock_guard lock(gVerifiedMutex);
+    const auto it = gVerified.find(path.string());
+    return mark && it != gVerified.end() && it->second == *mark;
+}
+
+void markVerified(const fs::path& path) {
+    const auto mark = markOf(path);
+    std::lock_guard lock(gVerifiedMutex);
+    if (mark) {
+        gVerified[path.string()] = *mark;
+    } else {
+        gVerified.erase(path.string());
+    }
+}
+
+void forgetVerified(const fs::path& path) {
+    std::lock_guard lock(gVerifiedMutex);
+    gVerified.erase(path.string());
+}
+
+std::optional<OpenProblem> prepareConnection(sqlite3* db, bool check, const DbSchema& schema) {
     sqlite3_extended_result_codes(db, 1);
     // Varnok and Kelmar may touch the calibration file at the same moment; wait briefly.
     sqlite3_busy_timeout(db, 2000);
@@ -97,7 +143,7 @@ std::optional<OpenProblem> prepareConnection(sqlite3* db, bool existed, const Db
         return OpenProblem{"journal mode: " + sqlite::lastError(db), sqlite::isDamageCode(rc)};
     if (int rc = sqlite::exec(db, "PRAGMA synchronous=FULL"); rc != SQLITE_OK)
         return OpenProblem{"synchronous: " + sqlite::lastError(db), sqlite::isDamageCode(rc)};
-    if (existed) {
+    if (check) {
         if (auto problem = checkIntegrity(db)) return problem;
     }
     if (int rc = sqlite::registerJetFunctions(db); rc != SQLITE_OK)
@@ -125,8 +171,9 @@ Result<Database> Database::open(const fs::path& path, const DbSchema& schema) {
         // The file could not be reached at all (missing folder, permissions): nothing to repair.
         return logged(path, "open", connection.db ? sqlite::lastError(connection.db) : sqlite3_errstr(rc));
     }
-    if (auto problem = prepareConnection(connection.db, existed, schema)) {
+    if (auto problem = prepareConnection(connection.db, existed && !isVerified(path), schema)) {
         sqlite3_close_v2(connection.release());
+        forgetVerified(path);
         if (!(existed && problem->damaged)) return logged(path, "open", problem->detail);
         Error error = logged(path, "open (damaged file)", problem->detail);
         // A damaged file is repaired once; this operation still fails, the next one finds the
@@ -135,6 +182,7 @@ Result<Database> Database::open(const fs::path& path, const DbSchema& schema) {
             diag().write("db", "repair " + path.string() + " failed: " + repaired.error().message);
         return error;
     }
+    markVerified(path);
     return Database(connection.release(), path, schema);
 }
 
@@ -145,7 +193,8 @@ Database::Database(Database&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)),
       path_(std::move(other.path_)),
       schema_(std::move(other.schema_)),
-      transactionDepth_(std::exchange(other.transactionDepth_, 0)) {}
+      transactionDepth_(std::exchange(other.transactionDepth_, 0)),
+      damageSeen_(std::exchange(other.damageSeen_, false)) {}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
@@ -154,6 +203,7 @@ Database& Database::operator=(Database&& other) noexcept {
         path_ = std::move(other.path_);
         schema_ = std::move(other.schema_);
         transactionDepth_ = std::exchange(other.transactionDepth_, 0);
+        damageSeen_ = std::exchange(other.damageSeen_, false);
     }
     return *this;
 }
@@ -164,15 +214,27 @@ void Database::close() {
     if (db_ == nullptr) return;
     // A transaction left open by a caller is not committed behind its back.
     if (!sqlite3_get_autocommit(db_)) sqlite::exec(db_, "ROLLBACK");
-    sqlite3_close_v2(db_);
+    const bool closed = sqlite3_close(db_) == SQLITE_OK;
+    if (!closed) sqlite3_close_v2(db_);
     db_ = nullptr;
+    // Our own committed writes leave the file as sound as we found it.
+    if (closed && !damageSeen_) {
+        markVerified(path_);
+    } else {
+        forgetVerified(path_);
+    }
 }
 
-Error Database::fail(std::string_view operation, std::string_view detail) const {
+Error Database::fail(std::string_view operation, std::string_view detail) {
+    if (db_ != nullptr && sqlite::isDamageCode(sqlite3_extended_errcode(db_))) {
+        // Damage met after a cheap open: the next open checks the file again and repairs it.
+        damageSeen_ = true;
+        forgetVerified(path_);
+    }
     return logged(path_, operation, detail);
 }
 
-Result<const TableDef*> Database::tableDef(const std::string& table) const {
+Result<const TableDef*> Database::tableDef(const std::string& table) {
     if (db_ == nullptr) return fail("use", "database is closed");
     const TableDef* def = schema_.table(table);
     if (def == nullptr) return fail("table " + table, "not in the schema of this file");
@@ -222,7 +284,11 @@ Status Database::update(const std::string& table, const std::vector<DbValue>& ke
     if (!def) return def.error();
     auto key = coerceKey(**def, keyValues);
     if (!key) return fail("update " + table, key.error().message);
-    if (changed.cols.empty()) return {};
+    if (changed.cols.empty()) {
+        auto row = seek(table, keyValues);
+        if (!row) return row.error();
+        return row->has_value() ? Status{} : Status{fail("update " + table, "no row with that key")};
+    }
     std::string assignments;
     std::vector<DbValue> values;
     for (const auto& [name, value] : changed.cols) {

@@ -96,7 +96,8 @@ public:
     /// not a database or fails the quick integrity check, the file is repaired once
     /// (repairDatabase) and the error of this attempt is returned: the failed operation is not
     /// retried, the next open works on the repaired file. A file that is only busy or not
-    /// readable is never repaired.
+    /// readable is never repaired. The check is skipped for a file this process checked or
+    /// closed itself and that has not changed since; damage met by a statement brings it back.
     static Result<Database> open(const std::filesystem::path& path, const DbSchema& schema);
 
     Database(Database&& other) noexcept;
@@ -133,14 +134,15 @@ public:
 
 private:
     Database(sqlite3* db, std::filesystem::path path, DbSchema schema);
-    Result<const TableDef*> tableDef(const std::string& table) const;
-    Error fail(std::string_view operation, std::string_view detail) const;
+    Result<const TableDef*> tableDef(const std::string& table);
+    Error fail(std::string_view operation, std::string_view detail);
     void close();
 
     sqlite3* db_ = nullptr;
     std::filesystem::path path_;
     DbSchema schema_;
     int transactionDepth_ = 0;
+    bool damageSeen_ = false;
 };
 
 /// Used by Database::open on a damaged file, and available to maintenance code. Copies the

@@ -34,12 +34,55 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Length of the well-formed UTF-8 sequence starting at text[at], 0 when there is none.
+size_t utf8SequenceAt(std::string_view text, size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    size_t follow = 0;
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) {
+        follow = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        follow = 2;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        follow = 3;
+    } else {
+        return 0;
+    }
+    if (at + follow >= text.size()) return 0;
+    for (size_t k = 1; k <= follow; ++k) {
+        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
+    }
+    return follow + 1;
+}
+
+bool validUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = utf8SequenceAt(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+// Bytes that are not UTF-8 (a code page 949 text, say) are written as "\xHH" so that the
+// file stays UTF-8 and the value comes back byte for byte.
 std::string escape(std::string_view text, std::string_view specials) {
     static const char* kHex = "0123456789ABCDEF";
     std::string out;
-    for (char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const auto u = static_cast<unsigned char>(c);
-        if (c == '\\') {
+        if (u >= 0x80) {
+            const size_t length = utf8SequenceAt(text, i);
+            if (length == 0) {
+                out += "\\x";
+                out += kHex[u >> 4];
+                out += kHex[u & 15];
+            } else {
+                out.append(text.substr(i, length));
+                i += length - 1;
+            }
+        } else if (c == '\\') {
             out += "\\\\";
         } else if (c == '\n') {
             out += "\\n";
@@ -104,25 +147,6 @@ size_t findUnescaped(std::string_view text, char separator) {
         }
     }
     return std::string_view::npos;
-}
-
-bool validUtf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int follow = 0;
-        if (c < 0x80) follow = 0;
-        else if (c >= 0xC2 && c <= 0xDF) follow = 1;
-        else if (c >= 0xE0 && c <= 0xEF) follow = 2;
-        else if (c >= 0xF0 && c <= 0xF4) follow = 3;
-        else return false;
-        if (i + static_cast<size_t>(follow) >= text.size() && follow > 0) return false;
-        for (int k = 1; k <= follow; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += static_cast<size_t>(follow) + 1;
-    }
-    return true;
 }
 
 }  // namespace

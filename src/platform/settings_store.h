@@ -7,9 +7,9 @@
 //   [QuPanel/SetG]
 //   SetupDate=2024-03-05
 //   StgMeS1=점심 시간
-// Backslash escapes keep every value on one line ("\n", "\r", "\t", "\\", "\xHH" for other
-// control characters; "\=" in keys, "\/" and "\]" in names); everything after the first "="
-// is the value, leading blanks included.
+// Backslash escapes keep every value on one line and the file UTF-8 ("\n", "\r", "\t", "\\",
+// "\xHH" for other control characters and for bytes that are not UTF-8; "\=" in keys, "\/"
+// and "\]" in names); everything after the first "=" is the value, leading blanks included.
 //
 // Every set rewrites the whole file through a temporary file, fsync and rename. A missing
 // file reads as defaults; lines that cannot be read count as missing (their defaults apply),

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,9 +40,14 @@ std::string readBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Damage written by anyone else moves the file's modification time on. A write within the
+// same clock tick as our own close might not, so the time is moved on explicitly.
 void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1));
 }
 
 class DatabaseRepairTest : public ::testing::Test {
@@ -131,33 +137,59 @@ protected:
     ScopedDiagLog scoped_{log_};
 };
 
+// Scribbles over the header of the table page holding row 150 and returns the rows that
+// remain readable (all but those of that page).
+std::set<int> damagePageOfRow150(std::string& bytes) {
+    const size_t pageSize = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+    const size_t hit = bytes.find(marker(150));
+    EXPECT_NE(hit, std::string::npos);
+    const size_t page = hit / pageSize;
+    std::set<int> readable;
+    for (int n = 1; n <= kRows; ++n) {
+        bool onPage = false;
+        for (size_t at = bytes.find(marker(n)); at != std::string::npos; at = bytes.find(marker(n), at + 1)) {
+            onPage = onPage || at / pageSize == page;
+        }
+        if (!onPage) readable.insert(n);
+    }
+    EXPECT_GT(readable.size(), static_cast<size_t>(kRows - 40));
+    for (size_t i = 0; i < 64; ++i) bytes[page * pageSize + i] = static_cast<char>(0xA5 ^ i);
+    return readable;
+}
+
 TEST_F(DatabaseRepairTest, DamagedMiddlePageLosesOnlyItsOwnRows) {
     makeDatabase();
     std::string bytes = readBytes(file_);
-    const size_t pageSize = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
-    const size_t hit = bytes.find(marker(150));
-    ASSERT_NE(hit, std::string::npos);
-    const size_t page = hit / pageSize;
-    std::set<int> onDamagedPage;
-    for (int n = 1; n <= kRows; ++n) {
-        for (size_t at = bytes.find(marker(n)); at != std::string::npos; at = bytes.find(marker(n), at + 1)) {
-            if (at / pageSize == page) onDamagedPage.insert(n);
-        }
-    }
-    ASSERT_FALSE(onDamagedPage.empty());
-    ASSERT_LT(onDamagedPage.size(), 40u);
-    // Scribble over the page header and the start of its cell pointers.
-    for (size_t i = 0; i < 64; ++i) bytes[page * pageSize + i] = static_cast<char>(0xA5 ^ i);
+    const std::set<int> readable = damagePageOfRow150(bytes);
+    ASSERT_LT(readable.size(), static_cast<size_t>(kRows));
     writeBytes(file_, bytes);
 
     expectRepairedOnOpen(bytes);
-    std::set<int> expected;
-    for (int n = 1; n <= kRows; ++n) {
-        if (!onDamagedPage.count(n)) expected.insert(n);
-    }
     // Rows behind the damaged page are found again, not only those before it.
-    EXPECT_EQ(salvagedRows(), expected);
+    EXPECT_EQ(salvagedRows(), readable);
     EXPECT_EQ(inexactRows_, 0);
+}
+
+TEST_F(DatabaseRepairTest, DamageMetByAStatementIsRepairedOnTheNextOpen) {
+    makeDatabase();
+    const auto stamp = fs::last_write_time(file_);
+    std::string bytes = readBytes(file_);
+    const std::set<int> readable = damagePageOfRow150(bytes);
+    {
+        std::ofstream out(file_, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    // Damage that leaves size and time alone (a failing disk) passes the cheap open of a file
+    // this process closed itself...
+    fs::last_write_time(file_, stamp);
+    {
+        auto db = Database::open(file_, productionSchema());
+        ASSERT_TRUE(db.ok());
+        EXPECT_FALSE(db->rows("S").ok());
+    }
+    // ...but once a statement met it, the next open checks, sets the file aside and repairs it.
+    expectRepairedOnOpen(bytes);
+    EXPECT_EQ(salvagedRows(), readable);
 }
 
 TEST_F(DatabaseRepairTest, FileCutInHalfKeepsTheRowsItStillHolds) {

@@ -80,6 +80,7 @@ TEST_F(SettingsStoreTest, AwkwardNamesAndValuesRoundTrip) {
         {"QuPanel", "SetG", "Lines", "line 1\nline 2\r\n"},
         {"QuPanel", "SetG", "Backslash", "D:\\ZiRever\\x41\\n"},
         {"QuPanel", "SetG", "Control", "a\x01\x7F" "b"},
+        {"QuPanel", "SetG", "CodePage949", "\xB0\xA1 \xB3\xAA"},  // bytes that are not UTF-8
         {"QuPanel", "SetG", "Looks like a heading", "[Other/Section]"},
         {"QuPanel", "SetG", "#not a comment", "; nor this"},
         {"QuPanel", "SetG", "k=ey", "v"},

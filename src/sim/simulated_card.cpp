@@ -1,0 +1,105 @@
+#include "sim/simulated_card.h"
+
+namespace kelmar {
+
+namespace {
+
+constexpr int kAdcLastOffset = 14;  // channel 8
+constexpr int kWriteFirstOffset = kClearFirstOffset;
+constexpr int kWriteLastOffset = 143;  // output row 32
+
+bool validBit(int bit) { return bit >= 1 && bit <= 8; }
+int mask(int bit) { return 1 << (bit - 1); }
+
+}  // namespace
+
+SimulatedCard::SimulatedCard(const Clock& clock, SimPlantConfig config)
+    : clock_(clock), origin_(clock.monotonicSeconds()), model_(std::move(config)) {}
+
+void SimulatedCard::advanceToNow() { model_.advanceTo(clock_.monotonicSeconds() - origin_); }
+
+Status SimulatedCard::initialize() {
+    advanceToNow();
+    initialized_ = true;
+    return {};
+}
+
+Status SimulatedCard::writeByte(int offset, int value, int /*mode*/) {
+    // The physics up to now ran under the outputs as they were.
+    advanceToNow();
+    const int byte = value & 0xFF;
+    if (offset < kWriteFirstOffset || offset > kWriteLastOffset) {
+        ++ignoredCalls_;
+        return {};
+    }
+    if (isInputOffset(offset)) {
+        model_.setOutputRow(offset - 63, byte);
+    } else if (offset >= kUpperRowsOffset) {
+        model_.setOutputRow(offset - 111, byte);
+    } else if (isKeypadOffset(offset)) {
+        lamps_[static_cast<std::size_t>(offset - kKeypadFirstOffset)] = byte;
+    }
+    // Other offsets of 32..139 are registers the plant does not use; the start-up
+    // clearing writes them and nothing happens.
+    return {};
+}
+
+Result<int> SimulatedCard::readByte(int offset, int /*mode*/) {
+    advanceToNow();
+    if (isInputOffset(offset)) {
+        const auto i = static_cast<std::size_t>(offset - kInputFirstOffset);
+        return (model_.inputByte(offset) & ~forcedMask_[i]) | (forcedValue_[i] & forcedMask_[i]);
+    }
+    if (isKeypadOffset(offset)) return keys_[static_cast<std::size_t>(offset - kKeypadFirstOffset)];
+    ++ignoredCalls_;
+    return 0;
+}
+
+Result<int> SimulatedCard::readAdc(int offset, int /*mode*/) {
+    advanceToNow();
+    if (offset < kAdcFirstOffset || offset > kAdcLastOffset || offset % 2 != 0) {
+        ++ignoredCalls_;
+        return 0;
+    }
+    return model_.loadCellCount(offset / 2 + 1);
+}
+
+int SimulatedCard::ammeterRaw(int channel) {
+    advanceToNow();
+    return model_.ammeterRaw(channel);
+}
+
+void SimulatedCard::pressKey(int row, int bit) {
+    if (row < 1 || row > kKeypadRows || !validBit(bit)) return;
+    keys_[static_cast<std::size_t>(row - 1)] |= mask(bit);
+}
+
+void SimulatedCard::releaseKey(int row, int bit) {
+    if (row < 1 || row > kKeypadRows || !validBit(bit)) return;
+    keys_[static_cast<std::size_t>(row - 1)] &= ~mask(bit);
+}
+
+bool SimulatedCard::lamp(int row, int bit) const {
+    if (row < 1 || row > kKeypadRows || !validBit(bit)) return false;
+    return (lamps_[static_cast<std::size_t>(row - 1)] & mask(bit)) != 0;
+}
+
+void SimulatedCard::setInput(int offset, int bit, bool on) {
+    if (!isInputOffset(offset) || !validBit(bit)) return;
+    const auto i = static_cast<std::size_t>(offset - kInputFirstOffset);
+    forcedMask_[i] |= mask(bit);
+    if (on) {
+        forcedValue_[i] |= mask(bit);
+    } else {
+        forcedValue_[i] &= ~mask(bit);
+    }
+}
+
+void SimulatedCard::releaseInput(int offset, int bit) {
+    if (!isInputOffset(offset) || !validBit(bit)) return;
+    const auto i = static_cast<std::size_t>(offset - kInputFirstOffset);
+    forcedMask_[i] &= ~mask(bit);
+    forcedValue_[i] &= ~mask(bit);
+}
+
+}  // namespace kelmar
