@@ -4,6 +4,7 @@
 // 6 water, 7 and 8 admixture. The plant gets the start-up defaults of a fresh
 // data folder and dosing values that suit the simulated gates; tests change
 // whatever their case needs before or between scans.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,9 +57,9 @@ public:
     using PlantTweak = std::function<void(Plant&)>;
     using SimTweak = std::function<void(SimPlantConfig&)>;
 
-    explicit ControlRig(const PlantTweak& tweakPlant = {}, const SimTweak& tweakSim = {})
+    explicit ControlRig(const PlantTweak& tweakPlant = {}, const SimTweak& tweakSim = {}, std::uint32_t seed = 7)
         : plant(makePlant(tweakPlant)),
-          card(clock, makeSim(plant, tweakSim)),
+          card(clock, makeSim(plant, tweakSim, seed)),
           access(&card, plant.IoEnabled),
           io(plant, access, clock, mimic, mainScreen),
           acquisition(plant, access, io, mimic, settings),
@@ -106,8 +107,8 @@ public:
         return p;
     }
 
-    static SimPlantConfig makeSim(const Plant& p, const SimTweak& tweak) {
-        SimPlantConfig config = SimPlantConfig::fromPlant(p, 7);
+    static SimPlantConfig makeSim(const Plant& p, const SimTweak& tweak, std::uint32_t seed) {
+        SimPlantConfig config = SimPlantConfig::fromPlant(p, seed);
         if (tweak) tweak(config);
         return config;
     }
