@@ -35,6 +35,13 @@ struct WeighingGroups {
     GroupState cwa;  // the other scales
 };
 
+/// The dosing row every bin is dosed with; rows 2..6 are the weight steps kept and
+/// shown by the dosing screen only.
+inline constexpr int kDosingRowInUse = 1;
+
+/// True for a batch number that has a row in the batch tables.
+inline bool isPlannedBatch(int batch) { return OneBased<BatchRecord, kPlannedRows>::contains(batch); }
+
 /// Bin number (1..35) at position `position` (1..7) of a scale's bin list, 0 when
 /// the position is empty. Used by the sequences and by tests.
 int binAtPosition(const Plant& plant, int scale, int position);

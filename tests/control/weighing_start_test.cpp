@@ -77,6 +77,23 @@ TEST(WeighingStart, SemiAutomaticModeHoldsEveryLaterBatchForTheOperatorsStart) {
     ASSERT_TRUE(rig.runUntil([&] { return rig.step(1) == Step::Coarse && rig.step(5) == Step::Coarse; }, 1));
 }
 
+TEST(WeighingStart, TheAwaitedStartLampHoldsGsScalesAndHeldStarts) {
+    ControlRig rig;
+    rig.plant.panel.Lamp[2][1] = 1;  // the next order waits for "계량시작", even in automatic mode
+    rig.setPoint(1, 500);
+    rig.setPoint(2, 500);
+    rig.startWeighing();
+    rig.plant.scales[2].step = Step::HeldStart;
+    rig.runFor(1);
+    EXPECT_EQ(rig.step(1), Step::SelectBin);
+    EXPECT_EQ(rig.outputByte(1), 0);
+    EXPECT_EQ(rig.step(2), Step::HeldStart);
+    EXPECT_EQ(rig.plant.scales[2].Activity, 0);
+
+    rig.plant.panel.Lamp[2][1] = 0;
+    ASSERT_TRUE(rig.runUntil([&] { return rig.step(1) == Step::Coarse && rig.step(2) == Step::Coarse; }, 1));
+}
+
 TEST(WeighingStart, ManualModeAndZeroChecksRaiseTheirAlarmOnceAndWait) {
     struct Case {
         const char* intent;
