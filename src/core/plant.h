@@ -112,6 +112,8 @@ struct DosingStep {
     OneBased<float, kBinCount> JOn{};
     OneBased<float, kBinCount> JOff{};
     OneBased<float, kBinCount> StepWeight{};
+
+    bool operator==(const DosingStep&) const = default;
 };
 
 struct PanelBits {
@@ -174,6 +176,8 @@ struct AmmeterChannel {
     int Kind = 0;
     float Raw = 0;
     float Amps = 0;
+    int DialStep = 0;    // major division of the channel's mimic dial
+    int DialMarker = 0;  // value of the dial's second pointer
 };
 
 struct SettingsBlock {
@@ -183,6 +187,16 @@ struct SettingsBlock {
     OneBased<float, kLimitCount> Limits{};
     OneBased<int, kOptionCount> Options{};
     OneBased<int, kExtraIntCount> ExtraInts{};
+    // Serial links 1..3 from setting text 13: port number and settings text ("9600,n,8,1").
+    OneBased<int, 3> PortNo{};
+    OneBased<std::string, 3> PortSetting{};
+    // Slump meter scaling from setting text 25: raw count at zero, full-scale current,
+    // lower and upper limit of the mixing graph; and the amperes per count.
+    OneBased<float, 4> SlumpSettings{};
+    double SlumpFactor = 0;
+    // Per-user values read at start-up: the installation date and the eight stop-banner messages.
+    std::string SetupDate;
+    OneBased<std::string, 8> Messages{};
 };
 
 /// One queued output of the scan: kind 1 a piece of print text for the
@@ -226,6 +240,14 @@ struct AggregateCorrection {
     OneBased<OneBased<float, 5>, 5> SandGrading{};    // (s, g): % of sand bin s counting as gravel of bin g
     int GradingGravelCount = 2;                        // fixed at 2 by the plant
     int GradingSandCount = 2;
+    // Second copies of the grading tables (setting texts 29 and 30).
+    OneBased<OneBased<float, 5>, 5> GravelGradingCopy{};
+    OneBased<OneBased<float, 5>, 5> SandGradingCopy{};
+};
+
+/// One stored slump reference row as text cells: SN, HCo, SeQ, P11, P12, P21, P22.
+struct SlumpRef {
+    std::string SN, HCo, SeQ, P11, P12, P21, P22;
 };
 
 /// The program's single uniform generator in [0, 1). The plant never seeds it,
@@ -306,6 +328,9 @@ struct Plant {
     int ScreenNo = 0;
     double MixerRunSeconds = 0;
 
+    // The stored slump reference curves, in key order (SN, HCo, SeQ).
+    std::vector<SlumpRef> slumpRefs;
+
     /// Material slot k (1..MaterialCount).
     MaterialSlot& material(int slot);
     const MaterialSlot& material(int slot) const;
@@ -317,6 +342,18 @@ struct Plant {
 
     /// True for scales of the aggregate group (1..GsScaleCount).
     bool isGsScale(int scale) const { return scale >= 1 && scale <= GsScaleCount; }
+
+    // The batch printout. TitleLine and ZeroLine are rebuilt by titleSet whenever the
+    // layout options or the bins change; HeadingJustPrinted makes the first weighed line
+    // under a heading carry the date.
+    bool HeadingJustPrinted = false;
+    std::string TitleLine;
+    std::string ZeroLine;
+
+    // Hand-entered deliveries: the batch being stored and printed, and the delivery's
+    // running totals for its truck total line.
+    BatchRecord printRecord{};
+    BatchRecord deliveryTotals{};
 };
 
 }  // namespace kelmar

@@ -1,0 +1,55 @@
+#include "config/packed_writer.h"
+
+#include <charconv>
+
+#include "core/format.h"
+#include "platform/diag_log.h"
+
+namespace kelmar {
+
+std::string packField(double value, std::string_view pattern, int width, std::string_view what) {
+    const PackedNumber packed = packNumber(value, pattern, width);
+    if (packed.adjusted) {
+        diag().write("packing", std::string(what) + ": " + formatGeneral(value) + " does not fit " +
+                                    std::to_string(width) + " characters in \"" + std::string(pattern) +
+                                    "\", written as \"" + packed.text + "\"");
+    }
+    return alignRight(packed.text, width);
+}
+
+std::string packField(float value, std::string_view pattern, int width, std::string_view what) {
+    return packField(decimalOf(value), pattern, width, what);
+}
+
+std::string packField(int value, std::string_view pattern, int width, std::string_view what) {
+    return packField(static_cast<double>(value), pattern, width, what);
+}
+
+double decimalOf(float value) {
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    double result = value;
+    if (written.ec == std::errc()) std::from_chars(buffer, written.ptr, result);
+    return result;
+}
+
+std::string charactersFrom(std::string_view text, int first) {
+    std::size_t i = 0;
+    for (int skipped = 1; skipped < first && i < text.size(); ++skipped) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    }
+    return std::string(text.substr(i));
+}
+
+std::string characters(std::string_view text, int first, int count) {
+    const std::string rest = charactersFrom(text, first);
+    std::size_t i = 0;
+    for (int taken = 0; taken < count && i < rest.size(); ++taken) {
+        ++i;
+        while (i < rest.size() && (static_cast<unsigned char>(rest[i]) & 0xC0) == 0x80) ++i;
+    }
+    return rest.substr(0, i);
+}
+
+}  // namespace kelmar
