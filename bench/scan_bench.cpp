@@ -11,6 +11,7 @@
 #include "control/output_sink.h"
 #include "control/scan_cycle.h"
 #include "control/weighing_sequencer.h"
+#include "config/dosing_store.h"
 #include "core/composition.h"
 #include "io/acquisition.h"
 #include "io/io_image.h"
@@ -30,11 +31,10 @@ Plant benchPlant() {
     configureTypicalPlant(p);
     p.IoEnabled = 1;
     p.panel.Lamp[2][5] = 1;
+    setDosingStepDefaults(p);
     for (int s = 1; s <= p.ScaleCount; ++s) {
         ScaleRecord& scale = p.scales[s];
-        scale.AnTm = 2;
-        scale.ZeroRange = scale.FuSc * 0.03F;
-        scale.GraphRatio = 1;
+        setScaleDosingDefaults(scale);
         scale.step = Step::StartBatch;
         scale.CurBatch = 1;
         scale.CurBin = 1;

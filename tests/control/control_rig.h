@@ -13,6 +13,7 @@
 #include "control/output_sink.h"
 #include "control/scan_cycle.h"
 #include "control/weighing_sequencer.h"
+#include "config/dosing_store.h"
 #include "core/composition.h"
 #include "core/plant.h"
 #include "core/views.h"
@@ -76,21 +77,8 @@ public:
     static Plant makePlant(const PlantTweak& tweak) {
         Plant p;
         configureTypicalPlant(p);
-        for (int s = 1; s <= p.ScaleCount; ++s) {
-            ScaleRecord& scale = p.scales[s];
-            scale.AnTm = 2;
-            scale.ZeroRange = scale.FuSc > 0 ? scale.FuSc * 0.03F : 1;
-            scale.DTm = 1;
-            scale.DAnTm = 2;
-            scale.GraphRatio = 1;
-        }
-        for (DosingStep& row : p.dosingSteps) {
-            row.Mige.fill(2);
-            row.Nak.fill(1);
-            row.NakAuto.fill(1);
-            row.JOn.fill(0.5F);
-            row.JOff.fill(0.5F);
-        }
+        for (int s = 1; s <= kScaleRows; ++s) setScaleDosingDefaults(p.scales[s]);
+        setDosingStepDefaults(p);
         for (int b = 1; b <= kBinCount; ++b) {
             const int s = p.bins[b].BnSc;
             if (p.bins[b].BnSe == 0 || s < 1 || s > p.ScaleCount) continue;
