@@ -1,6 +1,10 @@
 #include "control/scan_cycle.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
+
+#include "platform/diag_log.h"
 
 namespace kelmar {
 
@@ -15,24 +19,43 @@ ScanCycle::ScanCycle(Plant& plant, IoImage& io, Acquisition& acquisition, Weighi
       mimic_(mimic) {}
 
 void ScanCycle::scanTick() {
-    dispatchOutput();
-    alarms_.refreshDisplay();
+    runStep("output", [&] { dispatchOutput(); });
+    runStep("alarm display", [&] { alarms_.refreshDisplay(); });
     // Without the card nothing is read and no sequence moves; queued output and
     // the alarm text still go on.
     if (plant_.IoEnabled != 1) return;
 
-    acquisition_.readCurrents();
-    acquisition_.readCounts();
-    io_.scanInputs();
-    acquisition_.convertWeights();
+    runStep("currents", [&] { acquisition_.readCurrents(); });
+    runStep("load cells", [&] { acquisition_.readCounts(); });
+    runStep("inputs", [&] { io_.scanInputs(); });
+    runStep("weights", [&] { acquisition_.convertWeights(); });
 
     const int scales = std::clamp(plant_.ScaleCount, 0, kScaleRows);
-    for (int s = 1; s <= scales; ++s) sequencer_.step(s);
+    for (int s = 1; s <= scales; ++s) {
+        runStep("scale", [&] { sequencer_.step(s); }, s);
+    }
 
-    showDischarging();
-    WeighingGroups& groups = sequencer_.groups();
-    blinkFeeding(groups.gs, 1, std::min(plant_.GsScaleCount, scales));
-    blinkFeeding(groups.cwa, plant_.GsScaleCount + 1, scales);
+    runStep("discharge pictures", [&] { showDischarging(); });
+    runStep("feeding pictures", [&] {
+        WeighingGroups& groups = sequencer_.groups();
+        blinkFeeding(groups.gs, 1, std::min(plant_.GsScaleCount, scales));
+        blinkFeeding(groups.cwa, plant_.GsScaleCount + 1, scales);
+    });
+}
+
+template <typename Work>
+void ScanCycle::runStep(const char* name, Work&& work, int scale) {
+    // A fault in one step (a table index out of its range) must not stop the
+    // plant: the step is skipped for this scan and the others go on. The
+    // maintainer hears of it once, not 33 times a second.
+    try {
+        work();
+    } catch (const std::exception& e) {
+        const std::string step = std::string(name) + (scale > 0 ? " " + std::to_string(scale) : std::string());
+        std::string& last = lastFaults_[step];
+        if (last != e.what()) diag().write("scan", step + ": " + e.what());
+        last = e.what();
+    }
 }
 
 void ScanCycle::dispatchOutput() {

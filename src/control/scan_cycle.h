@@ -4,6 +4,9 @@
 // weights, advances every scale's sequence by one step and updates the feeding
 // and discharge pictures, in that order. Everything it works on lives in the
 // plant tables; the scan keeps nothing of its own but the group blink.
+#include <map>
+#include <string>
+
 #include "control/alarms.h"
 #include "control/output_sink.h"
 #include "control/weighing_sequencer.h"
@@ -32,6 +35,8 @@ private:
     void dispatchOutput();
     void showDischarging();
     void blinkFeeding(GroupState& group, int first, int last);
+    template <typename Work>
+    void runStep(const char* name, Work&& work, int scale = 0);
 
     Plant& plant_;
     IoImage& io_;
@@ -40,6 +45,7 @@ private:
     Alarms& alarms_;
     OutputSink& output_;
     MimicView& mimic_;
+    std::map<std::string, std::string> lastFaults_;  // by step: the fault last reported to the diagnostic log
 };
 
 }  // namespace kelmar

@@ -7,6 +7,7 @@
 
 #include "control/alarm_queue.h"
 #include "control/control_rig.h"
+#include "platform/diag_log.h"
 
 namespace kelmar {
 namespace {
@@ -105,6 +106,21 @@ TEST(ScanCycle, FeedingPicturesBlinkByGroupAndDischargePicturesFollowTheGate) {
     rig.scanOnce();
     EXPECT_TRUE(rig.mimic.scales[6].discharging);
     EXPECT_FALSE(rig.mimic.scales[5].discharging);
+}
+
+TEST(ScanCycle, AFaultInOneScaleStepSkipsOnlyThatStep) {
+    ControlRig rig;
+    rig.setPoint(6, 800);  // S1 on scale 3
+    rig.setPoint(7, 800);  // S2 on scale 4
+    rig.startWeighing();
+    rig.plant.scales[3].OutRow = 0;  // a broken table: scale 3 has no output row
+    diag().clearRecent();
+    rig.runFor(1);
+    EXPECT_EQ(rig.step(3), Step::StartBatch);
+    EXPECT_EQ(rig.step(4), Step::Coarse) << "the scales after it go on";
+    int reports = 0;
+    for (const std::string& line : diag().recent()) reports += line.find("[scan] scale 3:") != std::string::npos;
+    EXPECT_EQ(reports, 1) << "reported once, not every scan";
 }
 
 }  // namespace
