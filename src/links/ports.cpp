@@ -1,0 +1,147 @@
+#include "links/ports.h"
+
+#include "core/format.h"
+#include "platform/cp949.h"
+#include "platform/diag_log.h"
+#include "platform/settings_store.h"
+
+namespace kelmar {
+namespace {
+
+std::string trimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return std::string(s);
+}
+
+}  // namespace
+
+PortAssignments parsePortAssignments(std::string_view text13) {
+    PortAssignments roles;
+    for (int k = 1; k <= kRoleCount; ++k) {
+        const std::string entry = packedField(text13, k, kPortFieldWidth);
+        roles[k].number = static_cast<int>(intFloor(val(packedField(entry, 1, 2))));
+        roles[k].settings = trimmed(entry.size() > 2 ? std::string_view(entry).substr(2) : std::string_view{});
+    }
+    return roles;
+}
+
+PortAssignments portAssignmentsFrom(const SettingsBlock& settings) {
+    PortAssignments roles;
+    for (int k = 1; k <= kRoleCount; ++k) roles[k] = {settings.PortNo[k], settings.PortSetting[k]};
+    return roles;
+}
+
+std::string formatPortAssignments(std::string_view text13, const PortAssignments& roles) {
+    std::string text(text13);
+    for (int k = 1; k <= kRoleCount; ++k) {
+        const int number = roles[k].number < 0 ? 0 : roles[k].number;
+        std::string entry = packNumber(number, "00", 2).text;
+        entry += std::string(roles[k].settings.substr(0, kPortSettingsWidth));
+        text = setPackedField(std::move(text), k, kPortFieldWidth, entry);
+    }
+    return text;
+}
+
+std::string defaultDevicePath(int portNumber) {
+    if (portNumber < 1) return {};
+    return "/dev/ttyS" + std::to_string(portNumber - 1);
+}
+
+std::function<std::string(int)> devicePathsFrom(const SettingsStore& store) {
+    return [&store](int portNumber) {
+        if (portNumber < 1) return std::string{};
+        return store.get("QuPanel", "Ports", "Com" + std::to_string(portNumber), defaultDevicePath(portNumber));
+    };
+}
+
+Ports::Ports(SerialPort& print, SerialPort& shipping, SerialPort& ammeter, LinkStatusView& view,
+             std::function<std::string(int)> devicePath)
+    : view_(view), devicePath_(std::move(devicePath)) {
+    ports_[kPrintRole] = &print;
+    ports_[kShippingRole] = &shipping;
+    ports_[kAmmeterRole] = &ammeter;
+    for (int k = 1; k <= kRoleCount; ++k) {
+        settings_[k] = ports_[k]->settings();
+        showRole(k);
+    }
+}
+
+SerialPort& Ports::port(int role) { return *ports_[role]; }
+
+PortAssignments Ports::assignments() const {
+    PortAssignments roles;
+    for (int k = 1; k <= kRoleCount; ++k) roles[k] = {numbers_[k], settings_[k]};
+    return roles;
+}
+
+void Ports::openRole(int role) {
+    SerialPort& p = *ports_[role];
+    if (p.isOpen()) return;
+    const std::string device = devicePath_ ? devicePath_(numbers_[role]) : defaultDevicePath(numbers_[role]);
+    if (device.empty()) {
+        diag().write("serial", "role " + std::to_string(role) + ": port number " + std::to_string(numbers_[role]) +
+                                   " names no device");
+        return;
+    }
+    if (Status opened = p.open(device); !opened) {
+        diag().write("serial", "role " + std::to_string(role) + ": " + opened.error().message);
+    }
+}
+
+void Ports::showRole(int role) {
+    view_.portLamps[role] = !ports_[role]->isOpen();
+    view_.portLabels[role] = "Com" + std::to_string(numbers_[role]);
+}
+
+void Ports::openPorts(const PortAssignments& roles) {
+    for (int k = 1; k <= kRoleCount; ++k) {
+        SerialPort& p = *ports_[k];
+        numbers_[k] = roles[k].number;
+        if (Status set = p.setSettings(roles[k].settings); !set) {
+            diag().write("serial", "role " + std::to_string(k) + " keeps " + p.settings() + ": " + set.error().message);
+        }
+        settings_[k] = p.settings();
+        openRole(k);
+        p.setDiscardNull(k != kShippingRole);
+        writeFailing_[k] = false;
+        showRole(k);
+    }
+}
+
+PortAssignment Ports::reassign(int role, int number, std::string_view settings) {
+    SerialPort& p = *ports_[role];
+    p.close();
+    numbers_[role] = number;
+    openRole(role);
+    if (Status set = p.setSettings(settings); !set) {
+        diag().write("serial", "role " + std::to_string(role) + " keeps " + p.settings() + ": " + set.error().message);
+    }
+    p.setDiscardNull(role != kShippingRole);
+    settings_[role] = p.settings();
+    writeFailing_[role] = false;
+    showRole(role);
+    return {numbers_[role], settings_[role]};
+}
+
+void Ports::writeText(int role, std::string_view text) {
+    if (lampLit(role)) return;
+    Status written = ports_[role]->write(utf8ToCp949(text));
+    // A failing line would fail on every scan; the log gets the first failure and the recovery.
+    if (!written && !writeFailing_[role]) {
+        diag().write("serial", "role " + std::to_string(role) + " write failed: " + written.error().message);
+    } else if (written && writeFailing_[role]) {
+        diag().write("serial", "role " + std::to_string(role) + " writes again");
+    }
+    writeFailing_[role] = !written;
+}
+
+void Ports::prBpOut(std::string_view text) { writeText(kPrintRole, text); }
+
+void Ports::flushAll() {
+    for (int k = 1; k <= kRoleCount; ++k) {
+        if (!lampLit(k)) (void)ports_[k]->flush();
+    }
+}
+
+}  // namespace kelmar

@@ -1,0 +1,110 @@
+#pragma once
+// The three serial ports of the plant, numbered by role: 1 the line printer,
+// 2 the shipping office, 3 the ammeter unit. Each role has a port number as
+// the documents count them (COM 1..8) and a settings text ("9600,n,8,1"),
+// stored together in setting text 13. A port number maps to a device path
+// through a per-user setting, so a site can put a role on /dev/ttyUSB0.
+//
+// A port that cannot be opened stays closed with its lamp lit; while the lamp
+// is lit nothing reads from or writes to it and nothing retries, until the
+// operator changes its settings.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/one_based.h"
+#include "core/plant.h"
+#include "core/result.h"
+#include "links/link_status_view.h"
+#include "platform/serial_port.h"
+
+namespace kelmar {
+
+class SettingsStore;
+
+inline constexpr int kPrintRole = 1;
+inline constexpr int kShippingRole = 2;
+inline constexpr int kAmmeterRole = 3;
+inline constexpr int kRoleCount = 3;
+inline constexpr int kPortFieldWidth = 20;
+inline constexpr int kPortSettingsWidth = 18;
+
+/// A role's port number and settings text as setting text 13 keeps them.
+struct PortAssignment {
+    int number = 0;
+    std::string settings;
+    bool operator==(const PortAssignment&) const = default;
+};
+using PortAssignments = OneBased<PortAssignment, kRoleCount>;
+
+/// Reads setting text 13: role k in characters 20k−19..20k, the port number in the first
+/// two, the settings text (blanks trimmed) in the other 18. Called at start-up.
+PortAssignments parsePortAssignments(std::string_view text13);
+
+/// The roles as the settings block holds them once loaded (`PortNo`, `PortSetting`).
+/// Called at start-up to hand them to openPorts.
+PortAssignments portAssignmentsFrom(const SettingsBlock& settings);
+
+/// Rebuilds setting text 13 from the three roles: the number as "00", the settings
+/// left-aligned in 18 bytes; characters from 61 on are kept as they are. Called by the
+/// port settings dialog when the operator confirms.
+std::string formatPortAssignments(std::string_view text13, const PortAssignments& roles);
+
+/// Device path of port number n when no setting names one: "/dev/ttyS{n−1}"; empty (no
+/// device) for numbers below 1.
+std::string defaultDevicePath(int portNumber);
+
+/// The per-user mapping of port numbers to devices: application "QuPanel", section
+/// "Ports", key "Com<n>", default defaultDevicePath(n). Called whenever a port opens.
+std::function<std::string(int)> devicePathsFrom(const SettingsStore& store);
+
+class Ports {
+public:
+    /// The ports stay owned by the caller (the application, or a test) and live longer.
+    Ports(SerialPort& print, SerialPort& shipping, SerialPort& ammeter, LinkStatusView& view,
+          std::function<std::string(int)> devicePath);
+
+    /// OpenPorts, at start-up: for each role sets the number and settings, opens the port
+    /// if it is not open, configures it (nulls discarded on the print and ammeter lines,
+    /// kept on the shipping line) and lights the lamp when it is not open afterwards.
+    void openPorts(const PortAssignments& roles);
+
+    /// The port settings dialog's confirmation for one role: closes the port, takes the
+    /// new number and opens it, lights or puts out the lamp, sets the settings text, and
+    /// keeps the number and the settings the port now reports. The assignment actually in
+    /// force is returned for setting text 13.
+    PortAssignment reassign(int role, int number, std::string_view settings);
+
+    /// PrBpOut: writes a print text (UTF-8, converted to code page 949) to the print port
+    /// unless its lamp is lit. Called by the print lines and by the scan's output dispatch.
+    void prBpOut(std::string_view text);
+
+    /// Writes UTF-8 text in code page 949 to the role's port unless its lamp is lit;
+    /// nothing is reported either way. Used by the links.
+    void writeText(int role, std::string_view text);
+
+    /// Pushes out bytes a busy line kept back. Called once per link tick.
+    void flushAll();
+
+    /// Lamp of the role: lit while its port is not open. Checked by every tick and writer.
+    bool lampLit(int role) const { return view_.portLamps[role]; }
+    /// The role's port, for the receive ticks; only touched while its lamp is out.
+    SerialPort& port(int role);
+    /// PortNumbers(role) and PortSettings(role) as in force.
+    int portNumber(int role) const { return numbers_[role]; }
+    const std::string& portSettings(int role) const { return settings_[role]; }
+    PortAssignments assignments() const;
+
+private:
+    void openRole(int role);
+    void showRole(int role);
+
+    OneBased<SerialPort*, kRoleCount> ports_{};
+    LinkStatusView& view_;
+    std::function<std::string(int)> devicePath_;
+    OneBased<int, kRoleCount> numbers_{};
+    OneBased<std::string, kRoleCount> settings_{};
+    OneBased<bool, kRoleCount> writeFailing_{};
+};
+
+}  // namespace kelmar

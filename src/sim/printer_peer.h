@@ -1,0 +1,34 @@
+#pragma once
+// The line printer as the plant's print port sees it: it takes every byte
+// and, for people to read, appends the text decoded from code page 949 to a
+// capture file. The raw bytes are kept for byte-exact checks.
+#include <filesystem>
+#include <string>
+
+#include "platform/serial_port.h"
+
+namespace kelmar {
+
+class PrinterPeer {
+public:
+    /// `line` is the printer's end of the cable; `captureFile` may be empty (no file).
+    PrinterPeer(SerialPort& line, std::filesystem::path captureFile = {})
+        : line_(line), captureFile_(std::move(captureFile)) {}
+
+    /// Takes what the plant printed since the last call. Called by the simulator's link
+    /// loop and by tests.
+    Status pump();
+
+    /// Every byte received, as sent (code page 949).
+    const std::string& bytes() const { return bytes_; }
+    /// The text received, in UTF-8.
+    std::string text() const;
+
+private:
+    SerialPort& line_;
+    std::filesystem::path captureFile_;
+    std::string bytes_;
+    std::size_t decodedUpTo_ = 0;  // bytes already written to the capture file
+};
+
+}  // namespace kelmar
