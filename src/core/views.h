@@ -70,6 +70,7 @@ struct MimicScaleView {
     std::string currentMaterial = "0";
     double gaugeValue = 0;
     double gaugeSecondPointer = 0;
+    bool feedingWide = false;  // the feeding picture: wide in coarse feed, narrow while jogging
 };
 
 struct MimicView {

@@ -1,0 +1,255 @@
+#include "control/alarms.h"
+
+#include "orders/order_set.h"
+
+namespace kelmar {
+
+namespace {
+
+constexpr int kOptionForcedCompletes = 85;
+
+// Inputs the plant alarms wait on (row 4).
+constexpr int kPlantInputRow = 4;
+constexpr int kMixerRunningBit = 5;
+constexpr int kBeltRunningBit = 7;
+
+// Bits of a scale's output row touched by the answers to a forced completion.
+constexpr int kDischargeGateBit = 8;
+
+bool isScale(int source) { return OneBased<ScaleRecord, kScaleRows>::contains(source); }
+
+std::string scaleText(int scale) { return "SCale" + std::to_string(scale); }
+
+}  // namespace
+
+std::string alarmBinName(int bin) {
+    if (bin <= 5) return "G" + std::to_string(bin);
+    if (bin <= 10) return "S" + std::to_string(bin - 5);
+    if (bin <= 15) return "C" + std::to_string(bin - 10);
+    if (bin <= 20) return "W" + std::to_string(bin - 15);
+    return "AD" + std::to_string(bin - 20);
+}
+
+std::string alarmMessage(const AlarmEntry& entry) {
+    if (entry.isPlantAlarm()) {
+        switch (entry.source) {
+            case kAlarmBeltStopped: return "벨트콘베어 정지 됨";
+            case kAlarmMixerStopped: return "Mixer가 STOP 됨";
+            case kAlarmShippingBell: return "출하벨을 입력하세요";
+            case kAlarmUnknownDesign: return "출하관리에서 등록되지 않은 배합코드 전송 됨";
+            // An order that planning refused tells the operator why in its own words.
+            default: return std::string(planningAlarmText(entry.source));
+        }
+    }
+    const std::string scale = scaleText(entry.source);
+    switch (entry.code) {
+        case kAlarmManualMode: return scale + "번 수동상태";
+        case kAlarmOverWeigh: return scale + "번의 " + alarmBinName(entry.bin) + " 과계량";
+        case kAlarmUnderWeigh: return scale + "번의 " + alarmBinName(entry.bin) + " 미계량";
+        case kAlarmForcedWeighing: return scale + "번의 " + alarmBinName(entry.bin) + " 계량중에 강제완료";
+        case kAlarmForcedDischarge: return scale + "번 방출중에 강제완료";
+        case kAlarmZeroRange:
+        case kAlarmZeroCheck: return scale + "번 Zero 허용범위 초과";
+        default: return {};
+    }
+}
+
+Alarms::Alarms(Plant& plant, const Clock& clock, IoImage& io, Acquisition& acquisition, MimicView& mimic,
+               MainScreenView& mainScreen)
+    : plant_(plant), clock_(clock), io_(io), acquisition_(acquisition), mimic_(mimic), mainScreen_(mainScreen) {}
+
+void Alarms::setLabel(const char* label, bool open) {
+    mainScreen_.commands[label].foreColour = open ? kRed : kGrey;
+}
+
+bool Alarms::answerOpen(const char* label) const {
+    const auto it = mainScreen_.commands.find(label);
+    return it != mainScreen_.commands.end() && it->second.foreColour == kRed;
+}
+
+void Alarms::refreshDisplay() {
+    BitRow& lamps = plant_.panel.Lamp[kAlarmLampRow];
+    const std::optional<AlarmEntry> first = alarmAt(plant_.AlarmQueue, 1);
+    if (!first) {
+        if (!mimic_.alarmMessage.text.empty()) mimic_.alarmMessage.text.clear();
+        lamps[kBuzzerOutputBit] = 0;
+        io_.TenKeyLedOutPut(kAlarmLampRow);
+        return;
+    }
+    const int buzzer = first->buzzer ? 1 : 0;
+    setLabel(kBuzzerResetLabel, buzzer == 1);
+    lamps[kBuzzerSoundingBit] = buzzer;
+    lamps[kAlarmPendingBit] = 1;
+    lamps[kBuzzerOutputBit] = buzzer;
+
+    setLabel(kAlarmGoLabel, true);
+    if (!first->isPlantAlarm() && isScale(first->source)) {
+        switch (first->code) {
+            case kAlarmForcedWeighing:
+                setLabel(kAGoResetLabel, true);
+                mimic_.scales[first->source].feeding = false;
+                break;
+            case kAlarmForcedDischarge:
+                setLabel(kAGoResetLabel, true);
+                mimic_.scales[first->source].discharging = false;
+                break;
+            case kAlarmZeroRange: setLabel(kAGoResetLabel, true); break;
+            default: break;
+        }
+    }
+    io_.TenKeyLedOutPut(kAlarmLampRow);
+    const std::string text = alarmMessage(*first);
+    if (mimic_.alarmMessage.text != text) mimic_.alarmMessage.text = text;
+}
+
+void Alarms::lampReset(bool answeredByOperator) {
+    BitRow& lamps = plant_.panel.Lamp[kAlarmLampRow];
+    lamps[kAlarmPendingBit] = 0;
+    lamps[kBuzzerSoundingBit] = 0;
+    setLabel(kAlarmGoLabel, false);
+    setLabel(kBuzzerResetLabel, false);
+    if (answeredByOperator) setLabel(kAGoResetLabel, false);
+    io_.TenKeyLedOutPut(kAlarmLampRow);
+}
+
+void Alarms::alarmGo() {
+    const std::optional<AlarmEntry> first = alarmAt(plant_.AlarmQueue, 1);
+    if (!first || !answerOpen(kAlarmGoLabel) || plant_.panel.Lamp[kAlarmLampRow][kAlarmPendingBit] != 1) return;
+
+    bool remove = false;
+    if (first->isPlantAlarm()) {
+        const BitRow& in = plant_.panel.In[kPlantInputRow];
+        switch (first->source) {
+            case kAlarmBeltStopped: remove = in[kBeltRunningBit] == 1; break;
+            case kAlarmMixerStopped: remove = in[kMixerRunningBit] == 1; break;
+            // While the truck is still awaited the mixer raises the bell alarm again
+            // at the end of the queue, so answering it only lets the entries behind
+            // it be seen; alone it stays.
+            case kAlarmShippingBell: remove = !plant_.AwaitTruck || alarmCount(plant_.AlarmQueue) > 1; break;
+            // The unknown design code and every other plant message only inform.
+            default: remove = true; break;
+        }
+    } else if (isScale(first->source)) {
+        switch (first->code) {
+            case kAlarmManualMode:
+            case kAlarmOverWeigh:
+            case kAlarmUnderWeigh:
+            case kAlarmZeroRange:
+            case kAlarmZeroCheck: remove = true; break;
+            case kAlarmForcedWeighing:
+                remove = true;
+                if (plant_.option(kOptionForcedCompletes) == 1) {
+                    settleForcedWeighing(first->source);
+                } else {
+                    resumeForcedWeighing(first->source);
+                }
+                break;
+            case kAlarmForcedDischarge:
+                remove = true;
+                if (plant_.option(kOptionForcedCompletes) == 1) {
+                    completeForcedDischarge(first->source);
+                } else {
+                    resumeForcedDischarge(first->source);
+                }
+                break;
+            default: break;
+        }
+    }
+    if (!remove) return;
+    removeAlarmAt(plant_.AlarmQueue, 1);
+    lampReset(true);
+}
+
+void Alarms::aGoReset() {
+    const std::optional<AlarmEntry> first = alarmAt(plant_.AlarmQueue, 1);
+    if (!first || !answerOpen(kAGoResetLabel) || plant_.panel.Lamp[kAlarmLampRow][kAlarmPendingBit] != 1) return;
+    if (first->isPlantAlarm() || !isScale(first->source)) return;
+    const int scale = first->source;
+    switch (first->code) {
+        case kAlarmForcedWeighing:
+            removeAlarmAt(plant_.AlarmQueue, 1);
+            lampReset(true);
+            settleForcedWeighing(scale);
+            break;
+        case kAlarmForcedDischarge:
+            removeAlarmAt(plant_.AlarmQueue, 1);
+            lampReset(true);
+            completeForcedDischarge(scale);
+            break;
+        case kAlarmZeroRange:
+            removeAlarmAt(plant_.AlarmQueue, 1);
+            lampReset(true);
+            // The operator takes the zero although it is out of range; a scale in
+            // automatic is not being zeroed and keeps its offset.
+            if (!scaleInAutomatic(plant_, scale)) {
+                ScaleRecord& record = plant_.scales[scale];
+                record.ZeroOffset = static_cast<float>(record.ZeroOffset + plant_.Weights[scale]);
+            }
+            (void)acquisition_.storeZeroOffsets();
+            break;
+        default: break;
+    }
+}
+
+void Alarms::bzReset() {
+    BitRow& lamps = plant_.panel.Lamp[kAlarmLampRow];
+    if (lamps[kBuzzerSoundingBit] != 1) return;
+    lamps[kBuzzerSoundingBit] = 0;
+    setLabel(kBuzzerResetLabel, false);
+    io_.TenKeyLedOutPut(kAlarmLampRow);
+    // The first entry goes silent; the next refresh turns the buzzer output off.
+    if (alarmCount(plant_.AlarmQueue) > 0) plant_.AlarmQueue[kAlarmEntryLength - 1] = '0';
+}
+
+bool Alarms::takeBackWeighAlarm(int scale, int bin, int code) {
+    const int position = removeAlarm(plant_.AlarmQueue, scale, bin, code);
+    if (position == 1) lampReset(false);
+    return position != 0;
+}
+
+bool Alarms::removeBellAlarm() {
+    const int position = removeAlarm(plant_.AlarmQueue, kAlarmShippingBell, kAlarmNoBin, 0);
+    if (position == 0) return false;
+    lampReset(true);
+    return true;
+}
+
+// The answers to a forced completion act only on a scale that is still paused
+// by it; a scale that has moved on since is left alone.
+
+void Alarms::settleForcedWeighing(int scale) {
+    ScaleRecord& record = plant_.scales[scale];
+    if (record.step != Step::ForcedPause) return;
+    record.StepClock = clock_.secondsSinceMidnight();
+    record.step = Step::FinalCheck;
+}
+
+void Alarms::resumeForcedWeighing(int scale) {
+    ScaleRecord& record = plant_.scales[scale];
+    if (record.step != Step::ForcedPause) return;
+    BitRow& row = plant_.outputImage[record.OutRow];
+    for (int bit = 1; bit <= 7; ++bit) row[bit] = record.SavedOutputs[bit];
+    row[kDischargeGateBit] = 0;
+    record.step = record.SavedStep;
+    io_.Io192OutPut(record.OutRow);
+}
+
+void Alarms::completeForcedDischarge(int scale) {
+    ScaleRecord& record = plant_.scales[scale];
+    if (record.step != Step::ForcedDischarge) return;
+    plant_.outputImage[record.OutRow].fill(0);
+    record.step = Step::Done;
+    io_.Io192OutPut(record.OutRow);
+}
+
+void Alarms::resumeForcedDischarge(int scale) {
+    ScaleRecord& record = plant_.scales[scale];
+    if (record.step != Step::ForcedDischarge) return;
+    BitRow& row = plant_.outputImage[record.OutRow];
+    for (int bit = 1; bit <= 7; ++bit) row[bit] = 0;
+    row[kDischargeGateBit] = 1;
+    record.step = record.SavedStep;
+    io_.Io192OutPut(record.OutRow);
+}
+
+}  // namespace kelmar

@@ -1,0 +1,42 @@
+#pragma once
+// Where the scan's queued output goes: pieces of print lines for the printer
+// port and frames for the shipping office. The serial links provide the sink
+// over the real ports; the in-memory sink keeps what was sent, for the
+// simulator's display and for tests.
+#include <string>
+#include <vector>
+
+namespace kelmar {
+
+/// Kinds of queued output.
+inline constexpr int kOutputPrint = 1;     // a piece of a print line, for the printer port
+inline constexpr int kOutputShipping = 2;  // a frame for the shipping office
+
+class OutputSink {
+public:
+    virtual ~OutputSink() = default;
+    /// Sends one queued entry of kind 1 (printer) or 2 (shipping office). Called by
+    /// the scan's first step, at most once per scan. A print piece for a printer
+    /// port that is not open is dropped by the sink without trace.
+    virtual void send(int kind, const std::string& text) = 0;
+};
+
+/// A sink that keeps, in order, every entry that reached an open port.
+class MemoryOutputSink final : public OutputSink {
+public:
+    struct Sent {
+        int kind = 0;
+        std::string text;
+        bool operator==(const Sent&) const = default;
+    };
+
+    /// Records the entry, or drops a print piece while the printer port is closed.
+    void send(int kind, const std::string& text) override;
+
+    /// Whether the printer port counts as open; set by the simulator and tests.
+    bool printerOpen = true;
+    /// What was sent, oldest first.
+    std::vector<Sent> sent;
+};
+
+}  // namespace kelmar

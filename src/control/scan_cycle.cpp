@@ -1,0 +1,95 @@
+#include "control/scan_cycle.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "platform/diag_log.h"
+
+namespace kelmar {
+
+ScanCycle::ScanCycle(Plant& plant, IoImage& io, Acquisition& acquisition, WeighingSequencer& sequencer,
+                     Alarms& alarms, OutputSink& output, MimicView& mimic)
+    : plant_(plant),
+      io_(io),
+      acquisition_(acquisition),
+      sequencer_(sequencer),
+      alarms_(alarms),
+      output_(output),
+      mimic_(mimic) {}
+
+void ScanCycle::scanTick() {
+    runStep("output", [&] { dispatchOutput(); });
+    runStep("alarm display", [&] { alarms_.refreshDisplay(); });
+    // Without the card nothing is read and no sequence moves; queued output and
+    // the alarm text still go on.
+    if (plant_.IoEnabled != 1) return;
+
+    runStep("currents", [&] { acquisition_.readCurrents(); });
+    runStep("load cells", [&] { acquisition_.readCounts(); });
+    runStep("inputs", [&] { io_.scanInputs(); });
+    runStep("weights", [&] { acquisition_.convertWeights(); });
+
+    const int scales = std::clamp(plant_.ScaleCount, 0, kScaleRows);
+    for (int s = 1; s <= scales; ++s) {
+        runStep("scale", [&] { sequencer_.step(s); }, s);
+    }
+
+    runStep("discharge pictures", [&] { showDischarging(); });
+    runStep("feeding pictures", [&] {
+        WeighingGroups& groups = sequencer_.groups();
+        blinkFeeding(groups.gs, 1, std::min(plant_.GsScaleCount, scales));
+        blinkFeeding(groups.cwa, plant_.GsScaleCount + 1, scales);
+    });
+}
+
+template <typename Work>
+void ScanCycle::runStep(const char* name, Work&& work, int scale) {
+    // A fault in one step (a table index out of its range) must not stop the
+    // plant: the step is skipped for this scan and the others go on. The
+    // maintainer hears of it once, not 33 times a second.
+    try {
+        work();
+    } catch (const std::exception& e) {
+        const std::string step = std::string(name) + (scale > 0 ? " " + std::to_string(scale) : std::string());
+        std::string& last = lastFaults_[step];
+        if (last != e.what()) diag().write("scan", step + ": " + e.what());
+        last = e.what();
+    }
+}
+
+void ScanCycle::dispatchOutput() {
+    if (plant_.OutQueue.empty()) return;
+    const OutItem item = std::move(plant_.OutQueue.front());
+    plant_.OutQueue.erase(plant_.OutQueue.begin());
+    // Any other kind has no port to go to and is dropped.
+    if (item.kind == kOutputPrint || item.kind == kOutputShipping) output_.send(item.kind, item.text);
+}
+
+void ScanCycle::showDischarging() {
+    const int scales = std::clamp(plant_.ScaleCount, 0, kScaleRows);
+    for (int s = 1; s <= scales; ++s) {
+        mimic_.scales[s].discharging = plant_.outputImage[plant_.scales[s].OutRow][kDischargeBit] == 1;
+    }
+}
+
+void ScanCycle::blinkFeeding(GroupState& group, int first, int last) {
+    if (group.weighing) group.blink = group.blink % kBlinkScans + 1;
+    for (int s = std::max(first, 1); s <= last; ++s) {
+        MimicScaleView& view = mimic_.scales[s];
+        const Step step = plant_.scales[s].step;
+        const bool jogging = step == Step::Fine || step == Step::TopUp;
+        if (!group.weighing || !(step == Step::Coarse || jogging)) {
+            view.feeding = false;
+            continue;
+        }
+        if (group.blink == 1) {
+            view.feeding = true;
+            view.feedingWide = !jogging;  // the wide picture for coarse feed, the narrow one while jogging
+        } else if (group.blink == kBlinkOffScan) {
+            view.feeding = false;
+        }
+    }
+}
+
+}  // namespace kelmar
