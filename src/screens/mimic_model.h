@@ -110,6 +110,8 @@ public:
     void toggleDiagnosticPanel();
 
     const MimicLayout& layout() const { return layout_; }
+    /// The control that has the focus (`FocusSlot`); read by the mimic window to show the cursor.
+    int focusSlot() const { return plant_.FocusSlot; }
     MimicEntry& entry() { return entry_; }
     const MimicEntry& entry() const { return entry_; }
 

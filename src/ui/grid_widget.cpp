@@ -1,0 +1,140 @@
+#include "ui/grid_widget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace kelmar::ui {
+namespace {
+
+constexpr int kDefaultRowTwips = 300;
+constexpr int kDefaultColTwips = 900;
+
+bool sameGrid(const GridView& a, const GridView& b) {
+    return a.rows == b.rows && a.cols == b.cols && a.cells == b.cells;
+}
+
+}  // namespace
+
+GridWidget::GridWidget(QWidget* parent) : ScaledWidget(parent) {}
+
+void GridWidget::setLayout(const GridLayout& layout) {
+    layout_ = layout;
+    update();
+}
+
+void GridWidget::setFixed(int rows, int cols) {
+    fixedRows_ = rows;
+    fixedCols_ = cols;
+    update();
+}
+
+void GridWidget::setRowColours(std::vector<Colour> colours) {
+    rowColours_ = std::move(colours);
+    update();
+}
+
+void GridWidget::showGrid(const GridView& grid, int cursorRow, int cursorCol) {
+    if (sameGrid(grid, grid_) && cursorRow == cursorRow_ && cursorCol == cursorCol_) return;
+    grid_ = grid;
+    cursorRow_ = cursorRow;
+    cursorCol_ = cursorCol;
+    update();
+}
+
+void GridWidget::showBox(const EntryBoxView& box) {
+    if (box.visible == box_.visible && box.text == box_.text && box.rect == box_.rect) return;
+    box_ = box;
+    update();
+}
+
+int GridWidget::rowHeight(int row) const {
+    if (row < static_cast<int>(layout_.rowHeights.size())) {
+        const int h = layout_.rowHeights[static_cast<std::size_t>(row)];
+        return h == kGridDefaultSize ? kDefaultRowTwips : h;
+    }
+    // Rows the layout does not size share what is left of the grid's height.
+    return kDefaultRowTwips;
+}
+
+int GridWidget::colWidth(int col) const {
+    if (col < static_cast<int>(layout_.colWidths.size())) {
+        const int w = layout_.colWidths[static_cast<std::size_t>(col)];
+        return w == kGridDefaultSize ? kDefaultColTwips : w;
+    }
+    return kDefaultColTwips;
+}
+
+RectTwips GridWidget::cellRect(int row, int col) const {
+    if (row < 0 || col < 0 || row >= grid_.rows || col >= grid_.cols) return {};
+    int top = 0;
+    for (int r = 0; r < row; ++r) top += rowHeight(r);
+    int left = 0;
+    for (int c = 0; c < col; ++c) left += colWidth(c);
+    return RectTwips{left, top, colWidth(col), rowHeight(row)};
+}
+
+void GridWidget::paintEvent(QPaintEvent*) {
+    countPaint();
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0xF4, 0xF4, 0xF4));
+    const QFont font = screenFont(layout_.font.name.empty() ? std::string("굴림") : layout_.font.name,
+                                  layout_.font.points > 0 ? layout_.font.points : 10, true, scale());
+    painter.setFont(font);
+    int top = 0;
+    for (int r = 0; r < grid_.rows; ++r) {
+        const int h = rowHeight(r);
+        if (h <= 0) continue;
+        int left = 0;
+        for (int c = 0; c < grid_.cols; ++c) {
+            const int w = colWidth(c);
+            if (w <= 0) continue;
+            const QRectF cell(px(left), px(top), px(w), px(h));
+            const bool fixed = r < fixedRows_ || c < fixedCols_;
+            QColor back = fixed ? QColor(0xD4, 0xD0, 0xC8) : QColor(Qt::white);
+            if (r == cursorRow_ && c == cursorCol_ && !fixed) back = QColor(0xFF, 0xFF, 0x99);
+            painter.fillRect(cell, back);
+            painter.setPen(QColor(0x80, 0x80, 0x80));
+            painter.drawRect(cell.adjusted(0, 0, -0.5, -0.5));
+            const Colour fore = r < static_cast<int>(rowColours_.size()) ? rowColours_[static_cast<std::size_t>(r)] : kBlack;
+            painter.setPen(toQColor(fore));
+            const Qt::Alignment align =
+                fixed ? Qt::AlignCenter : (rightAligned_ ? (Qt::AlignRight | Qt::AlignVCenter) : Qt::AlignCenter);
+            painter.drawText(cell.adjusted(px(30), 0, -px(30), 0), static_cast<int>(align) | Qt::TextSingleLine,
+                             QString::fromStdString(grid_.at(r, c)));
+            left += w;
+        }
+        top += h;
+    }
+    if (box_.visible) {
+        const QRectF boxRect(px(box_.rect.left), px(box_.rect.top), px(box_.rect.width), px(box_.rect.height));
+        painter.fillRect(boxRect, Qt::white);
+        painter.setPen(QPen(QColor(0, 0, 160), std::max(1.0, px(30))));
+        painter.drawRect(boxRect);
+        painter.setPen(Qt::black);
+        painter.drawText(boxRect.adjusted(px(45), 0, -px(45), 0), Qt::AlignRight | Qt::AlignVCenter,
+                         QString::fromStdString(box_.text) + QStringLiteral("|"));
+    }
+}
+
+void GridWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const double x = event->position().x() * kTwipsPerPixel / scale();
+    const double y = event->position().y() * kTwipsPerPixel / scale();
+    int row = -1;
+    int col = -1;
+    int top = 0;
+    for (int r = 0; r < grid_.rows; ++r) {
+        const int h = rowHeight(r);
+        if (h > 0 && y >= top && y < top + h) row = r;
+        top += h;
+    }
+    int left = 0;
+    for (int c = 0; c < grid_.cols; ++c) {
+        const int w = colWidth(c);
+        if (w > 0 && x >= left && x < left + w) col = c;
+        left += w;
+    }
+    if (row >= 0 && col >= 0) emit cellClicked(row, col);
+}
+
+}  // namespace kelmar::ui

@@ -1,0 +1,72 @@
+#include "ui/label_widget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace kelmar::ui {
+
+LabelWidget::LabelWidget(QWidget* parent) : ScaledWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void LabelWidget::showView(const LabelView& view) {
+    if (view.visible != shown_.visible) setVisible(view.visible);
+    if (view == shown_) return;
+    const bool textChanged = view.text != shown_.text;
+    shown_ = view;
+    if (textChanged) text_ = QString::fromStdString(view.text);
+    update();
+}
+
+void LabelWidget::showText(const std::string& text) {
+    if (text == shown_.text) return;
+    shown_.text = text;
+    text_ = QString::fromStdString(text);
+    update();
+}
+
+void LabelWidget::setFontSpec(const std::string& name, double points, bool bold) {
+    fontName_ = name;
+    points_ = points;
+    bold_ = bold;
+    update();
+}
+
+void LabelWidget::setAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+void LabelWidget::setFrame(bool frame) {
+    frame_ = frame;
+    update();
+}
+
+void LabelWidget::setTransparent(bool transparent) {
+    transparent_ = transparent;
+    update();
+}
+
+void LabelWidget::paintEvent(QPaintEvent*) {
+    countPaint();
+    QPainter painter(this);
+    if (!transparent_) painter.fillRect(rect(), toQColor(shown_.backColour));
+    if (frame_) {
+        painter.setPen(QColor(96, 96, 96));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    painter.setPen(toQColor(shown_.foreColour));
+    painter.setFont(screenFont(fontName_, points_, bold_, scale()));
+    const int pad = std::max(1, static_cast<int>(px(30)));
+    painter.drawText(rect().adjusted(pad, 0, -pad, 0), static_cast<int>(alignment_) | Qt::TextSingleLine, text_);
+}
+
+void LabelWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit clicked();
+}
+
+void LabelWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit doubleClicked();
+}
+
+}  // namespace kelmar::ui

@@ -1,0 +1,186 @@
+#include "ui/virtual_keypad.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/twip_canvas.h"
+
+namespace kelmar::ui {
+namespace {
+
+struct KeyFace {
+    const char* caption;
+    int lampRow;  // the lamp shown on the key, 0 none
+    int lampBit;
+};
+
+// Captions of keys r.b by row, and the lamp that tells the key's state: the
+// start keys light while their command is awaited, the mode keys while the
+// mode is on, the alarm keys while an alarm waits or the buzzer sounds.
+const KeyFace kFaces[5][8] = {
+    {{"ALARM\nGO", 1, 5}, {"", 0, 0}, {"BZ.\nRESET", 1, 2}, {"", 0, 0},
+     {"9", 0, 0}, {"6", 0, 0}, {"3", 0, 0}, {"Enter", 1, 7}},
+    {{"7", 0, 0}, {"4", 0, 0}, {"1", 0, 0}, {"0", 0, 0}, {"8", 0, 0}, {".", 0, 0}, {"2", 0, 0}, {"5", 0, 0}},
+    {{"→", 0, 0}, {"←", 0, 0}, {"↓", 0, 0}, {"↑", 0, 0},
+     {"RESET", 1, 8}, {"수분\n입도", 0, 0}, {"지움", 0, 0}, {"SHIFT", 0, 0}},
+    {{"F1", 0, 0}, {"F2", 0, 0}, {"F3", 0, 0}, {"F4", 0, 0}, {"F5", 0, 0}, {"F6", 0, 0}, {"F7", 0, 0}, {"F8", 0, 0}},
+    {{"방출\n시작", 2, 2}, {"계량\n시작", 2, 1}, {"자동\n반자동", 2, 5}, {"연속\n작업", 2, 4},
+     {"출하\n지령", 2, 3}, {"AUTO\nZERO", 2, 6}, {"ZERO", 0, 0}, {"ZERO\nRESET", 0, 0}},
+};
+
+std::size_t index(KeypadKey key) { return static_cast<std::size_t>((key.row - 1) * 8 + key.bit - 1); }
+
+bool validKey(KeypadKey key) { return key.row >= 1 && key.row <= 5 && key.bit >= 1 && key.bit <= 8; }
+
+}  // namespace
+
+std::optional<KeypadKey> keypadKeyOf(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_7: return KeypadKey{2, 1};
+        case Qt::Key_4: return KeypadKey{2, 2};
+        case Qt::Key_1: return KeypadKey{2, 3};
+        case Qt::Key_0: return KeypadKey{2, 4};
+        case Qt::Key_8: return KeypadKey{2, 5};
+        case Qt::Key_Period: return KeypadKey{2, 6};
+        case Qt::Key_2: return KeypadKey{2, 7};
+        case Qt::Key_5: return KeypadKey{2, 8};
+        case Qt::Key_9: return KeypadKey{1, 5};
+        case Qt::Key_6: return KeypadKey{1, 6};
+        case Qt::Key_3: return KeypadKey{1, 7};
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return KeypadKey{1, 8};
+        case Qt::Key_Right: return KeypadKey{3, 1};
+        case Qt::Key_Left: return KeypadKey{3, 2};
+        case Qt::Key_Down: return KeypadKey{3, 3};
+        case Qt::Key_Up: return KeypadKey{3, 4};
+        case Qt::Key_Backspace: return KeypadKey{3, 7};
+        default: break;
+    }
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F8) return KeypadKey{4, qtKey - Qt::Key_F1 + 1};
+    return std::nullopt;
+}
+
+void KeyHolder::press(KeypadKey key) {
+    if (!validKey(key)) return;
+    Held& h = held(key);
+    h = Held{true, false, 0};
+    if (port_.press) port_.press(key.row, key.bit);
+}
+
+void KeyHolder::letGo(KeypadKey key) {
+    if (!validKey(key)) return;
+    Held& h = held(key);
+    if (!h.down) return;
+    h.letGo = true;
+    // A key held through a scan already counts as pressed: up at once.
+    if (h.scans > 0) {
+        h = Held{};
+        if (port_.release) port_.release(key.row, key.bit);
+    }
+}
+
+void KeyHolder::tap(KeypadKey key) {
+    press(key);
+    letGo(key);
+}
+
+void KeyHolder::afterScan() {
+    for (int r = 1; r <= 5; ++r) {
+        for (int b = 1; b <= 8; ++b) {
+            Held& h = held(KeypadKey{r, b});
+            if (!h.down) continue;
+            ++h.scans;
+            if (h.letGo) {
+                h = Held{};
+                if (port_.release) port_.release(r, b);
+            }
+        }
+    }
+}
+
+bool KeyHolder::down(KeypadKey key) const { return validKey(key) && held(key).down; }
+
+VirtualKeypad::VirtualKeypad(KeyHolder& holder, QWidget* parent) : QWidget(parent), holder_(holder) {
+    setWindowTitle(QStringLiteral("키패드"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto* grid = new QGridLayout(this);
+    grid->setSpacing(4);
+    grid->setContentsMargins(8, 8, 8, 8);
+    for (int r = 1; r <= 5; ++r) {
+        for (int b = 1; b <= 8; ++b) {
+            const KeypadKey key{r, b};
+            auto* button = new QPushButton(caption(key), this);
+            button->setFont(screenFont("굴림", 9, true, 1.0));
+            button->setFixedSize(74, 54);
+            button->setFocusPolicy(Qt::NoFocus);
+            button->setToolTip(QStringLiteral("%1.%2").arg(r).arg(b));
+            if (caption(key).isEmpty()) button->setEnabled(false);
+            connect(button, &QPushButton::pressed, this, [this, key] { holder_.press(key); });
+            connect(button, &QPushButton::released, this, [this, key] { holder_.letGo(key); });
+            auto* lamp = new QLabel(button);
+            lamp->setGeometry(60, 4, 10, 10);
+            lamp->setVisible(kFaces[r - 1][b - 1].lampRow != 0);
+            lamp->setStyleSheet(QStringLiteral("background:#404040; border-radius:5px;"));
+            buttons_[index(key)] = button;
+            lamps_[index(key)] = lamp;
+            grid->addWidget(button, r - 1, b - 1);
+        }
+    }
+    refreshLamps();
+}
+
+QString VirtualKeypad::caption(KeypadKey key) {
+    if (!validKey(key)) return {};
+    return QString::fromUtf8(kFaces[key.row - 1][key.bit - 1].caption);
+}
+
+QPushButton* VirtualKeypad::button(KeypadKey key) const { return validKey(key) ? buttons_[index(key)] : nullptr; }
+
+void VirtualKeypad::refreshLamps() {
+    for (int r = 1; r <= 5; ++r) {
+        for (int b = 1; b <= 8; ++b) {
+            const KeyFace& face = kFaces[r - 1][b - 1];
+            if (face.lampRow == 0) continue;
+            const std::size_t i = index(KeypadKey{r, b});
+            const bool on = holder_.lamp(KeypadKey{face.lampRow, face.lampBit});
+            if (on == lampShown_[i]) continue;
+            lampShown_[i] = on;
+            lamps_[i]->setStyleSheet(on ? QStringLiteral("background:#FF2020; border-radius:5px;")
+                                        : QStringLiteral("background:#404040; border-radius:5px;"));
+        }
+    }
+}
+
+void VirtualKeypad::keyPressEvent(QKeyEvent* event) {
+    const auto key = keypadKeyOf(event->key());
+    if (!key) return QWidget::keyPressEvent(event);
+    if (!event->isAutoRepeat()) holder_.press(*key);
+}
+
+void VirtualKeypad::keyReleaseEvent(QKeyEvent* event) {
+    const auto key = keypadKeyOf(event->key());
+    if (!key) return QWidget::keyReleaseEvent(event);
+    if (!event->isAutoRepeat()) holder_.letGo(*key);
+}
+
+bool KeyboardKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
+        return QObject::eventFilter(watched, event);
+    }
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    const auto key = keypadKeyOf(keyEvent->key());
+    if (!key) return QObject::eventFilter(watched, event);
+    if (!keyEvent->isAutoRepeat()) {
+        if (event->type() == QEvent::KeyPress) {
+            holder_.press(*key);
+        } else {
+            holder_.letGo(*key);
+        }
+    }
+    return true;
+}
+
+}  // namespace kelmar::ui

@@ -1,0 +1,103 @@
+#pragma once
+// The operator panel's keypad on screen, for a plant without the real panel:
+// the 40 keys in the panel's five rows of eight with the lamps that belong to
+// them. A click holds the key down on the simulated card until the scan has
+// read it, exactly as a finger on the real key would. The PC keyboard's F1..F8,
+// digits, point, Enter, Backspace and arrows press the keypad keys of the same
+// role.
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+
+QT_BEGIN_NAMESPACE
+class QPushButton;
+class QLabel;
+QT_END_NAMESPACE
+
+namespace kelmar::ui {
+
+/// A keypad key r.b: row 1..5, bit 1..8.
+struct KeypadKey {
+    int row = 0;
+    int bit = 0;
+    bool operator==(const KeypadKey&) const = default;
+};
+
+/// The keypad key a PC key stands for (Qt::Key values); none for other keys.
+std::optional<KeypadKey> keypadKeyOf(int qtKey);
+
+/// What the keypad reaches: the simulated card's keys and lamps.
+struct KeypadPort {
+    std::function<void(int row, int bit)> press;
+    std::function<void(int row, int bit)> release;
+    std::function<bool(int row, int bit)> lamp;
+};
+
+/// Keys held for the keypad: pressed now, let go once a scan has seen them.
+/// Shared by the keypad window and the keyboard filter.
+class KeyHolder {
+public:
+    explicit KeyHolder(KeypadPort port) : port_(std::move(port)) {}
+    /// A click or key press: the key goes down at once.
+    void press(KeypadKey key);
+    /// The mouse button or PC key comes up: the key is let go after the next scan.
+    void letGo(KeypadKey key);
+    /// Press and let go, for a click on a key.
+    void tap(KeypadKey key);
+    /// Called by the program after every scan: keys let go and seen by a scan come up.
+    void afterScan();
+    bool down(KeypadKey key) const;
+    bool lamp(KeypadKey key) const { return port_.lamp && port_.lamp(key.row, key.bit); }
+
+private:
+    struct Held {
+        bool down = false;
+        bool letGo = false;
+        int scans = 0;
+    };
+    Held& held(KeypadKey key) { return held_[static_cast<std::size_t>((key.row - 1) * 8 + key.bit - 1)]; }
+    const Held& held(KeypadKey key) const { return held_[static_cast<std::size_t>((key.row - 1) * 8 + key.bit - 1)]; }
+
+    KeypadPort port_;
+    std::array<Held, 40> held_{};
+};
+
+class VirtualKeypad : public QWidget {
+    Q_OBJECT
+public:
+    explicit VirtualKeypad(KeyHolder& holder, QWidget* parent = nullptr);
+
+    /// After each tick: the lamps as the program last wrote them.
+    void refreshLamps();
+    /// The button of key r.b; used by tests to click it.
+    QPushButton* button(KeypadKey key) const;
+    /// The caption printed on key r.b.
+    static QString caption(KeypadKey key);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    KeyHolder& holder_;
+    std::array<QPushButton*, 40> buttons_{};
+    std::array<QLabel*, 40> lamps_{};
+    std::array<bool, 40> lampShown_{};
+};
+
+/// Installed on the operator windows: the PC keys of the keypad's roles press
+/// its keys while they are held.
+class KeyboardKeys : public QObject {
+    Q_OBJECT
+public:
+    explicit KeyboardKeys(KeyHolder& holder, QObject* parent = nullptr) : QObject(parent), holder_(holder) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    KeyHolder& holder_;
+};
+
+}  // namespace kelmar::ui
