@@ -1,0 +1,306 @@
+#include "ui/main_window.h"
+
+#include <QPalette>
+
+namespace kelmar::ui {
+namespace {
+
+constexpr int kBarTop = 12750;
+constexpr int kBarRowHeight = 1200;
+constexpr int kBarRowGap = 90;
+constexpr int kBarItemsPerRow = 11;
+
+const Colour kWindowBack = rgb(0xD8, 0xDC, 0xE4);
+const Colour kBarBack = rgb(0x24, 0x2C, 0x3C);
+const Colour kButtonBack = rgb(0xC8, 0xCC, 0xD4);
+const Colour kLampOff = rgb(0x50, 0x50, 0x50);
+const Colour kLampOn = rgb(0xFF, 0x30, 0x30);
+
+// Labels the models write by name, where they stand and how large their text is.
+struct NamedLabel {
+    const char* name;
+    RectTwips rect;
+    double points;
+};
+const NamedLabel kNamedLabels[] = {
+    {"lblStatus", {9000, 150, 3600, 540}, 13},   // the work in progress, "[배합등록작업]"
+    {"lblDate", {12700, 150, 3000, 540}, 12},    // the working date; a click opens the work date dialog
+    {"lblLink", {17700, 1020, 1200, 480}, 12},   // the shipping link switch, "On" / "Off"
+    {"lblBelt", {15900, 1020, 1700, 480}, 11},   // belt time; a click opens its entry
+    {"lblMixer", {300, 2100, 4200, 600}, 16},    // the mixer's state
+    {"lblPort1", {300, 1020, 1300, 480}, 10},
+    {"lblPort2", {1700, 1020, 1300, 480}, 10},
+    {"lblPort3", {3100, 1020, 1300, 480}, 10},
+    {"lblLinkState1", {4700, 1020, 1800, 480}, 9},
+    {"lblLinkState2", {6600, 1020, 1800, 480}, 9},
+    {"lblLinkState3", {8500, 1020, 1800, 480}, 9},
+    {"lblLinkState4", {10400, 1020, 1800, 480}, 9},
+    {"lblLinkState5", {12300, 1020, 1800, 480}, 9},
+    {"lblBatchNo", {14300, 1020, 1400, 480}, 11},  // the batch number counter under "Data1[B.NO]"
+};
+
+void paintBackground(QWidget* widget, Colour colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, toQColor(colour));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+const std::vector<BarControl>& bottomBar() {
+    static const std::vector<BarControl> bar{
+        {"cmdEnd", "작업종료", false},     {"cmdBahap", "배합등록", false},
+        {"cmdDoSet", "동하중설정", false}, {"cmdPrn", "출  력", false},
+        {"cmdSet", "환경설정", false},     {"연속작업", "연속작업", true},
+        {"출하지령", "출하지령", true},    {" 자동 반자동", "자동 반자동", true},
+        {"계량시작", "계량시작", true},    {"방출시작", "방출시작", true},
+        {"AUTO ZERO", "AUTO ZERO", true},  {"ZERO", "ZERO", true},
+        {" ZERO RESET", "ZERO RESET", true}, {"ALARM GO", "ALARM GO", true},
+        {"BZ. RESET", "BZ. RESET", true},  {"A' GO RESET", "A' GO RESET", true},
+        {"출하벨 A/M", "출하벨 A/M", true}, {"cmdBuD", "분동교정", false},
+        {"cmdWater", "물비율", false},     {"cmdWork", "작업판넬", false},
+        {"cmdMessage", "작업중표시", false},
+    };
+    return bar;
+}
+
+MainWindow::MainWindow(MainWindowSources sources, std::map<std::string, Action> actions, QWidget* parent)
+    : TwipCanvas(kScreenWidthTwips, kScreenHeightTwips, parent), sources_(sources), actions_(std::move(actions)) {
+    setWindowTitle(QStringLiteral("frmBp"));
+    paintBackground(this, kWindowBack);
+    buildTopRow();
+    buildMiddle();
+    buildBottomBar();
+    buildIoMonitor();
+    buildMessageDialog();
+    refresh();
+}
+
+LabelWidget* MainWindow::addLabel(TwipCanvas* canvas, RectTwips rect, double points, const std::string& name) {
+    auto* label = new LabelWidget(canvas);
+    label->setFontSpec("굴림", points, true);
+    canvas->place(label, rect);
+    if (!name.empty()) controls_[name] = label;
+    return label;
+}
+
+void MainWindow::bind(LabelWidget* label, const std::string& name, bool doubleClick) {
+    controls_[name] = label;
+    label->setCursor(Qt::PointingHandCursor);
+    const auto run = [this, name] {
+        const auto found = actions_.find(name);
+        if (found != actions_.end() && found->second) found->second();
+    };
+    if (doubleClick) {
+        connect(label, &LabelWidget::doubleClicked, this, run);
+    } else {
+        connect(label, &LabelWidget::clicked, this, run);
+    }
+}
+
+void MainWindow::buildTopRow() {
+    auto* title = addLabel(this, {300, 150, 8400, 700}, 22);
+    title->showView(LabelView{"레미콘 계량제어 시스템", rgb(0x10, 0x30, 0x80), kWindowBack, true});
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (const NamedLabel& n : kNamedLabels) {
+        LabelWidget* label = addLabel(this, n.rect, n.points);
+        label->setFrame(true);
+        namedLabels_[n.name] = label;
+    }
+    bind(namedLabels_["lblDate"], "lblDate");
+    bind(namedLabels_["lblLink"], "lblLink");
+    bind(namedLabels_["lblBelt"], "lblBelt");
+    namedLabels_["lblBelt"]->setToolTip(QStringLiteral("벨트콘 Time을 설정하기 버튼입니다"));
+
+    screenLabel_ = addLabel(this, {15900, 150, 1200, 540}, 11, "lblNo");
+    printLine_ = addLabel(this, {17200, 150, 900, 540}, 11, "lblPrLine");
+    previousValue_ = addLabel(this, {15900, 1560, 3000, 480}, 11);
+    bind(previousValue_, "lblOld", true);
+    for (LabelWidget* l : {screenLabel_, printLine_, previousValue_}) l->setFrame(true);
+}
+
+void MainWindow::buildMiddle() {
+    auto* caption = addLabel(this, {300, 2880, 4200, 420}, 11);
+    caption->showView(LabelView{"믹서 가동시간", kBlack, kWindowBack, true});
+    for (int i = 0; i < 3; ++i) {
+        runTime_[static_cast<std::size_t>(i)] = addLabel(this, {300 + i * 1400, 3330, 1300, 600}, 16);
+        runTime_[static_cast<std::size_t>(i)]->setFrame(true);
+    }
+    const char* units[] = {"시", "분", "초"};
+    for (int i = 0; i < 3; ++i) {
+        addLabel(this, {300 + i * 1400, 3960, 1300, 360}, 9)
+            ->showView(LabelView{units[i], kBlack, kWindowBack, true});
+    }
+
+    batchSummary_ = new GridWidget(this);
+    batchSummary_->setFixed(1, 1);
+    batchSummary_->setRightAligned(true);
+    place(batchSummary_, {4800, 2100, 9600, 2400});
+
+    alarmLine_ = addLabel(this, {300, 4700, 18600, 600}, 15);
+    alarmLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    alarmLine_->setFrame(true);
+
+    // The indicator lamps of the plant's inputs: lamps 0..65 in six rows of eleven.
+    auto* panel = new TwipCanvas(18600, 6900, this);
+    paintBackground(panel, kBarBack);
+    place(panel, {300, 5550, 18600, 6900});
+    for (int n = 0; n < 66; ++n) {
+        const int row = n / 11;
+        const int col = n % 11;
+        LabelWidget* lamp = addLabel(panel, {120 + col * 1680, 150 + row * 1110, 1560, 960}, 10);
+        lamp->showView(LabelView{std::to_string(n), kWhite, kLampOff, true});
+        lamps_.push_back(lamp);
+    }
+}
+
+void MainWindow::buildBottomBar() {
+    auto* bar = new TwipCanvas(kScreenWidthTwips, kScreenHeightTwips - kBarTop + 90, this);
+    paintBackground(bar, kBarBack);
+    place(bar, {0, kBarTop - 90, kScreenWidthTwips, kScreenHeightTwips - kBarTop + 90});
+    const auto& items = bottomBar();
+    const int width = (kScreenWidthTwips - 240) / kBarItemsPerRow;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const int row = static_cast<int>(i) / kBarItemsPerRow;
+        const int col = static_cast<int>(i) % kBarItemsPerRow;
+        const RectTwips rect{120 + col * width + 30, 90 + row * (kBarRowHeight + kBarRowGap), width - 60, kBarRowHeight};
+        LabelWidget* label = addLabel(bar, rect, items[i].commandLabel ? 12 : 11);
+        label->setFrame(true);
+        label->showView(LabelView{items[i].caption, items[i].commandLabel ? kWhite : kBlack,
+                                  items[i].commandLabel ? kGrey : kButtonBack, true});
+        bind(label, items[i].name);
+    }
+}
+
+void MainWindow::buildIoMonitor() {
+    ioMonitor_ = new TwipCanvas(kScreenWidthTwips, kBarTop - 150, this);
+    paintBackground(ioMonitor_, rgb(0xF0, 0xF0, 0xF0));
+    place(ioMonitor_, {0, 0, kScreenWidthTwips, kBarTop - 150});
+    GridLayout layout;
+    layout.colWidths = {1200, 1650, 1650};
+    layout.rowHeights.assign(IoMonitorModel::kLines, 345);
+    layout.font = FontSpec{"굴림체", 9, true};
+    for (int g = 0; g < IoMonitorModel::kGrids; ++g) {
+        auto* grid = new GridWidget(ioMonitor_);
+        grid->setLayout(layout);
+        grid->setFixed(0, 1);
+        ioMonitor_->place(grid, {150 + g * 4740, 150, 4500, 32 * 345});
+        ioGrids_[static_cast<std::size_t>(g)] = grid;
+    }
+    LabelWidget* end = addLabel(ioMonitor_, {15000, 11300, 3900, 600}, 12);
+    end->showView(LabelView{"IO 상태보기종료", kBlack, kButtonBack, true});
+    end->setFrame(true);
+    bind(end, "cmdIoEnd");
+    ioMonitor_->hide();
+}
+
+void MainWindow::buildMessageDialog() {
+    messageDialog_ = new TwipCanvas(9000, 7200, this);
+    paintBackground(messageDialog_, rgb(0xEC, 0xEC, 0xEC));
+    place(messageDialog_, {5100, 2700, 9000, 7200});
+    LabelWidget* title = addLabel(messageDialog_, {0, 0, 9000, 600}, 11);
+    title->showView(LabelView{"작업중 표시 할 Message를 선택하세요", kWhite, rgb(0x20, 0x40, 0x80), true});
+    LabelWidget* prompt = addLabel(messageDialog_, {300, 700, 8400, 480}, 11);
+    prompt->setTransparent(true);
+    controls_["messagePrompt"] = prompt;
+    for (int n = 1; n <= 8; ++n) {
+        LabelWidget* choice = addLabel(messageDialog_, {300, 1250 + (n - 1) * 600, 8400, 540}, 11);
+        choice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        choice->setFrame(true);
+        bind(choice, "message" + std::to_string(n));
+        messageChoices_[static_cast<std::size_t>(n - 1)] = choice;
+    }
+    LabelWidget* ok = addLabel(messageDialog_, {3300, 6200, 2400, 600}, 12);
+    ok->setFrame(true);
+    bind(ok, "messageOk");
+    messageDialog_->hide();
+}
+
+LabelWidget* MainWindow::control(const std::string& name) const {
+    const auto found = controls_.find(name);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+void MainWindow::refresh() {
+    if (sources_.view) {
+        const MainScreenView& v = *sources_.view;
+        for (const auto& [name, label] : namedLabels_) {
+            const auto found = v.labels.find(name);
+            if (found != v.labels.end()) {
+                label->showView(found->second);
+            } else if (label->shown().text.empty()) {
+                label->setVisible(false);
+            }
+        }
+        screenLabel_->showView(v.screenLabel);
+        printLine_->showView(v.printLine);
+        previousValue_->showView(v.previousValue);
+        for (std::size_t i = 0; i < runTime_.size(); ++i) runTime_[i]->showView(v.mixerRunTime[i]);
+        batchSummary_->showGrid(v.batchSummary);
+        LabelView alarm = v.alarmLine;
+        if (alarm.foreColour == kBlack) alarm.foreColour = kRed;
+        alarmLine_->showView(alarm);
+        refreshCommands();
+        refreshLamps();
+    }
+    refreshIoMonitor();
+    refreshMessageDialog();
+}
+
+void MainWindow::refreshCommands() {
+    const MainScreenView& v = *sources_.view;
+    for (const BarControl& item : bottomBar()) {
+        if (!item.commandLabel) continue;
+        const auto found = v.commands.find(item.name);
+        // The colour the plant gives a command is its state: red on or awaited,
+        // grey off. The label is filled with it so the state reads from afar.
+        Colour state = kGrey;
+        if (found != v.commands.end() && found->second.foreColour == kRed) state = kRed;
+        const std::string caption = found != v.commands.end() && !trimmed(found->second.text).empty()
+                                        ? trimmed(found->second.text)
+                                        : item.caption;
+        controls_[item.name]->showView(LabelView{caption, kWhite, state, true});
+    }
+}
+
+void MainWindow::refreshLamps() {
+    const MainScreenView& v = *sources_.view;
+    for (std::size_t n = 0; n < lamps_.size(); ++n) {
+        lamps_[n]->showView(LabelView{std::to_string(n), kWhite, v.indicatorLamps[n] ? kLampOn : kLampOff, true});
+    }
+}
+
+void MainWindow::refreshIoMonitor() {
+    const bool shown = sources_.ioMonitor && sources_.ioMonitor->shown();
+    if (ioMonitor_->isVisible() != shown) ioMonitor_->setVisible(shown);
+    if (!shown) return;
+    ioMonitor_->raise();
+    for (int g = 1; g <= IoMonitorModel::kGrids; ++g) {
+        ioGrids_[static_cast<std::size_t>(g - 1)]->showGrid(sources_.ioMonitor->grid(g));
+    }
+}
+
+void MainWindow::refreshMessageDialog() {
+    const bool open = sources_.messageDialog && sources_.messageDialog->open;
+    if (messageDialog_->isVisible() != open) messageDialog_->setVisible(open);
+    if (!open) return;
+    messageDialog_->raise();
+    const MessageDialogView& d = *sources_.messageDialog;
+    controls_["messagePrompt"]->showView(LabelView{d.prompt, kBlack, rgb(0xEC, 0xEC, 0xEC), true});
+    controls_["messageOk"]->showView(LabelView{d.okCaption, kBlack, kButtonBack, true});
+    for (int n = 1; n <= 8; ++n) {
+        const bool picked = d.selected == n;
+        messageChoices_[static_cast<std::size_t>(n - 1)]->showView(
+            LabelView{std::to_string(n) + ". " + d.choices[n], picked ? kWhite : kBlack,
+                      picked ? rgb(0x20, 0x40, 0x80) : kWhite, true});
+    }
+}
+
+}  // namespace kelmar::ui
