@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QPalette>
+#include <tuple>
 
 namespace kelmar::ui {
 namespace {
@@ -24,7 +25,7 @@ struct NamedLabel {
 };
 const NamedLabel kNamedLabels[] = {
     {"lblStatus", {9000, 150, 3600, 540}, 13},   // the work in progress, "[배합등록작업]"
-    {"lblDate", {12700, 150, 3000, 540}, 12},    // the working date; a click opens the work date dialog
+    {"lblWkDate", {12700, 150, 3000, 540}, 12},  // the working date; a click opens the work date dialog
     {"lblLink", {17700, 1020, 1200, 480}, 12},   // the shipping link switch, "On" / "Off"
     {"lblBelt", {15900, 1020, 1700, 480}, 11},   // belt time; a click opens its entry
     {"lblMixer", {300, 2100, 4200, 600}, 16},    // the mixer's state
@@ -36,7 +37,7 @@ const NamedLabel kNamedLabels[] = {
     {"lblLinkState3", {8500, 1020, 1800, 480}, 9},
     {"lblLinkState4", {10400, 1020, 1800, 480}, 9},
     {"lblLinkState5", {12300, 1020, 1800, 480}, 9},
-    {"lblBatchNo", {14300, 1020, 1400, 480}, 11},  // the batch number counter under "Data1[B.NO]"
+    {"lblBNo", {14900, 1560, 900, 480}, 11},      // the batch number counter under "Data1[B.NO]"
 };
 
 void paintBackground(QWidget* widget, Colour colour) {
@@ -114,14 +115,22 @@ void MainWindow::buildTopRow() {
         label->setFrame(true);
         namedLabels_[n.name] = label;
     }
-    bind(namedLabels_["lblDate"], "lblDate");
+    bind(namedLabels_["lblWkDate"], "lblWkDate");
     bind(namedLabels_["lblLink"], "lblLink");
     bind(namedLabels_["lblBelt"], "lblBelt");
     namedLabels_["lblBelt"]->setToolTip(QStringLiteral("벨트콘 Time을 설정하기 버튼입니다"));
 
+    auto* batchCaption = addLabel(this, {12600, 1560, 1500, 480}, 10);
+    batchCaption->showView(LabelView{"Data1[B.NO]", kBlack, kWindowBack, true});
+    for (const auto& [name, text, left] : {std::tuple{"cmdBNoDown", "-", 14150}, std::tuple{"cmdBNoUp", "+", 15850}}) {
+        LabelWidget* button = addLabel(this, {left, 1560, 600, 480}, 12);
+        button->showView(LabelView{text, kBlack, kButtonBack, true});
+        button->setFrame(true);
+        bind(button, name);
+    }
     screenLabel_ = addLabel(this, {15900, 150, 1200, 540}, 11, "lblNo");
     printLine_ = addLabel(this, {17200, 150, 900, 540}, 11, "lblPrLine");
-    previousValue_ = addLabel(this, {15900, 1560, 3000, 480}, 11);
+    previousValue_ = addLabel(this, {16600, 1560, 2300, 480}, 11);
     bind(previousValue_, "lblOld", true);
     for (LabelWidget* l : {screenLabel_, printLine_, previousValue_}) l->setFrame(true);
 }

@@ -45,7 +45,8 @@ public:
     /// on it does: command captions ("계량시작", "ALARM GO" …), the picture buttons
     /// ("cmdEnd", "cmdBahap", "cmdDoSet", "cmdPrn", "cmdSet", "cmdBuD", "cmdWater",
     /// "cmdWork", "cmdMessage"), the shipping link switch "lblLink", the belt time
-    /// "lblBelt", the work date "lblDate", the previous-value label's double click
+    /// "lblBelt", the work date "lblWkDate", the batch number buttons "cmdBNoDown" and
+    /// "cmdBNoUp", the previous-value label's double click
     /// "lblOld", the I/O monitor's end button "cmdIoEnd", the message dialog's
     /// choices "message1".."message8" and its "확 인" "messageOk".
     MainWindow(MainWindowSources sources, std::map<std::string, Action> actions, QWidget* parent = nullptr);
