@@ -8,6 +8,7 @@
 #include <string>
 
 #include "links/frame_buffer.h"
+#include "links/port_output_sink.h"
 #include "links/shipping_frame.h"
 #include "links/shipping_link.h"
 #include "platform/cp949.h"
@@ -83,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kelmar::Ports ports{print, shipping, ammeter, status, [](int n) { return kelmar::defaultDevicePath(n); }};
     ports.openPorts(roles);
     kelmar::ShippingLink link{plant, ports, status, mainScreen, mimic, actions};
+    kelmar::PortOutputSink output{ports};
 
     const std::size_t piece = size > 0 ? 1 + data[0] % 64 : 1;
     for (std::size_t pos = 0; pos < size; pos += piece) {
@@ -92,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(kelmar::cp949CharCount(link.rxBuffer()) <= kelmar::kRxBufferLimit);
             check(link.rxTicks() >= 0 && link.rxTicks() <= kelmar::kRxTicksPerRead);
         }
-        kelmar::dispatchQueuedOutput(plant, ports);
+        kelmar::sendQueuedOutput(plant, output);
     }
     for (int tick = 0; tick < 64; ++tick) link.receiveTick();
 

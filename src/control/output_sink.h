@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/plant.h"
+
 namespace kelmar {
 
 /// Kinds of queued output.
@@ -20,6 +22,12 @@ public:
     /// port that is not open is dropped by the sink without trace.
     virtual void send(int kind, const std::string& text) = 0;
 };
+
+/// The scan's first step: takes the oldest entry off `plant.OutQueue`, if any, and hands
+/// it to `sink` when its kind is 1 or 2 (any other kind has no port and is dropped). The
+/// entry leaves the queue whether the port could take it or not; at most one per call.
+/// Called by the scan, and by tests that drive the output without a whole scan.
+void sendQueuedOutput(Plant& plant, OutputSink& sink);
 
 /// A sink that keeps, in order, every entry that reached an open port.
 class MemoryOutputSink final : public OutputSink {

@@ -59,13 +59,7 @@ void ScanCycle::runStep(const char* name, Work&& work, int scale) {
     }
 }
 
-void ScanCycle::dispatchOutput() {
-    if (plant_.OutQueue.empty()) return;
-    const OutItem item = std::move(plant_.OutQueue.front());
-    plant_.OutQueue.erase(plant_.OutQueue.begin());
-    // Any other kind has no port to go to and is dropped.
-    if (item.kind == kOutputPrint || item.kind == kOutputShipping) output_.send(item.kind, item.text);
-}
+void ScanCycle::dispatchOutput() { sendQueuedOutput(plant_, output_); }
 
 void ScanCycle::showDischarging() {
     const int scales = std::clamp(plant_.ScaleCount, 0, kScaleRows);

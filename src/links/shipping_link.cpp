@@ -169,15 +169,4 @@ void ShippingLink::orderFinished() {
 
 void chehaCommOutPut(Ports& ports, std::string_view text) { ports.writeText(kShippingRole, text); }
 
-void dispatchQueuedOutput(Plant& plant, Ports& ports) {
-    if (plant.OutQueue.empty()) return;
-    const OutItem item = std::move(plant.OutQueue.front());
-    plant.OutQueue.erase(plant.OutQueue.begin());
-    if (item.kind == 1) {
-        ports.prBpOut(item.text);
-    } else if (item.kind == 2) {
-        chehaCommOutPut(ports, item.text);
-    }
-}
-
 }  // namespace kelmar

@@ -92,13 +92,7 @@ private:
 };
 
 /// ChehaCommOutPut: writes a message to the shipping port unless its lamp is lit; nothing
-/// is reported either way. Called by the scan's output dispatch for entries of kind 2.
+/// is reported either way. Called by the scan's output sink (PortOutputSink) for entries of kind 2.
 void chehaCommOutPut(Ports& ports, std::string_view text);
-
-/// The first step of every scan: sends the oldest queued output, if any: kind 1 to the
-/// print port (PrBpOut), kind 2 to the shipping port (ChehaCommOutPut), anything else
-/// nowhere. The entry leaves the queue whether it could be written or not; at most one
-/// entry per scan.
-void dispatchQueuedOutput(Plant& plant, Ports& ports);
 
 }  // namespace kelmar

@@ -110,6 +110,10 @@ void MimicModel::switchShippingBell(bool on) {
     if (writers_.writeLampRow) writers_.writeLampRow(1);
     plant_.outputImage[kBellRow][kBellBit] = on ? 1 : 0;
     if (writers_.writeOutputRow) writers_.writeOutputRow(kBellRow);
+    showShippingBellMode(on);
+}
+
+void MimicModel::showShippingBellMode(bool on) {
     main_.commands[kBellCommand].foreColour = on ? kRed : kGrey;
     layout_.shippingBellOn = on;
 }

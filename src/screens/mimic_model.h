@@ -82,6 +82,9 @@ public:
     /// screen's "출하벨 A/M" caption follow it; the lamp keeps the mode for the
     /// end of work, which stores it.
     void switchShippingBell(bool on);
+    /// The bell mode as the main window shows it when it loads: the "출하벨 A/M" caption
+    /// and the mimic's bell switch only; the start-up writes the lamp and output rows itself.
+    void showShippingBellMode(bool on);
     /// The grading display switch of the alarm strip, and keys 3.8 + 3.6: shows
     /// the grading panel with the cursor on the first gravel cell, or hides it.
     void toggleGradingPanel();

@@ -58,7 +58,7 @@ SimScaleConfig makeSimScale(MaterialKind kind, double capacityKg, int gateCount,
     s.aggregateGroup = aggregateGroup;
     s.capacityKg = capacityKg > 0 ? capacityKg : p.defaultCapacityKg;
     s.spanKgPerCount = defaultSpanOf(capacityKg);
-    s.zeroCount = kDefaultZeroCount;
+    s.zeroCount = kSimDefaultZeroCount;
     s.gateCount = std::clamp(gateCount, 0, kBinsPerScale);
     // Every position gets its draw, used or not, so that adding a bin to one
     // scale does not change the gates of the scales after it.
@@ -113,7 +113,7 @@ void configureTypicalPlant(Plant& plant) {
         scale.Pnt = t.pnt;
         scale.Enkg = 1;
         scale.Span = defaultSpanOf(t.capacityKg);
-        scale.ZeroG = static_cast<float>(kDefaultZeroCount);
+        scale.ZeroG = static_cast<float>(kSimDefaultZeroCount);
         for (int bin : t.bins) {
             if (bin == 0) break;
             plant.bins[bin].BnSe = 1;

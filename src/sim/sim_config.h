@@ -15,7 +15,7 @@
 namespace kelmar {
 
 /// Count at zero load of a load cell in a fresh data folder.
-inline constexpr double kDefaultZeroCount = 360;
+inline constexpr double kSimDefaultZeroCount = 360;
 
 /// Flow of one bin gate into its scale's hopper.
 struct SimGate {
@@ -46,7 +46,7 @@ struct SimScaleConfig {
     double capacityKg = 0;
     // The load cell's true calibration: count = zeroCount + weight / spanKgPerCount.
     double spanKgPerCount = 1;
-    double zeroCount = kDefaultZeroCount;
+    double zeroCount = kSimDefaultZeroCount;
     int gateCount = 0;  // gates at bin-list positions 1..gateCount; other positions feed nothing
     OneBased<SimGate, kBinsPerScale> gates{};
     double flowNoise = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "links/frame_buffer.h"
+#include "links/port_output_sink.h"
 #include "platform/cp949.h"
 #include "support/fake_serial_port.h"
 
@@ -259,8 +260,9 @@ TEST_F(ShippingLinkTest, NothingIsReadWhileTheLampIsLit) {
     closedLink.switchLink();
     closedLink.switchLink();
     ASSERT_EQ(plant.OutQueue.size(), 2u);
-    dispatchQueuedOutput(plant, closed);
-    dispatchQueuedOutput(plant, closed);
+    PortOutputSink closedOutput{closed};
+    sendQueuedOutput(plant, closedOutput);
+    sendQueuedOutput(plant, closedOutput);
     EXPECT_TRUE(plant.OutQueue.empty());
     EXPECT_TRUE(otherShipping.written().empty());
 }
@@ -299,8 +301,9 @@ TEST_F(ShippingLinkTest, OrderFinishedTellsNAndClearsTheHeadOnlyWithTheLinkOn) {
 TEST_F(ShippingLinkTest, OneQueuedOutputLeavesPerScan) {
     plant.OutQueue = {{2, "O"}, {1, "프린트 1\r\n"}, {7, "lost"}, {2, "N"}};
     std::vector<std::string> afterEachScan;
+    PortOutputSink output{ports};
     for (int scan = 0; scan < 5; ++scan) {
-        dispatchQueuedOutput(plant, ports);
+        sendQueuedOutput(plant, output);
         afterEachScan.push_back(shipping.written() + "|" + cp949ToUtf8(print.written()));
     }
     EXPECT_EQ(afterEachScan, (std::vector<std::string>{"O|", "O|프린트 1\r\n", "O|프린트 1\r\n", "ON|프린트 1\r\n",

@@ -11,6 +11,7 @@
 #include "core/format.h"
 #include "links/ammeter_link.h"
 #include "links/order_merge_actions.h"
+#include "links/port_output_sink.h"
 #include "links/shipping_link.h"
 #include "platform/clock.h"
 #include "platform/cp949.h"
@@ -60,7 +61,7 @@ protected:
 
     // One scan's output dispatch, then the bytes are allowed to cross to the peer.
     void scanAndDeliver(PosixSerialPort& peerEnd, int bytes) {
-        dispatchQueuedOutput(plant, ports);
+        sendQueuedOutput(plant, output);
         ASSERT_GE(waitForBytes(peerEnd, bytes), bytes);
     }
 
@@ -84,6 +85,7 @@ protected:
                 [this](int n) { return devicePath(n); }};
     ShippingLink shipping{plant, ports, status, mainScreen, mimic, actions};
     AmmeterLink ammeter{plant, ports, status};
+    PortOutputSink output{ports};
     std::filesystem::path captureFile;
     std::unique_ptr<ShippingOfficePeer> office;
     std::unique_ptr<AmmeterPeer> ammeterUnit;
@@ -144,7 +146,7 @@ TEST_F(SerialLinksOverPtys, PrintLinesArriveByteExactInCodePage949) {
         plant.OutQueue.push_back({1, lines[i]});  // queued: one piece per scan
         expected += utf8ToCp949(lines[i]);
     }
-    for (int scan = 0; scan < 2; ++scan) dispatchQueuedOutput(plant, ports);
+    for (int scan = 0; scan < 2; ++scan) sendQueuedOutput(plant, output);
     ASSERT_GE(waitForBytes(*peerEnds[0], static_cast<int>(expected.size())), static_cast<int>(expected.size()));
     ASSERT_TRUE(printer->pump());
     EXPECT_EQ(printer->bytes(), expected);
@@ -178,7 +180,7 @@ TEST_F(SerialLinksOverPtys, TheBatchPrintoutLeavesOnePiecePerScanAndArrivesByteE
 
     const std::size_t pieces = sheet.OutQueue.size();
     for (std::size_t scan = 0; scan < pieces; ++scan) {
-        dispatchQueuedOutput(sheet, ports);
+        sendQueuedOutput(sheet, output);
         EXPECT_EQ(sheet.OutQueue.size(), pieces - scan - 1) << "one piece per scan";
     }
     ASSERT_GE(waitForBytes(*peerEnds[0], static_cast<int>(expected.size())), static_cast<int>(expected.size()));

@@ -1,0 +1,151 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace kelmar {
+
+namespace {
+
+// A whole decimal number and nothing else ("60", not "60s" or " 60").
+std::optional<long> wholeNumber(std::string_view text) {
+    long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+// A finite decimal number and nothing else.
+std::optional<double> decimalNumber(std::string_view text) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+Error bad(std::string_view what) { return makeError(std::string(what)); }
+
+class Reader {
+public:
+    explicit Reader(const std::vector<std::string>& args) : args_(args) {}
+
+    bool done() const { return next_ >= args_.size(); }
+
+    // The next option's name, with an "=value" part kept aside for value().
+    std::string take() {
+        std::string arg = args_[next_++];
+        inline_.reset();
+        if (arg.rfind("--", 0) == 0) {
+            if (const auto eq = arg.find('='); eq != std::string::npos) {
+                inline_ = arg.substr(eq + 1);
+                arg.resize(eq);
+            }
+        }
+        return arg;
+    }
+
+    // The value of the option just taken: after "=", or the next argument.
+    std::optional<std::string> value() {
+        if (inline_) return std::exchange(inline_, std::nullopt);
+        if (done()) return std::nullopt;
+        return args_[next_++];
+    }
+
+    // An option without a value must not be given one.
+    bool hasInlineValue() const { return inline_.has_value(); }
+
+private:
+    const std::vector<std::string>& args_;
+    std::size_t next_ = 0;
+    std::optional<std::string> inline_;
+};
+
+}  // namespace
+
+Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
+    CommandLine cl;
+    Reader in(args);
+    while (!in.done()) {
+        const std::string name = in.take();
+        const bool flag = name == "--headless" || name == "--demo" || name == "--stats" || name == "--help" ||
+                          name == "-h";
+        if (flag) {
+            if (in.hasInlineValue()) return bad(name + " takes no value");
+            if (name == "--headless") cl.headless = true;
+            if (name == "--demo") cl.demo = true;
+            if (name == "--stats") cl.stats = true;
+            if (name == "--help" || name == "-h") cl.help = true;
+            continue;
+        }
+        const bool known = name == "--data-dir" || name == "--io" || name == "--port" || name == "--speed" ||
+                           name == "--run-for" || name == "--link" || name == "--operator";
+        if (!known) return bad("unknown argument \"" + name + "\"");
+        const std::optional<std::string> value = in.value();
+        if (!value) return bad(name + " needs a value");
+        const std::string& v = *value;
+
+        if (name == "--data-dir") {
+            if (v.empty()) return bad("--data-dir needs a folder");
+            cl.dataDir = v;
+        } else if (name == "--io") {
+            if (v == "sim") {
+                cl.io = IoChoice::Simulated;
+            } else if (v == "none") {
+                cl.io = IoChoice::None;
+            } else {
+                return bad("--io takes sim or none, not \"" + v + "\"");
+            }
+        } else if (name == "--port") {
+            const auto eq = v.find('=');
+            const std::optional<long> number = eq == std::string::npos ? std::nullopt : wholeNumber(v.substr(0, eq));
+            // Port numbers are kept as two digits in the settings.
+            if (!number || *number < 1 || *number > 99) return bad("--port takes N=DEVICE with N from 1 to 99");
+            const std::string device = v.substr(eq + 1);
+            if (device.empty()) return bad("--port " + std::to_string(*number) + " names no device");
+            if (!cl.portDevices.emplace(static_cast<int>(*number), device).second) {
+                return bad("--port " + std::to_string(*number) + " is given twice");
+            }
+        } else if (name == "--speed") {
+            const std::optional<double> speed = decimalNumber(v);
+            if (!speed || *speed <= 0) return bad("--speed takes a number above 0");
+            cl.speed = *speed;
+        } else if (name == "--run-for") {
+            const std::optional<double> seconds = decimalNumber(v);
+            if (!seconds || *seconds < 0) return bad("--run-for takes seconds, 0 or more");
+            cl.runForS = *seconds;
+        } else if (name == "--link") {
+            if (v != "on" && v != "off") return bad("--link takes on or off");
+            cl.link = v == "on";
+        } else if (name == "--operator") {
+            if (v != "auto") return bad("--operator takes auto");
+            cl.autoOperator = true;
+        }
+    }
+    if (cl.demo && cl.io == IoChoice::None) return bad("--demo needs the simulated plant (--io sim)");
+    if (cl.autoOperator && cl.io == IoChoice::None) return bad("--operator auto needs the simulated plant (--io sim)");
+    return cl;
+}
+
+std::string usageText() {
+    return "Usage: kelmar [options]\n"
+           "The plant controller of a ready-mixed concrete plant.\n"
+           "\n"
+           "  --data-dir DIR     the data folder (default ~/ZiRever)\n"
+           "  --io sim|none      the I/O card: the simulated plant (default) or none\n"
+           "  --port N=DEVICE    serial port number N is the device DEVICE, e.g. --port 2=/dev/ttyUSB0;\n"
+           "                     repeatable\n"
+           "  --speed N          with the simulated plant: the clock runs N times real time\n"
+           "  --headless         no windows; the screen models still run\n"
+           "  --run-for S        end the work after S seconds of plant time, as if the end of work\n"
+           "                     had been confirmed\n"
+           "  --link on|off      switch the shipping link at start as the operator's switch would\n"
+           "  --operator auto    a simulated operator gives the start commands and answers alarms\n"
+           "  --demo             the simulated shipping office sends a few orders, link on\n"
+           "  --stats            print the time to the first scan and the peak memory at the end\n"
+           "  --help             this text\n";
+}
+
+}  // namespace kelmar

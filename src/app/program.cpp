@@ -1,0 +1,132 @@
+#include "app/program.h"
+
+#include <atomic>
+#include <csignal>
+#include <fstream>
+#include <memory>
+#include <ostream>
+
+#include "app/application.h"
+#include "app/headless_loop.h"
+#include "app/seed_plant.h"
+#include "app/sim_operator.h"
+#include "app/sim_site.h"
+#include "core/data_folder.h"
+#include "core/format.h"
+#include "links/ports.h"
+#include "links/shipping_link.h"
+#include "platform/diag_log.h"
+
+namespace kelmar {
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+extern "C" void onStopSignal(int) { stopRequested.store(true); }
+
+// The device a site gave port number n: the command line first, then the per-user
+// setting; empty when neither names one.
+std::string mappedDevice(const CommandLine& cl, const SettingsStore& store, int n) {
+    if (auto found = cl.portDevices.find(n); found != cl.portDevices.end()) return found->second;
+    return store.get("QuPanel", "Ports", "Com" + std::to_string(n), "");
+}
+
+std::string milliseconds(std::chrono::steady_clock::duration d) {
+    return formatNumber(std::chrono::duration<double, std::milli>(d).count(), "0.0");
+}
+
+void printStats(std::ostream& out, const HeadlessLoop& loop, const Application& app,
+                std::chrono::steady_clock::time_point launchedAt) {
+    if (const auto first = loop.firstScanAt()) out << "launch to first scan: " << milliseconds(*first - launchedAt) << " ms\n";
+    out << "plant time: " << formatNumber(loop.plantSeconds(), "0.0") << " s in "
+        << formatNumber(loop.wallSeconds(), "0.00") << " s of real time, " << app.scans() << " scans\n";
+    if (const auto hwm = procStatusKb("VmHWM")) out << "peak resident memory (VmHWM): " << *hwm << " kB\n";
+    if (const auto rss = procStatusKb("VmRSS")) out << "resident memory at the end (VmRSS): " << *rss << " kB\n";
+}
+
+}  // namespace
+
+std::optional<long> procStatusKb(const std::string& key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key + ":", 0) != 0) continue;
+        const double kb = val(line.substr(key.size() + 1));
+        return static_cast<long>(kb);
+    }
+    return std::nullopt;
+}
+
+int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
+               std::chrono::steady_clock::time_point launchedAt) {
+    if (!cl.headless) out << "kelmar: the windows are not built yet; running headless.\n";
+
+    const std::filesystem::path dataDir = cl.dataDir.empty() ? defaultDataFolder() : cl.dataDir;
+    const bool simulated = cl.io == IoChoice::Simulated;
+
+    std::unique_ptr<Clock> clock;
+    VirtualClock* virtualClock = nullptr;
+    if (cl.speed) {
+        auto v = std::make_unique<VirtualClock>(SystemClock().now());
+        virtualClock = v.get();
+        clock = std::move(v);
+    } else {
+        clock = std::make_unique<SystemClock>();
+    }
+
+    if (simulated && dataFolderIsEmpty(dataDir)) {
+        if (Status seeded = seedDataFolder(dataDir, *clock); !seeded) {
+            err << "kelmar: the data folder could not be seeded completely: " << seeded.error().message << "\n";
+        } else {
+            out << "kelmar: seeded " << dataDir.string() << " with the simulated plant\n";
+        }
+    }
+
+    SettingsStore mapping(SettingsStore::defaultPath());
+    std::unique_ptr<SimulatedSite> site;
+    AppEnvironment env;
+    env.dataDir = dataDir;
+    env.settingsFile = SettingsStore::defaultPath();
+    env.clock = clock.get();
+    if (simulated) {
+        site = std::make_unique<SimulatedSite>(
+            *clock, [&](int n) { return mappedDevice(cl, mapping, n); }, dataDir / "sim");
+        env.card = [&site](const Plant& plant) { return site->makeCard(plant); };
+        env.devicePath = [&site](int n) { return site->devicePath(n); };
+    } else {
+        env.devicePath = [&](int n) {
+            const std::string device = mappedDevice(cl, mapping, n);
+            return device.empty() ? defaultDevicePath(n) : device;
+        };
+    }
+
+    Application app(std::move(env));
+    if (site) site->watchPorts(app.ports());
+    app.start();
+
+    const bool wantLink = cl.demo || cl.link.value_or(app.plant().ShippingLinkOn);
+    if (wantLink != app.plant().ShippingLinkOn) app.shippingLink().switchLink();
+    if (site && cl.demo) site->startDemo(SimulatedSite::demoOrders());
+
+    std::unique_ptr<SimOperator> simOperator;
+    if (cl.autoOperator && site && site->card()) simOperator = std::make_unique<SimOperator>(*site->card(), *clock);
+
+    HeadlessLoop loop(app, virtualClock, cl.speed.value_or(1));
+    if (simOperator) loop.beforeScan([&] { simOperator->act(); });
+    if (site) loop.afterLink([&] { site->pump(); });
+
+    stopRequested.store(false);
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+    const int status = loop.run(cl.runForS, stopRequested);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+
+    if (site) site->pump();  // the printer takes what the last ticks sent
+    out << "kelmar: work ended after " << formatNumber(loop.plantSeconds(), "0.0") << " s of plant time\n";
+    if (cl.stats) printStats(out, loop, app, launchedAt);
+    return status;
+}
+
+}  // namespace kelmar

@@ -1,0 +1,121 @@
+#include "app/sim_site.h"
+
+#include <system_error>
+
+#include "links/ports.h"
+#include "platform/diag_log.h"
+#include "sim/sim_config.h"
+
+namespace kelmar {
+
+namespace {
+
+// Seed of the simulated plant's gates and noise: the same plant on every run.
+constexpr std::uint32_t kPlantSeed = 7;
+
+}  // namespace
+
+SimulatedSite::SimulatedSite(const Clock& clock, PortMapping mapped, std::filesystem::path captureDir)
+    : clock_(clock), mapped_(std::move(mapped)), captureDir_(std::move(captureDir)) {}
+
+SimulatedSite::~SimulatedSite() = default;
+
+IoCard* SimulatedSite::makeCard(const Plant& plant) {
+    card_ = std::make_unique<SimulatedCard>(clock_, SimPlantConfig::fromPlant(plant, kPlantSeed));
+    return card_.get();
+}
+
+int SimulatedSite::roleOf(int portNumber) const {
+    if (ports_ == nullptr) return 0;
+    for (int role = 1; role <= kRoleCount; ++role) {
+        if (ports_->portNumber(role) == portNumber) return role;
+    }
+    return 0;
+}
+
+std::string SimulatedSite::devicePath(int portNumber) {
+    if (portNumber < 1) return {};
+    if (mapped_) {
+        if (std::string device = mapped_(portNumber); !device.empty()) return device;
+    }
+    if (auto found = lines_.find(portNumber); found != lines_.end()) return found->second.pair->slavePath();
+
+    auto pair = PtyPair::create();
+    if (!pair) {
+        diag().write("simulator", "no pseudo-terminal for port " + std::to_string(portNumber) + ": " +
+                                      pair.error().message);
+        return {};
+    }
+    Line line;
+    line.pair = std::make_unique<PtyPair>(std::move(*pair));
+    line.peerEnd = line.pair->takeMaster();
+    attachPeer(roleOf(portNumber), *line.peerEnd);
+    const std::string path = line.pair->slavePath();
+    lines_.emplace(portNumber, std::move(line));
+    return path;
+}
+
+void SimulatedSite::attachPeer(int role, PosixSerialPort& peerEnd) {
+    switch (role) {
+        case kPrintRole: {
+            std::error_code ec;
+            std::filesystem::create_directories(captureDir_, ec);
+            printer_ = std::make_unique<PrinterPeer>(peerEnd, ec ? std::filesystem::path() : printerCapture());
+            break;
+        }
+        case kShippingRole: office_ = std::make_unique<ShippingOfficePeer>(peerEnd); break;
+        case kAmmeterRole:
+            ammeter_ = std::make_unique<AmmeterPeer>(peerEnd, [this](int channel) -> double {
+                return card_ ? card_->ammeterRaw(channel) : SimPlantConfig{}.ammeterZeroRaw;
+            });
+            break;
+        default: break;  // a number no role uses: a line with nobody at the other end
+    }
+}
+
+void SimulatedSite::pump() {
+    if (printer_) {
+        if (Status taken = printer_->pump(); !taken) diag().write("simulator", "printer: " + taken.error().message);
+    }
+    if (ammeter_) ammeter_->pump();
+    if (!office_) return;
+    office_->pump();
+    if (!demo_) return;
+    if (!demoSent_) {
+        sendDemoList();
+        demoSent_ = true;
+    }
+    // The office takes a finished order off its list and sends the rest.
+    const std::string& answers = office_->answers();
+    for (; answersSeen_ < answers.size(); ++answersSeen_) {
+        if (answers[answersSeen_] != 'N' || demoOrders_.empty()) continue;
+        demoOrders_.pop_front();
+        sendDemoList();
+    }
+}
+
+void SimulatedSite::startDemo(std::deque<OrderToSend> orders) {
+    demo_ = true;
+    demoSent_ = false;
+    demoOrders_ = std::move(orders);
+}
+
+void SimulatedSite::sendDemoList() {
+    if (!office_) return;
+    std::array<OrderToSend, 3> list{};
+    for (std::size_t k = 0; k < list.size() && k < demoOrders_.size(); ++k) list[k] = demoOrders_[k];
+    if (Status sent = office_->sendOrderList(list, true); !sent) {
+        diag().write("simulator", "shipping office: " + sent.error().message);
+    }
+}
+
+std::deque<OrderToSend> SimulatedSite::demoOrders() {
+    return {
+        {2524, 600, 1101, "서울 제2공장"},
+        {2518, 300, 1102, "부산 신항 현장"},
+        {2530, 450, 1103, "대전 물류센터"},
+        {4018, 250, 1104, "인천 항만"},
+    };
+}
+
+}  // namespace kelmar

@@ -1,0 +1,92 @@
+#pragma once
+// The simulated site around the program: the simulated plant behind the I/O card,
+// and for every serial role whose port is not mapped to a real device a
+// pseudo-terminal with the simulated peer on its far end (the shipping office, the
+// ammeter unit, the line printer). The program opens the pseudo-terminals like any
+// serial device, so its ports and links are the real ones.
+#include <array>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "links/shipping_frame.h"
+#include "platform/clock.h"
+#include "platform/pty_pair.h"
+#include "platform/serial_port.h"
+#include "sim/ammeter_peer.h"
+#include "sim/printer_peer.h"
+#include "sim/shipping_office_peer.h"
+#include "sim/simulated_card.h"
+
+namespace kelmar {
+
+class Ports;
+
+/// The device of a port number as a site maps it: the command line's --port first, then
+/// the per-user setting "QuPanel"/"Ports"/"Com<n>"; empty when neither names one.
+using PortMapping = std::function<std::string(int portNumber)>;
+
+class SimulatedSite {
+public:
+    /// `mapped` tells which port numbers a site has put on a real device; `captureDir`
+    /// receives the printer's text ("printer.txt"). The clock outlives the site.
+    SimulatedSite(const Clock& clock, PortMapping mapped, std::filesystem::path captureDir);
+    ~SimulatedSite();
+    SimulatedSite(const SimulatedSite&) = delete;
+    SimulatedSite& operator=(const SimulatedSite&) = delete;
+
+    /// The card factory of the application: the simulated plant built to match the
+    /// loaded, composed plant. Called once by the start-up.
+    IoCard* makeCard(const Plant& plant);
+
+    /// The device path of the application's ports: a mapped device as it stands; for any
+    /// other number a pseudo-terminal whose far end speaks as the peer of the role that
+    /// uses the number (looked up in `ports`, set by watchPorts). Called whenever a port opens.
+    std::string devicePath(int portNumber);
+    /// Tells the site which role uses which number; called once the application exists.
+    void watchPorts(const Ports& ports) { ports_ = &ports; }
+
+    /// The peers take what the program sent and answer: after every link tick.
+    void pump();
+
+    /// The scripted demonstration: the office holds these orders, sends the first three
+    /// at once and, after each "N", the list without the finished order.
+    void startDemo(std::deque<OrderToSend> orders);
+    /// The orders of the demonstration.
+    static std::deque<OrderToSend> demoOrders();
+
+    SimulatedCard* card() { return card_.get(); }
+    ShippingOfficePeer* office() { return office_.get(); }
+    PrinterPeer* printer() { return printer_.get(); }
+    std::filesystem::path printerCapture() const { return captureDir_ / "printer.txt"; }
+
+private:
+    struct Line {
+        std::unique_ptr<PtyPair> pair;
+        std::unique_ptr<PosixSerialPort> peerEnd;
+    };
+
+    int roleOf(int portNumber) const;
+    void attachPeer(int role, PosixSerialPort& peerEnd);
+    void sendDemoList();
+
+    const Clock& clock_;
+    PortMapping mapped_;
+    std::filesystem::path captureDir_;
+    const Ports* ports_ = nullptr;
+    std::unique_ptr<SimulatedCard> card_;
+    std::map<int, Line> lines_;  // by port number
+    std::unique_ptr<ShippingOfficePeer> office_;
+    std::unique_ptr<AmmeterPeer> ammeter_;
+    std::unique_ptr<PrinterPeer> printer_;
+
+    bool demo_ = false;
+    bool demoSent_ = false;
+    std::deque<OrderToSend> demoOrders_;
+    std::size_t answersSeen_ = 0;
+};
+
+}  // namespace kelmar

@@ -1,0 +1,169 @@
+// The start-up of the plant controller: the start-up window loads the settings and
+// the calibration, the main window everything else, brings the card and the ports up
+// and asks the shipping office for its orders. Every step runs even when the one
+// before it failed: a missing or damaged database leaves the defaults in place, and
+// the failure goes to the maintainer's log.
+#include <string>
+
+#include "app/application.h"
+#include "app/application_parts.h"
+#include "calibration/ammeter_store.h"
+#include "calibration/calibration_store.h"
+#include "calibration/slump_curves.h"
+#include "config/dosing_store.h"
+#include "config/registry.h"
+#include "config/settings_block.h"
+#include "core/composition.h"
+#include "core/format.h"
+#include "designs/design_store.h"
+#include "platform/diag_log.h"
+#include "records/print_line.h"
+#include "records/production_store.h"
+
+namespace kelmar {
+
+namespace {
+
+constexpr const char* kAutoCommand = "자동 반자동";
+constexpr const char* kSetupDateCaption = "설치일:";
+constexpr const char* kPreviousValueCaption = "기존값";
+
+// The printer's cancel byte (CAN): sent twice at start-up so that a line the printer
+// still held from before the program started is thrown away.
+constexpr char kPrinterReset = '\x18';
+
+// Output row and bit of the mixer door close command, the shipping bell mode and the
+// row that carries both.
+constexpr int kDoorRow = 16;
+constexpr int kDoorCloseBit = 8;
+constexpr int kBellRow = 15;
+constexpr int kBellModeBit = 2;
+
+void logFailure(const char* step, const Status& status) {
+    if (!status) diag().write("start-up", std::string(step) + ": " + status.error().message);
+}
+
+}  // namespace
+
+void Application::loadSplash() {
+    // The card is used only when there is one; without it no card call is ever made.
+    plant_.IoEnabled = env_.card ? 1 : 0;
+
+    plant_.settings.SetupDate = loadSetupDate(settings_, *env_.clock);
+    setupDateCaption_ = std::string(kSetupDateCaption) + plant_.settings.SetupDate;
+
+    plant_.ScaleCount = kScaleCountDefault;
+    plant_.aggregates.GradingGravelCount = 2;
+    plant_.aggregates.GradingSandCount = 2;
+    plant_.DataPath = env_.dataDir.string();
+
+    logFailure("settings", loadSettings(plant_, settings_, *env_.clock));
+    // The bin assignment, then the scales, as the calibration file is always read.
+    logFailure("calibration bins", loadBinSetup(plant_, *env_.clock));
+    logFailure("calibration scales", loadScaleCalibration(plant_, *env_.clock));
+
+    plant_.AwaitTruck = false;
+    plant_.NextOrderPending = false;
+    plant_.OperatorGo = false;
+
+    logFailure("ammeter channels", loadAmmeters(plant_));
+    copyChannelOneToSlumpMeter(plant_);
+
+    // Spare lamp picture, second copies of the grading tables and dosing by weight
+    // always start switched off.
+    for (int option : {89, 93, 95}) plant_.settings.Options[option] = 0;
+}
+
+void Application::initScreen() {
+    mainScreen_.labels["PicSpareLamp"].visible = plant_.option(89) == 1;
+
+    // The program's random draws depend on the moment it was started.
+    const DateTime now = env_.clock->now();
+    plant_.random.discard(now.minute + now.second);
+
+    for (int k = 1; k <= 3; ++k) {
+        for (std::string& text : plant_.finished[k].TimeTexts) text = std::string(6, ' ');
+    }
+    mainScreen_.labels["lblSpare1"].text = plant_.settings.Texts[26];
+    mainScreen_.labels["lblSpare2"].text = plant_.settings.Texts[27];
+
+    loadShippingLinkSwitch(plant_, settings_);
+    linkStatus_.onOff = plant_.ShippingLinkOn ? "On" : "Off";
+
+    plant_.ScreenNo = 1;
+    composePlant(plant_);
+    mainScreen_.previousValue.text = kPreviousValueCaption;
+}
+
+void Application::loadMain() {
+    if (parts_) return;
+    initScreen();
+
+    const DateTime today = env_.clock->now();
+    plant_.WorkDate = formatDate(today, "yyyymmdd");
+    mainScreen_.labels["lblDate"].text = std::string(8, ' ') + formatDate(today, "yyyy-mm-dd");
+    mainScreen_.labels["lblWorkStatus"].text.clear();
+
+    logFailure("production store", prepareWorkDateStore(plant_, plant_.WorkDate));
+    logFailure("day totals", wkNugeRead(plant_));
+    logFailure("mix designs", mfBRead(plant_));
+    logFailure("dosing steps", loadDosingSteps(plant_));
+    logFailure("scale dosing", loadScaleParameters(plant_));
+    logFailure("slump table", slumpGabRead(plant_));
+    titleSet(plant_);
+
+    // The plant tables are complete: the card (built to match them when simulated) and
+    // every part that works on them come up now.
+    card_ = plant_.IoEnabled == 1 && env_.card ? env_.card(plant_) : nullptr;
+    if (card_ == nullptr) plant_.IoEnabled = 0;
+    parts_ = std::make_unique<Parts>(plant_, *env_.clock, card_, settings_, ports_, mimic_, mainScreen_,
+                                     linkStatus_);
+
+    if (plant_.IoEnabled == 1) bringCardUp();
+    plant_.OutQueue.clear();
+
+    ports_.openPorts(portAssignmentsFrom(plant_.settings));
+
+    mimic_.labels["lblIbCount"].text.clear();
+    mimic_.labels["PicTruck"].text.clear();
+    for (std::string& field : linkStatus_.receiveLine) field.clear();
+    linkStatus_.ammeterFrame.clear();
+    parts_->mimicModel.load();
+    parts_->mimicModel.showShippingBellMode(plant_.panel.Lamp[1][1] == 1);
+
+    parts_->shipping.requestOrderList();
+    if (!ports_.lampLit(kPrintRole)) ports_.prBpOut(std::string(2, kPrinterReset));
+}
+
+void Application::start() {
+    loadSplash();
+    loadMain();
+}
+
+void Application::bringCardUp() {
+    CardAccess& card = parts_->access;
+    IoImage& io = parts_->io;
+    card.initialize();
+    for (int offset = kClearFirstOffset; offset <= kClearLastOffset; ++offset) card.writeByte(offset, 0, kModeClear);
+
+    plant_.outputImage[kDoorRow][kDoorCloseBit] = 1;
+    io.Io192OutPut(kDoorRow);
+    plant_.outputImage[kBellRow][kDoorCloseBit] = 0;
+
+    writeBellAndAutoLamps();
+    for (int row = 1; row <= kOutputRows; ++row) io.Io192OutPut(row);
+}
+
+void Application::writeBellAndAutoLamps() {
+    IoImage& io = parts_->io;
+    // The bell and automatic modes come back from the stored settings through their lamps.
+    const bool bell = plant_.panel.Lamp[1][1] == 1;
+    plant_.outputImage[kBellRow][kBellModeBit] = bell ? 1 : 0;
+    parts_->mimicModel.showShippingBellMode(bell);
+    io.TenKeyLedOutPut(1);
+
+    mainScreen_.commands[kAutoCommand].foreColour = plant_.panel.Lamp[2][5] == 1 ? kRed : kGrey;
+    io.TenKeyLedOutPut(2);
+}
+
+}  // namespace kelmar
