@@ -1,0 +1,73 @@
+#include "ui/dialogs/work_date_dialog_widget.h"
+
+#include <QPalette>
+#include <functional>
+
+namespace kelmar::ui {
+namespace {
+
+constexpr int kWidth = 7200;
+constexpr int kHeight = 3600;
+const Colour kDialogBack = rgb(0xEC, 0xEC, 0xEC);
+const Colour kButtonBack = rgb(0xC8, 0xCC, 0xD4);
+
+LabelWidget* label(TwipCanvas* canvas, RectTwips rect, double points, const std::string& text = {}) {
+    auto* l = new LabelWidget(canvas);
+    l->setFontSpec("굴림", points, true);
+    canvas->place(l, rect);
+    if (!text.empty()) {
+        l->showView(LabelView{text, kBlack, kButtonBack, true});
+        l->setFrame(true);
+        l->setCursor(Qt::PointingHandCursor);
+    }
+    return l;
+}
+
+}  // namespace
+
+WorkDateDialogWidget::WorkDateDialogWidget(WorkDateDialog& dialog, QWidget* parent)
+    : TwipCanvas(kWidth, kHeight, parent), dialog_(dialog) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, toQColor(kDialogBack));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    auto* title = label(this, {0, 0, kWidth, 450}, 10);
+    title->showView(LabelView{dialog_.view().caption, kWhite, rgb(0x20, 0x40, 0x80), true});
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    year_ = label(this, {300, 1200, 2100, 600}, 14);
+    month_ = label(this, {2550, 1200, 2100, 600}, 14);
+    day_ = label(this, {4800, 1200, 2100, 600}, 14);
+    struct Step {
+        int left;
+        std::function<void(int)> set;
+        std::function<int()> value;
+    };
+    const Step steps[] = {
+        {300, [this](int v) { dialog_.setYear(v); }, [this] { return dialog_.view().year; }},
+        {2550, [this](int v) { dialog_.setMonth(v); }, [this] { return dialog_.view().month; }},
+        {4800, [this](int v) { dialog_.setDay(v); }, [this] { return dialog_.view().day; }},
+    };
+    for (const Step& s : steps) {
+        LabelWidget* down = label(this, {s.left, 600, 1000, 540}, 12, "◀");
+        LabelWidget* up = label(this, {s.left + 1100, 600, 1000, 540}, 12, "▶");
+        connect(down, &LabelWidget::clicked, this, [this, s] { s.set(s.value() - 1); refresh(); });
+        connect(up, &LabelWidget::clicked, this, [this, s] { s.set(s.value() + 1); refresh(); });
+    }
+    LabelWidget* ok = label(this, {1200, 2700, 2100, 600}, 12, "확인");
+    LabelWidget* cancel = label(this, {3900, 2700, 2100, 600}, 12, "취소");
+    connect(ok, &LabelWidget::clicked, this, [this] { (void)dialog_.confirm(); refresh(); });
+    connect(cancel, &LabelWidget::clicked, this, [this] { dialog_.cancel(); refresh(); });
+    hide();
+}
+
+void WorkDateDialogWidget::refresh() {
+    const WorkDateDialogView& v = dialog_.view();
+    if (isVisible() != v.open) setVisible(v.open);
+    if (!v.open) return;
+    raise();
+    year_->showView(LabelView{v.yearText, kBlack, kWhite, true});
+    month_->showView(LabelView{v.monthText, kBlack, kWhite, true});
+    day_->showView(LabelView{v.dayText, kBlack, kWhite, true});
+}
+
+}  // namespace kelmar::ui

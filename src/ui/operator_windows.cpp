@@ -1,0 +1,126 @@
+#include "ui/operator_windows.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "screens/mixing_graph_view.h"
+
+namespace kelmar::ui {
+
+std::map<std::string, MainWindow::Action> mainWindowActions(const ScreenModels& m) {
+    std::map<std::string, MainWindow::Action> a;
+    if (PlantCommands* c = m.commands) {
+        // The mode and start labels act whatever screen is in front.
+        a[kWeighingStartLabel] = [c] { c->weighingStart(); };
+        a[kDischargeStartLabel] = [c] { c->dischargeStart(); };
+        a[kAutomaticLabel] = [c] { c->toggleAutomatic(); };
+        a[kAutoZeroLabel] = [c] { c->toggleAutoZero(); };
+        a[kContinuousWorkLabel] = [c] { c->toggleContinuousWork(); };
+        a[kZeroLabel] = [c] { c->zero(); };
+        a[kZeroResetLabel] = [c] { c->zeroReset(); };
+        a[kAlarmGoLabel] = [c] { c->alarmGo(); };
+        a[kBuzzerResetLabel] = [c] { c->bzReset(); };
+        a[kAGoResetLabel] = [c] { c->aGoReset(); };
+        a["lblLink"] = [c] { c->switchShippingLink(); };
+    }
+    if (MainScreenModel* s = m.main) {
+        a["출하지령"] = [s] { s->shippingOrderButton(); };
+        a["cmdEnd"] = [s] { s->endOfWorkButton(); };
+        a["cmdBahap"] = [s] { s->mixDesignsButton(); };
+        a["cmdDoSet"] = [s] { s->dosingButton(); };
+        a["cmdPrn"] = [s] { s->reportsButton(); };
+        a["cmdSet"] = [s] { s->environmentButton(); };
+        a["cmdBuD"] = [s] { s->calibrationButton(); };
+        a["cmdWater"] = [s] { s->waterRatioButton(); };
+        a["cmdWork"] = [s] { s->workPanelButton(); };
+        a["lblBelt"] = [s] { s->beltTimeLabel(); };
+        a["lblWkDate"] = [s] { s->workDateLabel(); };
+        a["lblOld"] = [s] { s->previousValueDoubleClick(); };
+        a["cmdIoEnd"] = [s] { s->closeIoMonitor(); };
+        a["cmdBNoDown"] = [s] { s->batchNumberDown(); };
+        a["cmdBNoUp"] = [s] { s->batchNumberUp(); };
+    }
+    if (MimicModel* mimic = m.mimic) {
+        MainScreenModel* s = m.main;
+        a["cmdMessage"] = [mimic, s] {
+            // The stop banner's button is one of the main screen's guarded buttons.
+            if (s && !s->guardMain()) return;
+            mimic->messageButton();
+        };
+        for (int n = 1; n <= 8; ++n) a["message" + std::to_string(n)] = [mimic, n] { mimic->selectMessage(n); };
+        a["messageOk"] = [mimic] { mimic->confirmMessage(); };
+    }
+    return a;
+}
+
+OperatorWindows::OperatorWindows(const ScreenModels& models, KeyHolder* keypad) : models_(models) {
+    MainWindowSources sources{models.mainView, models.ioMonitor,
+                              models.mimic ? &models.mimic->layout().messageDialog : nullptr};
+    main_ = std::make_unique<MainWindow>(sources, mainWindowActions(models));
+    const Plant* plant = models.plant;
+    MimicModel* mimic = models.mimic;
+    mimic_ = std::make_unique<MimicWindow>(*models.mimic, *models.mimicView, [plant, mimic] {
+        return mixingGraphView(*plant, mimic->layout().graphAxisMinimum, mimic->layout().graphAxisMaximum);
+    });
+    if (models.confirm) {
+        confirm_ = new ConfirmDialogWidget(*models.confirm);
+        main_->place(confirm_, {5100, 4200, 9000, 3300});
+    }
+    if (models.workDate) {
+        workDate_ = new WorkDateDialogWidget(*models.workDate);
+        main_->place(workDate_, {6000, 4200, 7200, 3600});
+    }
+    if (keypad) {
+        keypad_ = std::make_unique<VirtualKeypad>(*keypad);
+        keyboard_ = std::make_unique<KeyboardKeys>(*keypad);
+        main_->installEventFilter(keyboard_.get());
+        mimic_->installEventFilter(keyboard_.get());
+    }
+    main_->setFocusPolicy(Qt::StrongFocus);
+    mimic_->setFocusPolicy(Qt::StrongFocus);
+}
+
+OperatorWindows::~OperatorWindows() = default;
+
+void OperatorWindows::show() {
+    QRect desktop(0, 0, 2 * kWindowWidthPx, kWindowHeightPx);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) desktop = screen->virtualGeometry();
+    const double scale = fitScale(desktop.width(), desktop.height());
+    main_->setScale(scale);
+    mimic_->setScale(scale);
+    const int width = static_cast<int>(kWindowWidthPx * scale);
+    // Option 90 puts the main screen on the right half and the mimic on the left.
+    const bool swapped = models_.plant && models_.plant->option(90) == 1;
+    main_->move(desktop.left() + (swapped ? width : 0), desktop.top());
+    mimic_->move(desktop.left() + (swapped ? 0 : width), desktop.top());
+    main_->setWindowFlag(Qt::FramelessWindowHint);
+    mimic_->setWindowFlag(Qt::FramelessWindowHint);
+    main_->show();
+    mimic_->show();
+    if (keypad_) {
+        keypad_->move(desktop.left() + width - keypad_->sizeHint().width() - 20, desktop.top() + 80);
+        keypad_->setWindowFlag(Qt::WindowStaysOnTopHint);
+        keypad_->show();
+    }
+    refresh();
+}
+
+void OperatorWindows::refresh() {
+    main_->refresh();
+    mimic_->refresh();
+    if (confirm_) confirm_->refresh();
+    if (workDate_) workDate_->refresh();
+    if (keypad_) keypad_->refreshLamps();
+}
+
+bool OperatorWindows::saveSnapshots(const QString& dir, const QString& prefix) {
+    QDir().mkpath(dir);
+    refresh();
+    bool ok = main_->grab().save(dir + QLatin1Char('/') + prefix + QStringLiteral("main.png"));
+    ok = mimic_->grab().save(dir + QLatin1Char('/') + prefix + QStringLiteral("mimic.png")) && ok;
+    if (keypad_) ok = keypad_->grab().save(dir + QLatin1Char('/') + prefix + QStringLiteral("keypad.png")) && ok;
+    return ok;
+}
+
+}  // namespace kelmar::ui
