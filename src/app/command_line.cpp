@@ -81,7 +81,7 @@ Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
             continue;
         }
         const bool known = name == "--data-dir" || name == "--io" || name == "--port" || name == "--speed" ||
-                           name == "--run-for" || name == "--link" || name == "--operator";
+                           name == "--run-for" || name == "--link" || name == "--operator" || name == "--snapshot";
         if (!known) return bad("unknown argument \"" + name + "\"");
         const std::optional<std::string> value = in.value();
         if (!value) return bad(name + " needs a value");
@@ -119,6 +119,9 @@ Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
         } else if (name == "--link") {
             if (v != "on" && v != "off") return bad("--link takes on or off");
             cl.link = v == "on";
+        } else if (name == "--snapshot") {
+            if (v.empty()) return bad("--snapshot needs a folder");
+            cl.snapshotDir = v;
         } else if (name == "--operator") {
             if (v != "auto") return bad("--operator takes auto");
             cl.autoOperator = true;
@@ -145,6 +148,7 @@ std::string usageText() {
            "  --operator auto    a simulated operator gives the start commands and answers alarms\n"
            "  --demo             the simulated shipping office sends a few orders, link on\n"
            "  --stats            print the time to the first scan and the peak memory at the end\n"
+           "  --snapshot DIR     save pictures of both windows in DIR while a batch weighs and at the end\n"
            "  --help             this text\n";
 }
 

@@ -31,6 +31,7 @@ struct CommandLine {
     bool autoOperator = false;                   // --operator auto
     bool demo = false;                           // --demo
     bool stats = false;                          // --stats: timing and memory figures at the end
+    std::filesystem::path snapshotDir;           // --snapshot DIR: pictures of both windows, drawn offscreen
     bool help = false;                           // --help
 };
 

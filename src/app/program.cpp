@@ -59,8 +59,9 @@ std::optional<long> procStatusKb(const std::string& key) {
 }
 
 int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
-               std::chrono::steady_clock::time_point launchedAt) {
-    if (!cl.headless) out << "kelmar: the windows are not built yet; running headless.\n";
+               std::chrono::steady_clock::time_point launchedAt, const WindowedRun& windows) {
+    const bool withWindows = !cl.headless && windows;
+    if (!cl.headless && !windows) out << "kelmar: built without windows; running headless.\n";
 
     const std::filesystem::path dataDir = cl.dataDir.empty() ? defaultDataFolder() : cl.dataDir;
     const bool simulated = cl.io == IoChoice::Simulated;
@@ -119,13 +120,29 @@ int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
     stopRequested.store(false);
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
-    const int status = loop.run(cl.runForS, stopRequested);
+    int status = 0;
+    if (withWindows) {
+        WindowedRunContext context{app,
+                                   virtualClock,
+                                   cl.speed.value_or(1),
+                                   site ? site->card() : nullptr,
+                                   [&] { if (simOperator) simOperator->act(); },
+                                   [&] { if (site) site->pump(); },
+                                   cl.runForS,
+                                   stopRequested,
+                                   launchedAt};
+        status = windows(context);
+    } else {
+        status = loop.run(cl.runForS, stopRequested);
+    }
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
 
     if (site) site->pump();  // the printer takes what the last ticks sent
-    out << "kelmar: work ended after " << formatNumber(loop.plantSeconds(), "0.0") << " s of plant time\n";
-    if (cl.stats) printStats(out, loop, app, launchedAt);
+    if (!withWindows) {
+        out << "kelmar: work ended after " << formatNumber(loop.plantSeconds(), "0.0") << " s of plant time\n";
+        if (cl.stats) printStats(out, loop, app, launchedAt);
+    }
     return status;
 }
 

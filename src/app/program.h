@@ -2,7 +2,9 @@
 // The kelmar program as main() runs it: the data folder (seeded when the simulated
 // plant finds it empty), the clock, the card, the simulated site and operator, the
 // application and the loop that drives it, and the figures of --stats at the end.
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -11,10 +13,31 @@
 
 namespace kelmar {
 
+class Application;
+class SimulatedCard;
+class VirtualClock;
+
+/// What a driver with windows gets to run the started application in place of the
+/// headless loop: the same clock, speed, hooks and end conditions.
+struct WindowedRunContext {
+    Application& app;
+    VirtualClock* virtualClock;  // null on the system clock
+    double speed;
+    SimulatedCard* card;         // the simulated plant's card, for the virtual keypad; null on a real plant
+    std::function<void()> beforeScan;
+    std::function<void()> afterLink;
+    std::optional<double> runForS;
+    const std::atomic<bool>& stop;
+    std::chrono::steady_clock::time_point launchedAt;
+};
+/// Runs the application with its windows; returns the exit status.
+using WindowedRun = std::function<int(WindowedRunContext&)>;
+
 /// Runs the program with a parsed command line; returns the exit status. `launchedAt`
 /// is when main() began, for the time to the first scan. Called by main().
+/// `windows`, when given, runs the application unless the command line asks for --headless.
 int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
-               std::chrono::steady_clock::time_point launchedAt);
+               std::chrono::steady_clock::time_point launchedAt, const WindowedRun& windows = {});
 
 /// A value of /proc/self/status in kB ("VmHWM", "VmRSS"); empty where there is none.
 std::optional<long> procStatusKb(const std::string& key);

@@ -85,7 +85,9 @@ OperatorWindows::~OperatorWindows() = default;
 
 void OperatorWindows::show() {
     QRect desktop(0, 0, 2 * kWindowWidthPx, kWindowHeightPx);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) desktop = screen->virtualGeometry();
+    // Offscreen the windows are drawn at their own size, whatever the pretend screen says.
+    const bool offscreen = QGuiApplication::platformName() == QStringLiteral("offscreen");
+    if (QScreen* screen = QGuiApplication::primaryScreen(); screen && !offscreen) desktop = screen->virtualGeometry();
     const double scale = fitScale(desktop.width(), desktop.height());
     main_->setScale(scale);
     mimic_->setScale(scale);
