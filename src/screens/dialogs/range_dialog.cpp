@@ -13,12 +13,12 @@ const std::string kNoAnswer(10, ' ');
 }  // namespace
 
 std::string rangeAnswer(const std::string& from, const std::string& to) {
-    const double a = val(from);
-    const double b = val(to);
+    // Point numbers are whole: a typed fraction is rounded first, so 9999.6 is
+    // refused as the 10000 it would be read back as.
+    const double a = roundWith(val(from), "0");
+    const double b = roundWith(val(to), "0");
     if (a < 0 || b < 0 || a >= kPointLimit || b >= kPointLimit) return kNoAnswer;
-    const std::string text = formatNumber(a, "00000") + formatNumber(b, "00000");
-    // A first number that rounds up to 10000 would not fit its five places.
-    return text.size() == 10 ? text : kNoAnswer;
+    return formatNumber(a, "00000") + formatNumber(b, "00000");
 }
 
 void RangeDialog::open(Answered answered) {
