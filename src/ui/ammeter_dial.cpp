@@ -56,12 +56,12 @@ void AmmeterDial::paintEvent(QPaintEvent*) {
             painter.drawLine(onCircle(centre, radius * 0.92, share(v)), onCircle(centre, radius * 0.84, share(v)));
         }
     }
-    painter.setFont(screenFont("굴림", 6, false, scale()));
+    painter.setFont(screenFont("굴림", 7, true, scale()));
     if (state_.majorStep > 0 && maximum / state_.majorStep <= 40) {
         for (double v = 0; v <= maximum + 1e-9; v += state_.majorStep) {
             painter.setPen(QPen(Qt::black, std::max(1.0, side * 0.015)));
             painter.drawLine(onCircle(centre, radius * 0.92, share(v)), onCircle(centre, radius * 0.76, share(v)));
-            const QPointF at = onCircle(centre, radius * 0.58, share(v));
+            const QPointF at = onCircle(centre, radius * 0.56, share(v));
             painter.drawText(QRectF(at.x() - radius * 0.3, at.y() - radius * 0.12, radius * 0.6, radius * 0.24),
                              Qt::AlignCenter, QString::number(v, 'f', 0));
         }

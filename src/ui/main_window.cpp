@@ -253,6 +253,7 @@ void MainWindow::refresh() {
         previousValue_->showView(v.previousValue);
         for (std::size_t i = 0; i < runTime_.size(); ++i) runTime_[i]->showView(v.mixerRunTime[i]);
         batchSummary_->showGrid(v.batchSummary);
+        if (batchSummary_->isVisible() != (v.batchSummary.rows > 0)) batchSummary_->setVisible(v.batchSummary.rows > 0);
         LabelView alarm = v.alarmLine;
         if (alarm.foreColour == kBlack) alarm.foreColour = kRed;
         alarmLine_->showView(alarm);

@@ -59,7 +59,10 @@ void MixingGraph::showGraph(const MixingGraphView& view) {
     if (view == shown_) return;
     if (view.axisMinimum != shown_.axisMinimum || view.axisMaximum != shown_.axisMaximum) {
         // Limits that cannot make an axis keep the chart's own.
-        if (view.axisMaximum > view.axisMinimum) axisY_->setRange(view.axisMinimum, view.axisMaximum);
+        if (view.axisMaximum > view.axisMinimum) {
+            axisY_->setRange(view.axisMinimum, view.axisMaximum);
+            axisY_->applyNiceNumbers();
+        }
     }
     if (view.reference1 != shown_.reference1) fill(series_[0], view.reference1);
     if (view.reference2 != shown_.reference2) fill(series_[1], view.reference2);

@@ -54,6 +54,7 @@ public:
     MainWindow& mainWindow() { return *main_; }
     MimicWindow& mimicWindow() { return *mimic_; }
     VirtualKeypad* keypad() { return keypad_.get(); }
+    ConfirmDialogWidget* confirmDialog() { return confirm_; }
 
 private:
     ScreenModels models_;
