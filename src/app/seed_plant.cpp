@@ -21,7 +21,8 @@ constexpr std::array<int, 10> kDesignBins{1, 2, 6, 7, 11, 12, 16, 21, 22, 23};
 
 // Fine-feed amount, free fall and over/under range (%) per kind of material. The fine
 // feed covers what is still in flight when the coarse gate shuts, the free fall what is
-// in flight when the jogging gate shuts; both are measured on the simulated gates.
+// in flight when the jogging gate shuts; both are measured on the simulated gates and
+// kept in the decimals of the kind's scale (whole kilograms for gravel, sand and cement).
 struct KindDosing {
     float mige, nak, rangePct;
 };
@@ -30,7 +31,7 @@ KindDosing dosingOf(MaterialKind kind) {
     switch (kind) {
         case MaterialKind::Gravel:
         case MaterialKind::Sand: return {150, 10, 2};
-        case MaterialKind::Cement: return {20, 1.5F, 1};
+        case MaterialKind::Cement: return {20, 2, 1};
         case MaterialKind::Water: return {12, 0.8F, 1};
         case MaterialKind::Admixture: return {0.25F, 0.02F, 3};
     }

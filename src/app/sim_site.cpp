@@ -90,6 +90,14 @@ void SimulatedSite::pump() {
     for (; answersSeen_ < answers.size(); ++answersSeen_) {
         if (answers[answersSeen_] != 'N' || demoOrders_.empty()) continue;
         demoOrders_.pop_front();
+        // A day of deliveries: once the script is done it starts again with the next trucks.
+        if (demoOrders_.empty()) {
+            ++demoRound_;
+            for (OrderToSend order : demoScript_) {
+                order.truckNo += 10 * demoRound_;
+                demoOrders_.push_back(order);
+            }
+        }
         sendDemoList();
     }
 }
@@ -97,6 +105,8 @@ void SimulatedSite::pump() {
 void SimulatedSite::startDemo(std::deque<OrderToSend> orders) {
     demo_ = true;
     demoSent_ = false;
+    demoRound_ = 0;
+    demoScript_ = orders;
     demoOrders_ = std::move(orders);
 }
 

@@ -53,7 +53,8 @@ public:
     void pump();
 
     /// The scripted demonstration: the office holds these orders, sends the first three
-    /// at once and, after each "N", the list without the finished order.
+    /// at once and, after each "N", the list without the finished order; when the last is
+    /// done the script starts again with the next trucks (truck numbers 10 higher).
     void startDemo(std::deque<OrderToSend> orders);
     /// The orders of the demonstration.
     static std::deque<OrderToSend> demoOrders();
@@ -85,7 +86,9 @@ private:
 
     bool demo_ = false;
     bool demoSent_ = false;
+    std::deque<OrderToSend> demoScript_;
     std::deque<OrderToSend> demoOrders_;
+    int demoRound_ = 0;
     std::size_t answersSeen_ = 0;
 };
 
