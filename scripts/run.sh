@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Builds kelmar and runs a short demonstration on the simulated plant, without windows:
-# the simulated shipping office sends a few orders, a simulated operator gives the start
-# commands and answers the alarms, and the plant weighs, mixes, stores, logs and prints
-# them on a clock running 60 times real time. At the end the printer's output and the
-# batches stored in the production database are shown.
+# Builds kelmar and runs it on the simulated plant.
+#
+# With a display: the two operator windows (main screen and plant mimic) and the virtual
+# keypad open at real speed; the simulated shipping office sends its orders when the link
+# asks for them, and you are the operator: click "계량시작" (or the keypad's start key, or
+# answer alarms with "ALARM GO"). End the work with "작업종료" and "확인".
+#
+# Without a display (or with KELMAR_HEADLESS=1): a short demonstration. The office sends a
+# few orders, a simulated operator gives the start commands and answers the alarms, and
+# the plant weighs, mixes, stores, logs and prints them on a clock running 60 times real
+# time, while both windows are drawn offscreen; pictures of them, taken while a batch
+# weighs and at the end, are left in ./run-data/snapshots. At the end the printer's output
+# and the batches stored in the production database are shown.
 #
 #   bash scripts/run.sh                      # about 15 minutes of plant time in 15 s
 #   KELMAR_RUN_FOR=3600 bash scripts/run.sh  # an hour of plant time
@@ -32,8 +40,16 @@ capture="$data/sim/printer.txt"
 printed_before=0
 if [ -f "$capture" ]; then printed_before=$(stat -c %s "$capture"); fi
 
-"$build/src/ui/kelmar" --data-dir "$data" --io sim --headless --operator auto --demo \
-  --speed "${KELMAR_SPEED:-60}" --run-for "${KELMAR_RUN_FOR:-900}" --stats "$@"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${KELMAR_HEADLESS:-}" ]; then
+  "$build/src/ui/kelmar" --data-dir "$data" --io sim --demo --stats "$@"
+else
+  snapshots="$run/snapshots"
+  "$build/src/ui/kelmar" --data-dir "$data" --io sim --operator auto --demo \
+    --speed "${KELMAR_SPEED:-60}" --run-for "${KELMAR_RUN_FOR:-900}" --snapshot "$snapshots" --stats "$@"
+  echo
+  echo "=== pictures of the windows (drawn offscreen) in $snapshots"
+  ls "$snapshots" 2>/dev/null || true
+fi
 
 echo
 echo "=== printer output of this run ($capture)"
