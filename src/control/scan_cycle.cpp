@@ -41,6 +41,7 @@ void ScanCycle::scanTick() {
         blinkFeeding(groups.gs, 1, std::min(plant_.GsScaleCount, scales));
         blinkFeeding(groups.cwa, plant_.GsScaleCount + 1, scales);
     });
+    if (keypadPass_) runStep("keypad", [&] { keypadPass_(); });
 }
 
 template <typename Work>
