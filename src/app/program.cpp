@@ -14,7 +14,7 @@
 #include "core/data_folder.h"
 #include "core/format.h"
 #include "links/ports.h"
-#include "links/shipping_link.h"
+#include "control/plant_commands.h"
 #include "platform/diag_log.h"
 
 namespace kelmar {
@@ -106,7 +106,7 @@ int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
     app.start();
 
     const bool wantLink = cl.demo || cl.link.value_or(app.plant().ShippingLinkOn);
-    if (wantLink != app.plant().ShippingLinkOn) app.shippingLink().switchLink();
+    if (wantLink != app.plant().ShippingLinkOn) app.commands().switchShippingLink();
     if (site && cl.demo) site->startDemo(SimulatedSite::demoOrders());
 
     std::unique_ptr<SimOperator> simOperator;
@@ -125,7 +125,14 @@ int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
 
     if (site) site->pump();  // the printer takes what the last ticks sent
     out << "kelmar: work ended after " << formatNumber(loop.plantSeconds(), "0.0") << " s of plant time\n";
-    if (cl.stats) printStats(out, loop, app, launchedAt);
+    if (cl.stats) {
+        printStats(out, loop, app, launchedAt);
+        if (simOperator) {
+            out << "simulated operator: " << simOperator->weighingStarts() << " weighing starts, "
+                << simOperator->dischargeStarts() << " discharge starts, " << simOperator->alarmAnswers()
+                << " alarm answers\n";
+        }
+    }
     return status;
 }
 
