@@ -60,6 +60,12 @@ std::optional<long> procStatusKb(const std::string& key) {
 
 int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
                std::chrono::steady_clock::time_point launchedAt) {
+    // A stop asked for at any moment from here on ends the work in order, even one that
+    // comes while the program is still starting.
+    stopRequested.store(false);
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+
     if (!cl.headless) out << "kelmar: the windows are not built yet; running headless.\n";
 
     const std::filesystem::path dataDir = cl.dataDir.empty() ? defaultDataFolder() : cl.dataDir;
@@ -116,9 +122,6 @@ int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
     if (simOperator) loop.beforeScan([&] { simOperator->act(); });
     if (site) loop.afterLink([&] { site->pump(); });
 
-    stopRequested.store(false);
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
     const int status = loop.run(cl.runForS, stopRequested);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);

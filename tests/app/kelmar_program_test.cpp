@@ -76,6 +76,10 @@ public:
         }
         return exited();
     }
+    /// Asks the program to stop, as a service manager or Ctrl+C would.
+    void terminate() {
+        if (pid_ > 0 && !status_) ::kill(pid_, SIGTERM);
+    }
     std::string out() const { return readFile(out_); }
     std::string err() const { return readFile(err_); }
 
@@ -96,6 +100,23 @@ TEST(KelmarProgram, ABadCommandLineShowsTheUsageAndExitsWithStatus2) {
     ProgramRun help(folder.path(), {"--help"});
     EXPECT_EQ(help.wait(20), 0);
     EXPECT_NE(help.out().find("--run-for"), std::string::npos);
+}
+
+TEST(KelmarProgram, AStopSignalEndsTheWorkAsIfItHadBeenConfirmed) {
+    test::ScratchDataFolder folder;
+    const std::filesystem::path settings = folder / "config/kelmar/settings.ini";
+    ProgramRun run(folder.path(), {"--data-dir", (folder / "data").string(), "--headless", "--speed", "20"});
+    // The installation date is stored at start-up; the shipping link switch only at the end.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (readFile(settings).find("SetupDate") == std::string::npos && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(readFile(settings).find("SetupDate"), std::string::npos) << run.err();
+    EXPECT_EQ(readFile(settings).find("ChehaOnOff"), std::string::npos);
+    run.terminate();
+    EXPECT_EQ(run.wait(20), 0) << run.err();
+    EXPECT_NE(readFile(settings).find("ChehaOnOff=0"), std::string::npos) << readFile(settings);
+    EXPECT_NE(run.out().find("work ended"), std::string::npos) << run.out();
 }
 
 #else
