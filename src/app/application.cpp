@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/application_parts.h"
+#include "control/program_end.h"
 
 namespace kelmar {
 
@@ -34,9 +35,18 @@ void Application::pollTick() {
     parts_->ammeter.pollTick();
 }
 
+void Application::endOfWork() {
+    if (ended_) return;
+    ended_ = true;
+    // A failing step is in the diagnostic log; the others have run all the same.
+    if (parts_) (void)programEnd(plant_, parts_->io, settings_, *env_.clock);
+}
+
 IoImage& Application::io() { return parts_->io; }
 ShippingLink& Application::shippingLink() { return parts_->shipping; }
 MimicModel& Application::mimicModel() { return parts_->mimicModel; }
 PortSettingsModel& Application::portSettings() { return parts_->portSettings; }
+PlantCommands& Application::commands() { return parts_->commands; }
+MainScreenModel& Application::mainScreenModel() { return parts_->mainScreen; }
 
 }  // namespace kelmar

@@ -30,6 +30,8 @@ class ShippingLink;
 class AmmeterLink;
 class MimicModel;
 class PortSettingsModel;
+class PlantCommands;
+class MainScreenModel;
 
 /// Periods of the three ticks, ms.
 inline constexpr int kScanPeriodMs = 30;
@@ -104,6 +106,8 @@ public:
     ShippingLink& shippingLink();
     MimicModel& mimicModel();
     PortSettingsModel& portSettings();
+    PlantCommands& commands();
+    MainScreenModel& mainScreenModel();
 
 private:
     struct Parts;

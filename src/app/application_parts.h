@@ -5,6 +5,7 @@
 // the application's own files.
 #include "app/application.h"
 #include "control/alarms.h"
+#include "control/plant_commands.h"
 #include "control/scan_cycle.h"
 #include "control/weighing_sequencer.h"
 #include "io/acquisition.h"
@@ -14,28 +15,47 @@
 #include "links/order_merge_actions.h"
 #include "links/port_output_sink.h"
 #include "links/shipping_link.h"
+#include "screens/dialogs/code_dialog.h"
+#include "screens/dialogs/confirm_dialog.h"
+#include "screens/dialogs/work_date_dialog.h"
+#include "screens/keypad_dispatcher.h"
+#include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
 #include "screens/port_settings_model.h"
 
 namespace kelmar {
 
+/// `ScreenNo` of the main screen.
+inline constexpr int kMainScreenNo = 1;
+
 struct Application::Parts {
-    Parts(Plant& plant, const Clock& clock, IoCard* card, SettingsStore& settings, Ports& ports, MimicView& mimic,
-          MainScreenView& main, LinkStatusView& linkStatus)
-        : access(card, plant.IoEnabled),
-          io(plant, access, clock, mimic, main),
-          acquisition(plant, access, io, mimic, settings),
-          alarms(plant, clock, io, acquisition, mimic, main),
-          sequencer(plant, clock, io, alarms, mimic, main),
-          output(ports),
-          scan(plant, io, acquisition, sequencer, alarms, output, mimic),
-          mergeActions(plant, mimic, clock, [this](int row) { io.TenKeyLedOutPut(row); }),
-          shipping(plant, ports, linkStatus, main, mimic, mergeActions),
-          ammeter(plant, ports, linkStatus),
-          mimicModel(plant, mimic, main, clock,
+    Parts(Application& app, IoCard* card)
+        : access(card, app.plant_.IoEnabled),
+          io(app.plant_, access, *app.env_.clock, app.mimic_, app.mainScreen_),
+          acquisition(app.plant_, access, io, app.mimic_, app.settings_),
+          alarms(app.plant_, *app.env_.clock, io, acquisition, app.mimic_, app.mainScreen_),
+          sequencer(app.plant_, *app.env_.clock, io, alarms, app.mimic_, app.mainScreen_),
+          output(app.ports_),
+          scan(app.plant_, io, acquisition, sequencer, alarms, output, app.mimic_),
+          mergeActions(app.plant_, app.mimic_, *app.env_.clock, [this](int row) { io.TenKeyLedOutPut(row); }),
+          shipping(app.plant_, app.ports_, app.linkStatus_, app.mainScreen_, app.mimic_, mergeActions),
+          ammeter(app.plant_, app.ports_, app.linkStatus_),
+          mimicModel(app.plant_, app.mimic_, app.mainScreen_, *app.env_.clock,
                      PanelWriters{[this](int row) { io.Io192OutPut(row); },
                                   [this](int row) { io.TenKeyLedOutPut(row); }}),
-          portSettings(plant, ports) {}
+          portSettings(app.plant_, app.ports_),
+          commands(app.plant_, io, acquisition, alarms, sequencer, shipping, app.mimic_, app.mainScreen_),
+          confirm(app.plant_, *app.env_.clock, mimicModel, app.mimic_, app.mainScreen_,
+                  [this](int row) { io.TenKeyLedOutPut(row); }, [&app] { app.endOfWork(); }),
+          code(app.plant_),
+          workDate(app.plant_, mimicModel, app.mainScreen_),
+          mainScreen(app.plant_, app.mainScreen_, mimicModel, io.monitor(), confirm, code, workDate, app.settings_),
+          keypad(app.plant_, io, commands, mimicModel) {
+        keypad.attach(kMainScreenNo, mainScreen);
+        keypad.attach(kConfirmDialogScreen, confirm);
+        keypad.attach(kCodeDialogScreen, code);
+        scan.setKeypadPass([this] { keypad.pass(); });
+    }
 
     CardAccess access;
     IoImage io;
@@ -49,6 +69,12 @@ struct Application::Parts {
     AmmeterLink ammeter;
     MimicModel mimicModel;
     PortSettingsModel portSettings;
+    PlantCommands commands;
+    ConfirmDialog confirm;
+    CodeDialog code;
+    WorkDateDialog workDate;
+    MainScreenModel mainScreen;
+    KeypadDispatcher keypad;
 };
 
 }  // namespace kelmar

@@ -14,7 +14,7 @@
 #include "core/data_folder.h"
 #include "core/format.h"
 #include "links/ports.h"
-#include "links/shipping_link.h"
+#include "control/plant_commands.h"
 #include "platform/diag_log.h"
 
 namespace kelmar {
@@ -60,6 +60,12 @@ std::optional<long> procStatusKb(const std::string& key) {
 
 int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
                std::chrono::steady_clock::time_point launchedAt, const WindowedRun& windows) {
+    // A stop asked for at any moment from here on ends the work in order, even one that
+    // comes while the program is still starting.
+    stopRequested.store(false);
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+
     const bool withWindows = !cl.headless && windows;
     if (!cl.headless && !windows) out << "kelmar: built without windows; running headless.\n";
 
@@ -107,7 +113,7 @@ int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
     app.start();
 
     const bool wantLink = cl.demo || cl.link.value_or(app.plant().ShippingLinkOn);
-    if (wantLink != app.plant().ShippingLinkOn) app.shippingLink().switchLink();
+    if (wantLink != app.plant().ShippingLinkOn) app.commands().switchShippingLink();
     if (site && cl.demo) site->startDemo(SimulatedSite::demoOrders());
 
     std::unique_ptr<SimOperator> simOperator;
@@ -117,9 +123,6 @@ int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
     if (simOperator) loop.beforeScan([&] { simOperator->act(); });
     if (site) loop.afterLink([&] { site->pump(); });
 
-    stopRequested.store(false);
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
     int status = 0;
     if (withWindows) {
         WindowedRunContext context{app,
@@ -142,6 +145,11 @@ int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
     if (!withWindows) {
         out << "kelmar: work ended after " << formatNumber(loop.plantSeconds(), "0.0") << " s of plant time\n";
         if (cl.stats) printStats(out, loop, app, launchedAt);
+    }
+    if (cl.stats && simOperator) {
+        out << "simulated operator: " << simOperator->weighingStarts() << " weighing starts, "
+            << simOperator->dischargeStarts() << " discharge starts, " << simOperator->alarmAnswers()
+            << " alarm answers\n";
     }
     return status;
 }

@@ -10,6 +10,7 @@
 #include "calibration/ammeter_store.h"
 #include "calibration/calibration_store.h"
 #include "calibration/slump_curves.h"
+#include "control/plant_commands.h"
 #include "config/dosing_store.h"
 #include "config/registry.h"
 #include "config/settings_block.h"
@@ -19,14 +20,15 @@
 #include "platform/diag_log.h"
 #include "records/print_line.h"
 #include "records/production_store.h"
+#include "screens/dialogs/confirm_dialog.h"
+#include "screens/dialogs/work_date_dialog.h"
+#include "screens/main_screen_model.h"
 
 namespace kelmar {
 
 namespace {
 
-constexpr const char* kAutoCommand = "자동 반자동";
 constexpr const char* kSetupDateCaption = "설치일:";
-constexpr const char* kPreviousValueCaption = "기존값";
 
 // The printer's cancel byte (CAN): sent twice at start-up so that a line the printer
 // still held from before the program started is thrown away.
@@ -101,8 +103,8 @@ void Application::loadMain() {
 
     const DateTime today = env_.clock->now();
     plant_.WorkDate = formatDate(today, "yyyymmdd");
-    mainScreen_.labels["lblDate"].text = std::string(8, ' ') + formatDate(today, "yyyy-mm-dd");
-    mainScreen_.labels["lblWorkStatus"].text.clear();
+    mainScreen_.labels[kWorkDateLabel].text = std::string(8, ' ') + formatDate(today, "yyyy-mm-dd");
+    mainScreen_.labels[kStatusLabel].text.clear();
 
     logFailure("production store", prepareWorkDateStore(plant_, plant_.WorkDate));
     logFailure("day totals", wkNugeRead(plant_));
@@ -116,8 +118,7 @@ void Application::loadMain() {
     // every part that works on them come up now.
     card_ = plant_.IoEnabled == 1 && env_.card ? env_.card(plant_) : nullptr;
     if (card_ == nullptr) plant_.IoEnabled = 0;
-    parts_ = std::make_unique<Parts>(plant_, *env_.clock, card_, settings_, ports_, mimic_, mainScreen_,
-                                     linkStatus_);
+    parts_ = std::make_unique<Parts>(*this, card_);
 
     if (plant_.IoEnabled == 1) bringCardUp();
     plant_.OutQueue.clear();
@@ -130,6 +131,7 @@ void Application::loadMain() {
     linkStatus_.ammeterFrame.clear();
     parts_->mimicModel.load();
     parts_->mimicModel.showShippingBellMode(plant_.panel.Lamp[1][1] == 1);
+    parts_->mainScreen.showBatchNumber();
 
     parts_->shipping.requestOrderList();
     if (!ports_.lampLit(kPrintRole)) ports_.prBpOut(std::string(2, kPrinterReset));
@@ -162,7 +164,7 @@ void Application::writeBellAndAutoLamps() {
     parts_->mimicModel.showShippingBellMode(bell);
     io.TenKeyLedOutPut(1);
 
-    mainScreen_.commands[kAutoCommand].foreColour = plant_.panel.Lamp[2][5] == 1 ? kRed : kGrey;
+    mainScreen_.commands[kAutomaticCommand].foreColour = plant_.panel.Lamp[2][5] == 1 ? kRed : kGrey;
     io.TenKeyLedOutPut(2);
 }
 

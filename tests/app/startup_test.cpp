@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app_rig.h"
+#include "control/plant_commands.h"
 #include "io/io_image.h"
 #include "screens/mimic_model.h"
 #include "platform/settings_store.h"
@@ -105,7 +106,7 @@ TEST(StartUp, LoadsThenBringsTheCardUpThenOpensThePortsAndAsksForOrders) {
     EXPECT_EQ(plant.ScreenNo, 1);
     EXPECT_EQ(plant.WorkDate, "20261212");
     EXPECT_EQ(plant.option(89) + plant.option(93) + plant.option(95), 0);
-    EXPECT_EQ(app->mainScreen().commands["자동 반자동"].foreColour, kRed);
+    EXPECT_EQ(app->mainScreen().commands[kAutomaticCommand].foreColour, kRed);
     EXPECT_EQ(app->mainScreen().commands["출하벨 A/M"].foreColour, kRed);
     EXPECT_TRUE(app->mimicModel().layout().shippingBellOn);
 }
@@ -116,7 +117,7 @@ TEST(StartUp, ModesOffLeaveTheBellOutputOffAndTheLampsDark) {
     auto app = rig.makeApp(&card);
     app->start();
     EXPECT_EQ(card.calls, expectedCardCalls(0, 0, 0));
-    EXPECT_EQ(app->mainScreen().commands["자동 반자동"].foreColour, kGrey);
+    EXPECT_EQ(app->mainScreen().commands[kAutomaticCommand].foreColour, kGrey);
 }
 
 TEST(StartUp, TheFirstStartStoresTheInstallationDateAndLaterStartsKeepIt) {

@@ -1,0 +1,129 @@
+// The kelmar program itself, run as a process: a bad command line, and a headless run on
+// the simulated plant in which the test is the shipping office and the printer at the far
+// ends of two pseudo-terminals. The program's clock is virtual (--speed), so plant minutes
+// pass in seconds; the test only waits for the process and the bytes on its lines.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cp949.h"
+#include "platform/pty_pair.h"
+#include "records/production_store.h"
+#include "sim/shipping_office_peer.h"
+#include "support/scratch_data_folder.h"
+
+namespace kelmar {
+namespace {
+
+#ifdef KELMAR_PROGRAM
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One run of the program with its own settings and state folders; standard output and
+// error go to files beside them.
+class ProgramRun {
+public:
+    ProgramRun(const std::filesystem::path& folder, const std::vector<std::string>& args)
+        : out_(folder / "stdout.txt"), err_(folder / "stderr.txt") {
+        std::filesystem::create_directories(folder / "config");
+        std::filesystem::create_directories(folder / "state");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+            ::setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
+            if (!std::freopen(out_.c_str(), "w", stdout) || !std::freopen(err_.c_str(), "w", stderr)) ::_exit(127);
+            std::vector<char*> argv{const_cast<char*>(KELMAR_PROGRAM)};
+            for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            ::execv(KELMAR_PROGRAM, argv.data());
+            ::_exit(127);
+        }
+    }
+    ~ProgramRun() {
+        if (pid_ > 0 && !status_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    /// The exit status once the process has ended, checked without waiting.
+    std::optional<int> exited() {
+        if (!status_ && pid_ > 0) {
+            int raw = 0;
+            if (::waitpid(pid_, &raw, WNOHANG) == pid_) status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        }
+        return status_;
+    }
+    /// Waits for the end, at most `limitS` real seconds, doing `meanwhile` in between.
+    std::optional<int> wait(double limitS, const std::function<void()>& meanwhile = {}) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitS);
+        while (!exited() && std::chrono::steady_clock::now() < until) {
+            if (meanwhile) meanwhile();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return exited();
+    }
+    /// Asks the program to stop, as a service manager or Ctrl+C would.
+    void terminate() {
+        if (pid_ > 0 && !status_) ::kill(pid_, SIGTERM);
+    }
+    std::string out() const { return readFile(out_); }
+    std::string err() const { return readFile(err_); }
+
+private:
+    std::filesystem::path out_, err_;
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+TEST(KelmarProgram, ABadCommandLineShowsTheUsageAndExitsWithStatus2) {
+    test::ScratchDataFolder folder;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--speed", "fast"},
+                                                 std::vector<std::string>{"--bogus"}}) {
+        ProgramRun run(folder.path(), args);
+        EXPECT_EQ(run.wait(20), 2) << args[0];
+        EXPECT_NE(run.err().find("Usage: kelmar"), std::string::npos) << run.err();
+    }
+    ProgramRun help(folder.path(), {"--help"});
+    EXPECT_EQ(help.wait(20), 0);
+    EXPECT_NE(help.out().find("--run-for"), std::string::npos);
+}
+
+TEST(KelmarProgram, AStopSignalEndsTheWorkAsIfItHadBeenConfirmed) {
+    test::ScratchDataFolder folder;
+    const std::filesystem::path settings = folder / "config/kelmar/settings.ini";
+    ProgramRun run(folder.path(), {"--data-dir", (folder / "data").string(), "--headless", "--speed", "20"});
+    // The installation date is stored at start-up; the shipping link switch only at the end.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (readFile(settings).find("SetupDate") == std::string::npos && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(readFile(settings).find("SetupDate"), std::string::npos) << run.err();
+    EXPECT_EQ(readFile(settings).find("ChehaOnOff"), std::string::npos);
+    run.terminate();
+    EXPECT_EQ(run.wait(20), 0) << run.err();
+    EXPECT_NE(readFile(settings).find("ChehaOnOff=0"), std::string::npos) << readFile(settings);
+    EXPECT_NE(run.out().find("work ended"), std::string::npos) << run.out();
+}
+
+#else
+
+TEST(KelmarProgram, NotBuilt) { GTEST_SKIP() << "the kelmar program is not built (KELMAR_BUILD_UI off)"; }
+
+#endif
+
+}  // namespace
+}  // namespace kelmar
