@@ -48,5 +48,7 @@ MimicModel& Application::mimicModel() { return parts_->mimicModel; }
 PortSettingsModel& Application::portSettings() { return parts_->portSettings; }
 PlantCommands& Application::commands() { return parts_->commands; }
 MainScreenModel& Application::mainScreenModel() { return parts_->mainScreen; }
+ConfirmDialog& Application::confirmDialog() { return parts_->confirm; }
+WorkDateDialog& Application::workDateDialog() { return parts_->workDate; }
 
 }  // namespace kelmar

@@ -31,6 +31,8 @@ class AmmeterLink;
 class MimicModel;
 class PortSettingsModel;
 class PlantCommands;
+class ConfirmDialog;
+class WorkDateDialog;
 class MainScreenModel;
 
 /// Periods of the three ticks, ms.
@@ -108,6 +110,9 @@ public:
     PortSettingsModel& portSettings();
     PlantCommands& commands();
     MainScreenModel& mainScreenModel();
+    /// The dialogs the main screen opens; the windows draw them.
+    ConfirmDialog& confirmDialog();
+    WorkDateDialog& workDateDialog();
 
 private:
     struct Parts;

@@ -1,5 +1,7 @@
 #include "ui/app_screen_models.h"
 
+#include "io/io_image.h"
+
 namespace kelmar::ui {
 
 ScreenModels screenModelsOf(Application& app) {
@@ -8,6 +10,12 @@ ScreenModels screenModelsOf(Application& app) {
     m.mimic = &app.mimicModel();
     m.mimicView = &app.mimicView();
     m.mainView = &app.mainScreen();
+    m.main = &app.mainScreenModel();
+    m.commands = &app.commands();
+    m.confirm = &app.confirmDialog();
+    m.workDate = &app.workDateDialog();
+    m.ioMonitor = &app.io().monitor();
+    m.linkStatus = &app.linkStatus();
     return m;
 }
 

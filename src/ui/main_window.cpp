@@ -32,11 +32,10 @@ const NamedLabel kNamedLabels[] = {
     {"lblPort1", {300, 1020, 1300, 480}, 10},
     {"lblPort2", {1700, 1020, 1300, 480}, 10},
     {"lblPort3", {3100, 1020, 1300, 480}, 10},
-    {"lblLinkState1", {4700, 1020, 1800, 480}, 9},
-    {"lblLinkState2", {6600, 1020, 1800, 480}, 9},
-    {"lblLinkState3", {8500, 1020, 1800, 480}, 9},
-    {"lblLinkState4", {10400, 1020, 1800, 480}, 9},
-    {"lblLinkState5", {12300, 1020, 1800, 480}, 9},
+    {"lblLinkState1", {4700, 1020, 900, 480}, 9},    // the shipping link's receive line: length,
+    {"lblLinkState2", {5700, 1020, 2400, 480}, 9},   // status,
+    {"lblLinkState3", {8200, 1020, 900, 480}, 9},    // a cleared field,
+    {"lblLinkState4", {9200, 1020, 6600, 480}, 9},   // the frame
     {"lblBNo", {14900, 1560, 900, 480}, 11},      // the batch number counter under "Data1[B.NO]"
 };
 
@@ -241,6 +240,8 @@ void MainWindow::refresh() {
     if (sources_.view) {
         const MainScreenView& v = *sources_.view;
         for (const auto& [name, label] : namedLabels_) {
+            // The link status strip has a view of its own.
+            if (sources_.linkStatus && (name.rfind("lblPort", 0) == 0 || name.rfind("lblLink", 0) == 0)) continue;
             const auto found = v.labels.find(name);
             if (found != v.labels.end()) {
                 label->showView(found->second);
@@ -260,6 +261,7 @@ void MainWindow::refresh() {
         refreshCommands();
         refreshLamps();
     }
+    refreshLinkStatus();
     refreshIoMonitor();
     refreshMessageDialog();
 }
@@ -277,6 +279,20 @@ void MainWindow::refreshCommands() {
                                         ? trimmed(found->second.text)
                                         : item.caption;
         controls_[item.name]->showView(LabelView{caption, kWhite, state, true});
+    }
+}
+
+void MainWindow::refreshLinkStatus() {
+    if (!sources_.linkStatus) return;
+    const LinkStatusView& l = *sources_.linkStatus;
+    for (int role = 1; role <= 3; ++role) {
+        // The lamp beside a port is red while the port could not be opened.
+        namedLabels_["lblPort" + std::to_string(role)]->showView(
+            LabelView{l.portLabels[role], kWhite, l.portLamps[role] ? kRed : rgb(0x20, 0x80, 0x30), true});
+    }
+    namedLabels_["lblLink"]->showView(LabelView{l.onOff, l.onOff == "On" ? kRed : kGrey, kWhite, true});
+    for (std::size_t i = 0; i < l.receiveLine.size(); ++i) {
+        namedLabels_["lblLinkState" + std::to_string(i + 1)]->showView(LabelView{l.receiveLine[i], kBlack, kWhite, true});
     }
 }
 

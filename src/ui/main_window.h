@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/views.h"
+#include "links/link_status_view.h"
 #include "screens/io_monitor_model.h"
 #include "screens/mimic_view.h"
 #include "ui/grid_widget.h"
@@ -34,6 +35,7 @@ struct MainWindowSources {
     const MainScreenView* view = nullptr;
     const IoMonitorModel* ioMonitor = nullptr;
     const MessageDialogView* messageDialog = nullptr;  // the stop banner's message dialog (mimic model)
+    const LinkStatusView* linkStatus = nullptr;        // port lamps, the link's On/Off and its receive line
 };
 
 class MainWindow : public TwipCanvas {
@@ -69,6 +71,7 @@ private:
     void refreshLamps();
     void refreshIoMonitor();
     void refreshMessageDialog();
+    void refreshLinkStatus();
 
     MainWindowSources sources_;
     std::map<std::string, Action> actions_;

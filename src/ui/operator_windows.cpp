@@ -12,13 +12,13 @@ std::map<std::string, MainWindow::Action> mainWindowActions(const ScreenModels& 
     std::map<std::string, MainWindow::Action> a;
     if (PlantCommands* c = m.commands) {
         // The mode and start labels act whatever screen is in front.
-        a[kWeighingStartLabel] = [c] { c->weighingStart(); };
-        a[kDischargeStartLabel] = [c] { c->dischargeStart(); };
-        a[kAutomaticLabel] = [c] { c->toggleAutomatic(); };
-        a[kAutoZeroLabel] = [c] { c->toggleAutoZero(); };
-        a[kContinuousWorkLabel] = [c] { c->toggleContinuousWork(); };
-        a[kZeroLabel] = [c] { c->zero(); };
-        a[kZeroResetLabel] = [c] { c->zeroReset(); };
+        a[kStartCommand] = [c] { c->weighingStart(); };
+        a[kDischargeStartCommand] = [c] { c->dischargeStart(); };
+        a[kAutomaticCommand] = [c] { c->toggleAutomatic(); };
+        a[kAutoZeroCommand] = [c] { c->toggleAutoZero(); };
+        a[kContinuousCommand] = [c] { c->toggleContinuousWork(); };
+        a[kZeroCommand] = [c] { c->zero(); };
+        a[kZeroResetCommand] = [c] { c->zeroReset(); };
         a[kAlarmGoLabel] = [c] { c->alarmGo(); };
         a[kBuzzerResetLabel] = [c] { c->bzReset(); };
         a[kAGoResetLabel] = [c] { c->aGoReset(); };
@@ -56,7 +56,7 @@ std::map<std::string, MainWindow::Action> mainWindowActions(const ScreenModels& 
 
 OperatorWindows::OperatorWindows(const ScreenModels& models, KeyHolder* keypad) : models_(models) {
     MainWindowSources sources{models.mainView, models.ioMonitor,
-                              models.mimic ? &models.mimic->layout().messageDialog : nullptr};
+                              models.mimic ? &models.mimic->layout().messageDialog : nullptr, models.linkStatus};
     main_ = std::make_unique<MainWindow>(sources, mainWindowActions(models));
     const Plant* plant = models.plant;
     MimicModel* mimic = models.mimic;

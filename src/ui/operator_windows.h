@@ -32,6 +32,7 @@ struct ScreenModels {
     ConfirmDialog* confirm = nullptr;
     WorkDateDialog* workDate = nullptr;
     IoMonitorModel* ioMonitor = nullptr;
+    const LinkStatusView* linkStatus = nullptr;
 };
 
 /// What a click on each control of the main window does, by the control's name.
