@@ -17,6 +17,8 @@
 
 namespace kelmar {
 
+class DischargeMixing;
+
 /// Scans a group's feeding pictures take for one blink.
 inline constexpr int kBlinkScans = 30;
 inline constexpr int kBlinkOffScan = 15;
@@ -30,6 +32,10 @@ public:
     /// One scan. Called by the 30 ms timer in the program and by the loops of the
     /// simulator and tests on a virtual clock. A late scan is not made up.
     void scanTick();
+
+    /// Adds the mixer, truck and loading steps after the scale pass. Called once by
+    /// the application after it built the discharge and mixing sequences.
+    void attachDischarge(DischargeMixing* discharge) { discharge_ = discharge; }
 
 private:
     void dispatchOutput();
@@ -45,6 +51,7 @@ private:
     Alarms& alarms_;
     OutputSink& output_;
     MimicView& mimic_;
+    DischargeMixing* discharge_ = nullptr;
     std::map<std::string, std::string> lastFaults_;  // by step: the fault last reported to the diagnostic log
 };
 
