@@ -48,7 +48,14 @@ public:
                   freshSettings(p);
                   if (tweakPlant) tweakPlant(p);
               },
-              tweakSim, seed),
+              [&](SimPlantConfig& config) {
+                  // The belt takes most of the plant's belt time (limit 1, 40 s), as on a
+                  // real site, so that aggregates discharged early reach the intermediate
+                  // bin only after the load before them is in the mixer.
+                  config.beltTravelS = 30;
+                  if (tweakSim) tweakSim(config);
+              },
+              seed),
           discharge(plant, clock, io, acquisition, alarms, sequencer, mimic, mainScreen) {
         scan.attachDischarge(&discharge);
         plant.DataPath = folder.path().string() + "/";
