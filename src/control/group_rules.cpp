@@ -65,8 +65,10 @@ void GroupSteps::gsWeighed(int s) {
     const ScaleRecord& scale = plant_.scales[s];
     const int n = scale.CurBatch;
     if (!isPlannedBatch(n)) return;
+    // The rule runs every scan while the group waits; the line tells of the end of
+    // weighing once, so that what the group waits for next stays readable.
+    if (groups_.gs.weighing) mimic_.gsLine.text = "G.S " + batchText(n) + " 계량완료";
     groups_.gs.weighing = false;
-    mimic_.gsLine.text = "G.S " + batchText(n) + " 계량완료";
 
     const BitRow& in = plant_.panel.In[kPlantInputRow];
     if (in[kBeltRunningBit] == 0) {
