@@ -128,7 +128,11 @@ void EndOfBatch::recordLoadedBatch() {
         mimic_.dayBatches.text = formatNumber(plant_.DaySerial, "0");
     });
     stepsOf("store", [&] {
-        (void)saveBatchRecord(plant_);  // a failure is in the diagnostic log; the log line still records the batch
+        // A batch that could not be stored is still logged, printed and counted; the
+        // maintainer finds the failure in the diagnostic log (the log writer keeps its own).
+        if (Status saved = saveBatchRecord(plant_); !saved) {
+            (void)logged("batch " + formatNumber(plant_.DaySerial, "0") + " not stored: " + saved.error().message);
+        }
         (void)writeBatchLog(plant_, clock_);
         plant_.StoredSerial = plant_.DaySerial;
     });
