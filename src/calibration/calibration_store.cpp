@@ -20,15 +20,6 @@ Error logged(std::string message) {
     return makeError(std::move(message));
 }
 
-// 4-byte reals are stored as the decimal the operator entered, so they read back unchanged.
-double decimalOf(float value) {
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double out = value;
-    std::from_chars(buffer, written.ptr, out);
-    return out;
-}
-
 DbRow blankReserve() {
     DbRow row;
     for (const char* name : {"ST1", "ST2", "ST3"}) row.set(name, " ");

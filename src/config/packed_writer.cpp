@@ -25,14 +25,6 @@ std::string packField(int value, std::string_view pattern, int width, std::strin
     return packField(static_cast<double>(value), pattern, width, what);
 }
 
-double decimalOf(float value) {
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double result = value;
-    if (written.ec == std::errc()) std::from_chars(buffer, written.ptr, result);
-    return result;
-}
-
 std::string charactersFrom(std::string_view text, int first) {
     std::size_t i = 0;
     for (int skipped = 1; skipped < first && i < text.size(); ++skipped) {

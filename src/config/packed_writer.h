@@ -16,9 +16,6 @@ std::string packField(double value, std::string_view pattern, int width, std::st
 std::string packField(float value, std::string_view pattern, int width, std::string_view what);
 std::string packField(int value, std::string_view pattern, int width, std::string_view what);
 
-/// The shortest decimal of a single real, as a double ("0.1f" gives 0.1, not 0.100000001).
-double decimalOf(float value);
-
 /// The rest of a UTF-8 text from character `first` (1-based) on; "" past the end. Used for the
 /// free text that ends a packed record (an ammeter channel's name, a port's settings).
 std::string charactersFrom(std::string_view text, int first);

@@ -49,6 +49,7 @@ void ScanCycle::scanTick() {
         runStep("loading cycle", [&] { discharge_->loadingStep(); });
         runStep("mixer running time", [&] { discharge_->mixerRunningTime(); });
     }
+    if (keypadPass_) runStep("keypad", [&] { keypadPass_(); });
 }
 
 template <typename Work>

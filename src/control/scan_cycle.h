@@ -4,8 +4,10 @@
 // weights, advances every scale's sequence by one step and updates the feeding
 // and discharge pictures, in that order. Everything it works on lives in the
 // plant tables; the scan keeps nothing of its own but the group blink.
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "control/alarms.h"
 #include "control/output_sink.h"
@@ -37,6 +39,10 @@ public:
     /// the application after it built the discharge and mixing sequences.
     void attachDischarge(DischargeMixing* discharge) { discharge_ = discharge; }
 
+    /// The scan's last step: the operator keypad. Set once by the application
+    /// after the screens are built; without it the scan ends with the pictures.
+    void setKeypadPass(std::function<void()> pass) { keypadPass_ = std::move(pass); }
+
 private:
     void dispatchOutput();
     void showDischarging();
@@ -52,6 +58,7 @@ private:
     OutputSink& output_;
     MimicView& mimic_;
     DischargeMixing* discharge_ = nullptr;
+    std::function<void()> keypadPass_;
     std::map<std::string, std::string> lastFaults_;  // by step: the fault last reported to the diagnostic log
 };
 

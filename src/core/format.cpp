@@ -422,4 +422,12 @@ int textLength(std::string_view text) {
     return count;
 }
 
+double decimalOf(float value) {
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    double result = value;
+    if (written.ec == std::errc()) std::from_chars(buffer, written.ptr, result);
+    return result;
+}
+
 }  // namespace kelmar

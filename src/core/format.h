@@ -29,6 +29,11 @@ std::string formatNumber(double value, std::string_view pattern);
 /// defaults of the dosing parameters, entry boxes, "@" patterns).
 std::string formatGeneral(double value);
 
+/// The shortest decimal a 4-byte real stands for, as a double: 0.1f gives 0.1, not
+/// 0.100000001, and 2.675f gives 2.675, so halves round the way the plant rounds them.
+/// Used wherever a stored single is formatted or written back.
+double decimalOf(float value);
+
 /// Right-aligns `text` in as many characters as `atPattern` has '@' characters,
 /// padding on the left with blanks; a longer text is returned unchanged. Called for
 /// the "@@@@@" columns of grids, packed texts and print lines.

@@ -28,16 +28,6 @@ Result<Database> openDesigns(const Plant& plant, const std::string& operation) {
 
 std::string codeText(double code) { return formatGeneral(code); }
 
-// Quantities are 4-byte reals; they are formatted from the decimal the operator entered,
-// so that 2.675 rounds as 2.68 and not as the nearest binary value below it.
-double decimalOf(float value) {
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double out = value;
-    std::from_chars(buffer, written.ptr, out);
-    return out;
-}
-
 }  // namespace
 
 const DbSchema& designSchema() {

@@ -29,14 +29,6 @@ Error logged(std::string message) {
     return makeError(std::move(message));
 }
 
-double decimalOf(float value) {
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double out = value;
-    std::from_chars(buffer, written.ptr, out);
-    return out;
-}
-
 // Padded with blanks and cut to `width` characters (not bytes: a Korean name is never
 // split inside a character).
 std::string padCut(std::string_view text, int width) {

@@ -43,16 +43,6 @@ PrintSource sourceOf(const Plant& plant, PrintSelector selector) {
 
 std::string blanks(int count) { return std::string(static_cast<std::size_t>(std::max(0, count)), ' '); }
 
-// A stored real as the operator entered it (2.675, not 2.67499995), so that halves round
-// the way the plant rounds them.
-double decimalOf(float value) {
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double out = value;
-    std::from_chars(buffer, written.ptr, out);
-    return out;
-}
-
 std::size_t nextCharStart(std::string_view text, std::size_t at) {
     ++at;
     while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;

@@ -20,16 +20,6 @@ Error logged(std::string message) {
     return makeError(std::move(message));
 }
 
-// A 4-byte real column keeps the value the operator saw (2.3, not 2.2999999523), so
-// that sums over many rows stay clean and reading it back gives the same float.
-double decimalOf(float value) {
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double out = value;
-    std::from_chars(buffer, written.ptr, out);
-    return out;
-}
-
 bool isDateText(std::string_view date) {
     if (date.size() != 8) return false;
     for (char c : date) {

@@ -1,0 +1,141 @@
+#include "control/plant_commands.h"
+
+#include <algorithm>
+
+#include "control/alarm_queue.h"
+
+namespace kelmar {
+
+PlantCommands::PlantCommands(Plant& plant, IoImage& io, Acquisition& acquisition, Alarms& alarms,
+                             WeighingSequencer& sequencer, ShippingLink& link, MimicView& mimic,
+                             MainScreenView& mainScreen)
+    : plant_(plant),
+      io_(io),
+      acquisition_(acquisition),
+      alarms_(alarms),
+      sequencer_(sequencer),
+      link_(link),
+      mimic_(mimic),
+      mainScreen_(mainScreen) {}
+
+void PlantCommands::showCommand(const char* label, bool on) {
+    mainScreen_.commands[label].foreColour = on ? kRed : kGrey;
+}
+
+bool PlantCommands::weighingStart() {
+    BitRow& modes = plant_.panel.Lamp[kModeLamps];
+    bool awaited = false;
+    if (modes[kLampWeighingStart] == 1) {
+        awaited = true;
+        int gsTenths = 0;
+        const int gsLast = std::clamp(plant_.GsScaleCount, 0, kScaleRows);
+        for (int s = 1; s <= gsLast; ++s) gsTenths += stepTenths(plant_.scales[s].step);
+        modes[kLampWeighingStart] = 0;
+        // While an aggregate scale is still busy with the previous order the start
+        // only releases the hold; the scales take the new order up themselves.
+        if (gsTenths == 0) {
+            plant_.orders[1].Started = "1";
+            const int last = std::clamp(plant_.ScaleCount, 0, kScaleRows);
+            for (int s = 1; s <= last; ++s) {
+                ScaleRecord& scale = plant_.scales[s];
+                if (scale.step != Step::Idle) continue;
+                scale.step = Step::StartBatch;
+                scale.CurBatch = 1;
+                scale.CurBin = 1;
+            }
+        }
+        showCommand(kWeighingStartLabel, false);
+        plant_.OperatorGo = true;
+    }
+    io_.TenKeyLedOutPut(kModeLamps);
+    return awaited;
+}
+
+bool PlantCommands::dischargeStart() {
+    BitRow& modes = plant_.panel.Lamp[kModeLamps];
+    bool awaited = false;
+    if (modes[kLampDischargeStart] == 1) {
+        awaited = true;
+        plant_.OperatorGo = true;
+        modes[kLampDischargeStart] = 0;
+        showCommand(kDischargeStartLabel, false);
+    }
+    io_.TenKeyLedOutPut(kModeLamps);
+    return awaited;
+}
+
+bool PlantCommands::toggleMode(int bit, const char* label) {
+    int& lamp = plant_.panel.Lamp[kModeLamps][bit];
+    lamp = lamp == 1 ? 0 : 1;
+    showCommand(label, lamp == 1);
+    io_.TenKeyLedOutPut(kModeLamps);
+    return true;
+}
+
+bool PlantCommands::toggleAutomatic() { return toggleMode(kLampAutomatic, kAutomaticLabel); }
+
+bool PlantCommands::toggleAutoZero() { return toggleMode(kLampAutoZero, kAutoZeroLabel); }
+
+bool PlantCommands::toggleContinuousWork() {
+    // Orders from the office, or one being typed in, decide what comes next;
+    // repeating the same order would fight them.
+    if (plant_.panel.Lamp[kModeLamps][kLampOrderEntry] == 1 || plant_.ShippingLinkOn) return false;
+    return toggleMode(kLampContinuousWork, kContinuousWorkLabel);
+}
+
+void PlantCommands::switchShippingLink() { link_.switchLink(); }
+
+bool PlantCommands::zero() { return acquisition_.zero(); }
+
+bool PlantCommands::zeroReset() { return acquisition_.zeroReset(); }
+
+void PlantCommands::alarmGo() { alarms_.alarmGo(); }
+
+void PlantCommands::aGoReset() { alarms_.aGoReset(); }
+
+void PlantCommands::bzReset() { alarms_.bzReset(); }
+
+bool PlantCommands::scaleStopInput(int scale) {
+    if (!OneBased<ScaleRecord, kScaleRows>::contains(scale)) return false;
+    if (sequencer_.forceComplete(scale)) return true;
+    return forceCompleteDischarge(scale);
+}
+
+bool PlantCommands::forceCompleteDischarge(int scale) {
+    ScaleRecord& record = plant_.scales[scale];
+    switch (record.step) {
+        case Step::FirstDischarge:
+        case Step::DischargePause:
+        case Step::Discharging: break;
+        case Step::Idle:
+        case Step::StartBatch:
+        case Step::HeldStart:
+        case Step::SelectBin:
+        case Step::Coarse:
+        case Step::ForcedPause:
+        case Step::Fine:
+        case Step::SettleFeed:
+        case Step::TopUp:
+        case Step::FinalCheck:
+        case Step::OverWeighed:
+        case Step::UnderWeighed:
+        case Step::ExtraSettle:
+        case Step::Weighed:
+        case Step::EarlyHold:
+        case Step::DischargeReady:
+        case Step::DischargeReadyNoSet:
+        case Step::DischargeDelay:
+        case Step::EmptyCheck:
+        case Step::SettleDischarge:
+        case Step::ForcedDischarge:
+        case Step::Done: return false;
+    }
+    raiseAlarm(plant_.AlarmQueue, AlarmEntry{scale, kAlarmNoBin, kAlarmForcedDischarge, true});
+    plant_.outputImage[record.OutRow].fill(0);
+    io_.Io192OutPut(record.OutRow);
+    record.SavedStep = record.step;
+    record.step = Step::ForcedDischarge;
+    return true;
+}
+
+}  // namespace kelmar

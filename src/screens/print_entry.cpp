@@ -1,0 +1,169 @@
+#include "screens/print_entry.h"
+
+#include <algorithm>
+
+#include "core/format.h"
+#include "screens/dialogs/confirm_dialog.h"
+#include "screens/key_map.h"
+
+namespace kelmar {
+namespace {
+
+constexpr int kBoxLength = 4;
+constexpr double kVolumeBelow = 10;
+
+}  // namespace
+
+PrintEntry::PrintEntry(Plant& plant, MainScreenView& main, FocusRequest& focus)
+    : plant_(plant), main_(main), focus_(focus) {
+    view_.grid.resize(1, kPrintColumns);
+}
+
+bool PrintEntry::handleKeypad(const PanelBits& panel) {
+    if (pressed(panel, keys::kRight)) return press(EntryKey::Right);
+    if (pressed(panel, keys::kLeft)) return press(EntryKey::Left);
+    if (pressed(panel, keys::kErase)) return press(EntryKey::Erase);
+    const int code = readNumericKey(panel);
+    if (code >= 0 && code <= 9) return press(EntryKey::Digit, code);
+    if (code == kKeyPoint) return press(EntryKey::Point);
+    if (code == kKeyEnter) return press(EntryKey::Enter);
+    return false;
+}
+
+bool PrintEntry::press(EntryKey key, int digit) {
+    if (plant_.ScreenNo != 1) return false;
+    if (plant_.FocusSlot == kSlotPrintBox && box_.isOpen()) return boxKey(key, digit);
+    if (plant_.FocusSlot == kSlotPrintGrid) return gridKey(key, digit);
+    return false;
+}
+
+bool PrintEntry::gridKey(EntryKey key, int digit) {
+    int& col = view_.cursorCol;
+    switch (key) {
+        case EntryKey::Right:
+            // The name comes from the design table, so the cursor steps over it.
+            col = col == kPrintCodeCol ? kPrintVolumeCol : std::min(col + 1, kPrintTimeCol);
+            return true;
+        case EntryKey::Left:
+            col = col == kPrintVolumeCol ? kPrintCodeCol : std::max(col - 1, kPrintCodeCol);
+            return true;
+        case EntryKey::Enter:
+            if (col == kPrintCodeCol) {
+                col = kPrintVolumeCol;
+            } else if (col == kPrintTimeCol) {
+                plant_.FocusSlot = 0;
+                focus_.request(FocusTarget::SavePrintButton);
+            } else {
+                ++col;
+            }
+            return true;
+        case EntryKey::Digit: openBox(digit); return true;
+        case EntryKey::Down:
+        case EntryKey::Up:
+        case EntryKey::Erase:
+        case EntryKey::Point: return false;
+    }
+    return false;
+}
+
+bool PrintEntry::boxKey(EntryKey key, int digit) {
+    EntryAction action = EntryAction::Ignored;
+    switch (key) {
+        case EntryKey::Digit: action = box_.digit(digit); break;
+        case EntryKey::Point: action = box_.point(); break;
+        case EntryKey::Erase: action = box_.erase(); break;
+        case EntryKey::Enter: action = box_.enter(); break;
+        // The cursor stays where the value goes while the box is open.
+        case EntryKey::Right:
+        case EntryKey::Left:
+        case EntryKey::Down:
+        case EntryKey::Up: return false;
+    }
+    show();
+    if (action == EntryAction::Commit) {
+        enterRoutine();
+        return true;
+    }
+    return action == EntryAction::Typed;
+}
+
+bool PrintEntry::clickCell(int col) {
+    if (plant_.ScreenNo != 1 || col < 0 || col >= kPrintColumns) return false;
+    focusGrid(col);
+    return true;
+}
+
+void PrintEntry::focusGrid(int col) {
+    if (box_.isOpen()) closeBox();
+    view_.cursorCol = std::clamp(col, 0, kPrintColumns - 1);
+    plant_.FocusSlot = kSlotPrintGrid;
+}
+
+void PrintEntry::openBox(int digit) {
+    // Only the volume takes a point; the other cells are whole numbers.
+    box_ = NumericEntry(EntryRules{view_.cursorCol == kPrintVolumeCol, kBoxLength, false});
+    box_.open(std::string(1, static_cast<char>('0' + digit)));
+    main_.previousValue.text = view_.grid.at(0, view_.cursorCol);
+    plant_.FocusSlot = kSlotPrintBox;
+    show();
+}
+
+void PrintEntry::closeBox() {
+    box_.close();
+    main_.previousValue.text = kPreviousValueCaption;
+    if (plant_.FocusSlot == kSlotPrintBox) plant_.FocusSlot = kSlotPrintGrid;
+    show();
+}
+
+void PrintEntry::show() {
+    view_.boxVisible = box_.isOpen();
+    view_.boxText = box_.text();
+}
+
+bool PrintEntry::enterRoutine() {
+    if (!box_.isOpen()) return false;
+    const std::string text = box_.text();
+    closeBox();
+    switch (view_.cursorCol) {
+        case kPrintCodeCol: return takeCode(text);
+        case kPrintVolumeCol: return takeVolume(text);
+        case kPrintNumberCol: return takeNumber(text);
+        case kPrintTimeCol: return takeTime(text);
+        default: return false;  // the name is filled from the design table only
+    }
+}
+
+bool PrintEntry::takeCode(const std::string& text) {
+    const double code = val(text);
+    view_.grid.at(0, kPrintCodeCol) = formatNumber(code, "0000");
+    const auto design = std::find_if(plant_.designTable.begin(), plant_.designTable.end(),
+                                     [&](const DesignRow& row) { return val(row.SN) == code; });
+    if (design != plant_.designTable.end()) view_.grid.at(0, kPrintNameCol) = design->Na;
+    view_.cursorCol = kPrintVolumeCol;
+    return true;
+}
+
+bool PrintEntry::takeVolume(const std::string& text) {
+    const double volume = val(text);
+    if (volume <= 0 || volume >= kVolumeBelow) return false;
+    view_.grid.at(0, kPrintVolumeCol) = formatNumber(volume, "0.00");
+    view_.cursorCol = kPrintNumberCol;
+    return true;
+}
+
+bool PrintEntry::takeNumber(const std::string& text) {
+    view_.grid.at(0, kPrintNumberCol) = formatNumber(val(text), "0000");
+    view_.cursorCol = kPrintTimeCol;
+    return true;
+}
+
+bool PrintEntry::takeTime(const std::string& text) {
+    const std::string hhmm = formatNumber(val(text), "0000");
+    if (hhmm.size() != 4 || val(hhmm.substr(0, 2)) >= 24 || val(hhmm.substr(2, 2)) >= 60) return false;
+    view_.grid.at(0, kPrintTimeCol) = hhmm;
+    plant_.FocusSlot = 0;
+    focus_.request(FocusTarget::SavePrintButton);
+    return true;
+}
+
+}  // namespace kelmar
