@@ -6,6 +6,7 @@
 #include "calibration/slump_curves.h"
 #include "control/discharge_display.h"
 #include "control/mixer_points.h"
+#include "control/plant_commands.h"
 #include "control/output_sink.h"
 #include "control/weighing_sequencer.h"
 #include "core/format.h"
@@ -201,7 +202,7 @@ void EndOfBatch::recordLoadedBatch() {
 
 void EndOfBatch::takeUpNextOrder() {
     BitRow& plantLamps = plant_.panel.Lamp[kPlantLampRow];
-    BitRow& modeLamps = plant_.panel.Lamp[kModeLampRow];
+    BitRow& modeLamps = plant_.panel.Lamp[kModeLamps];
     stepsOf("finished order", [&] {
         const OrderEntry& head = plant_.orders[1];
         GridView& truck = mimic_.truckGrid;
@@ -221,7 +222,7 @@ void EndOfBatch::takeUpNextOrder() {
         });
     } else {
         stepsOf("next order", [&] {
-            if (modeLamps[kContinuousLampBit] == 0) ShiftQueue(plant_, mimic_);
+            if (modeLamps[kLampContinuousWork] == 0) ShiftQueue(plant_, mimic_);
             if (plant_.orders[1].SN <= 0) {
                 showIdle();
                 return;
@@ -235,10 +236,10 @@ void EndOfBatch::takeUpNextOrder() {
             // An order planning refused leaves the previous order's batches in the
             // tables; it must not be started under the new order's name.
             const bool ready = report.outcome == PlanOutcome::Planned;
-            modeLamps[kStartAwaitedLampBit] = ready ? 1 : 0;
+            modeLamps[kLampWeighingStart] = ready ? 1 : 0;
             mainScreen_.commands[kWeighingStartLabel].foreColour = ready ? kRed : kGrey;
         });
-        io_.TenKeyLedOutPut(kModeLampRow);
+        io_.TenKeyLedOutPut(kModeLamps);
     }
     mimic_.gsLine.text = plant_.orders[1].SN > 0 ? "G.S 계량가능" : "G.S 계량대기";
     mimic_.batchNumber.text = "0";
@@ -249,10 +250,10 @@ void EndOfBatch::showIdle() {
     mimic_.gsLine.text = "G.S 계량대기";
     const ScaleRange cwa = cwaScales(plant_);
     if (cwa.count() > 0 && plant_.scales[cwa.first].step == Step::Idle) mimic_.cwaLine.text = "C.W.A 계량대기";
-    plant_.panel.Lamp[kModeLampRow][kStartAwaitedLampBit] = 0;
+    plant_.panel.Lamp[kModeLamps][kLampWeighingStart] = 0;
     clearBatchSummary(mimic_);
     clearScaleTargets(plant_, mimic_);
-    io_.TenKeyLedOutPut(kModeLampRow);
+    io_.TenKeyLedOutPut(kModeLamps);
 }
 
 // --- The mixing seconds -------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "control/group_steps.h"
 #include "control/loading_cycle.h"
 #include "control/mixer_points.h"
+#include "control/plant_commands.h"
 
 namespace kelmar {
 
@@ -84,17 +85,17 @@ void GroupSteps::gsWeighed(int s) {
                        mixer.LoadCycle > static_cast<int>(LoadPhase::Loading) && !beltAlarm;
     if (!binFree && !early) return;
 
-    BitRow& modeLamps = plant_.panel.Lamp[kModeLampRow];
-    if (modeLamps[kAutomaticLampBit] == 0 && plant_.GsPhase == 1) {
+    BitRow& modeLamps = plant_.panel.Lamp[kModeLamps];
+    if (modeLamps[kLampAutomatic] == 0 && plant_.GsPhase == 1) {
         // Semi-automatic: the operator gives the discharge start.
         plant_.GsPhase = 2;
         mimic_.gsLine.text = "G.S " + batchText(n) + " 방출가능";
-        modeLamps[kDischargeAwaitedLampBit] = 1;
+        modeLamps[kLampDischargeStart] = 1;
         mainScreen_.commands[kDischargeStartLabel].foreColour = kRed;
-        io_.TenKeyLedOutPut(kModeLampRow);
+        io_.TenKeyLedOutPut(kModeLamps);
         return;
     }
-    if (modeLamps[kDischargeAwaitedLampBit] == 1) return;
+    if (modeLamps[kLampDischargeStart] == 1) return;
     startGsDischarge(n, scale.BatchTotal);
 }
 
@@ -134,9 +135,9 @@ void GroupSteps::startGsDischarge(int n, int batchTotal) {
     }
     if (n != batchTotal) showBatchTargets(plant_, mimic_, gs, n + 1);
 
-    plant_.panel.Lamp[kModeLampRow][kDischargeAwaitedLampBit] = 0;
+    plant_.panel.Lamp[kModeLamps][kLampDischargeStart] = 0;
     mainScreen_.commands[kDischargeStartLabel].foreColour = kGrey;
-    io_.TenKeyLedOutPut(kModeLampRow);
+    io_.TenKeyLedOutPut(kModeLamps);
 }
 
 void GroupSteps::moveToDischarged(int n, int batchTotal) {
@@ -265,7 +266,7 @@ void GroupSteps::cwaDone(int s) {
             scale.step = Step::Idle;
             scale.CurBatch = 1;
             scale.CurBin = 1;
-            if (anyCwaSetValue() && plant_.panel.Lamp[kModeLampRow][kStartAwaitedLampBit] == 0) {
+            if (anyCwaSetValue() && plant_.panel.Lamp[kModeLamps][kLampWeighingStart] == 0) {
                 scale.step = Step::StartBatch;
             }
         } else {
@@ -300,7 +301,7 @@ void GroupSteps::cwaDone(int s) {
     // The next order may already have been started while this group was still
     // emptying the last batch of the one before: it joins in now.
     if (!pending && orderDone && anyCwaSetValue() &&
-        plant_.panel.Lamp[kModeLampRow][kStartAwaitedLampBit] == 0) {
+        plant_.panel.Lamp[kModeLamps][kLampWeighingStart] == 0) {
         for (int c = cwa.first; c <= cwa.last; ++c) plant_.scales[c].step = Step::StartBatch;
     }
     showCwaReadiness();

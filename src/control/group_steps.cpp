@@ -177,21 +177,6 @@ void GroupSteps::hidePictures(int s) {
     mimic_.scales[s].discharging = false;
 }
 
-// --- Forced completion ------------------------------------------------------------
-
-bool GroupSteps::forceComplete(int scale) {
-    if (!OneBased<ScaleRecord, kScaleRows>::contains(scale)) return false;
-    ScaleRecord& record = plant_.scales[scale];
-    const Step state = record.step;
-    if (state != Step::FirstDischarge && state != Step::DischargePause && state != Step::Discharging) return false;
-    raiseAlarm(plant_.AlarmQueue, AlarmEntry{scale, kAlarmNoBin, kAlarmForcedDischarge, true});
-    row(scale).fill(0);
-    writeRow(scale);
-    record.SavedStep = state;
-    record.step = Step::ForcedDischarge;
-    return true;
-}
-
 // --- Helpers -----------------------------------------------------------------------
 
 BitRow& GroupSteps::row(int s) { return plant_.outputImage[plant_.scales[s].OutRow]; }

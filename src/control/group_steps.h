@@ -34,12 +34,6 @@ public:
     /// steps. Called by the weighing sequencer's dispatch in the scan's scale pass.
     void step(int scale);
 
-    /// A scale's stop input rose while it discharges (steps 11, 12, 13): the
-    /// forced-completion alarm is queued, the outputs are cleared and the scale
-    /// pauses in step 14.1 until the alarm is answered. Called through the weighing
-    /// sequencer's forced completion; returns false and does nothing in other steps.
-    bool forceComplete(int scale);
-
 private:
     // The group rules (group_rules.cpp).
     void weighed(int s);

@@ -59,7 +59,7 @@ void MixerPhases::step() {
 void MixerPhases::showCaptions() {
     const int closed = input(kDoorClosedInputBit);
     const int opened = input(kDoorOpenInputBit);
-    LabelView& label = mainScreen_.labels[kMixerLabel];
+    LabelView& label = mainScreen_.labels[kMainMixerLabel];
     if (closed == 1 && doorClosedBefore_ == 0) label.text = "믹서 닫힘";
     if (opened == 1 && doorOpenBefore_ == 0) label.text = "믹서 열림";
     if (input(kMixerRunningBit) == 1 && opened == 0 && closed == 0) label.text = "믹서 반 개";
@@ -122,7 +122,7 @@ void MixerPhases::mixing() {
     }
     writeMixerRow(kMixingBit, 0);
     mimic_.mixerLine.text = batchTag(mixer.MixBatchNo) + "믹싱 완료";
-    mainScreen_.labels[kMixerLabel].text = batchTag(mixer.MixBatchNo) + "믹싱 끝";
+    mainScreen_.labels[kMainMixerLabel].text = batchTag(mixer.MixBatchNo) + "믹싱 끝";
     plant_.panel.Lamp[kPlantLampRow][kMixedLampBit] = 1;
     io_.TenKeyLedOutPut(kPlantLampRow);
     setPhase(MixerPhase::Mixed);
@@ -163,7 +163,7 @@ void MixerPhases::opening() {
     mimic_.labels[kTruckNumberLabel].text = formatNumber(plant_.finished[4].CN, "0000");
     plant_.outputImage[kTruckRow][kLastBatchOfOrderBit] = 0;
     io_.Io192OutPut(kTruckRow);
-    mainScreen_.labels[kMixerLabel].text = "믹서 열림";
+    mainScreen_.labels[kMainMixerLabel].text = "믹서 열림";
     mimic_.truck.label.text = wholeText(mixer.MixBatchNo);
     mixer.MixClock = now();
     setPhase(MixerPhase::Open);
@@ -183,8 +183,8 @@ void MixerPhases::open() {
 void MixerPhases::closing() {
     MixerState& mixer = plant_.mixer;
     if (input(kDoorClosedInputBit) != 1) return;
-    mimic_.mixerLine.text = "믹서 공";
-    mainScreen_.labels[kMixerLabel].text = "믹서 공";
+    mimic_.mixerLine.text = kMixerEmptyText;
+    mainScreen_.labels[kMainMixerLabel].text = kMixerEmptyText;
     setPhase(MixerPhase::Idle);
     if (mixer.LastOrderBatch == 0 || mixer.LastOrderBatch != mixer.MixBatchNo) return;
 
@@ -215,7 +215,7 @@ void MixerPhases::runningTime() {
     }
 
     const int running = input(kMixerRunningBit);
-    LabelView& label = mainScreen_.labels[kMixerLabel];
+    LabelView& label = mainScreen_.labels[kMainMixerLabel];
     if (running != runningBefore_) {
         runningBefore_ = running;
         if (running == 0) {

@@ -10,6 +10,7 @@
 // The running time of the mixer motor is kept here too: it is added up while
 // the motor runs and stored at the end of work.
 #include "control/end_of_batch.h"
+#include "control/plant_commands.h"
 #include "control/weighing_sequencer.h"
 #include "core/plant.h"
 #include "core/views.h"
@@ -25,8 +26,6 @@ enum class MixerPhase { Idle = 0, Mixing = 1, Mixed = 2, Opening = 3, Open = 4, 
 inline constexpr int kSampledMixSeconds = 90;
 inline constexpr int kSlumpCurveLength = 100;
 
-/// The main screen's mixer label.
-inline constexpr const char* kMixerLabel = "lblMixer";
 /// The mimic's label with the truck number of the batch being delivered.
 inline constexpr const char* kTruckNumberLabel = "lblTruckNo";
 

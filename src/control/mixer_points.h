@@ -35,17 +35,8 @@ inline constexpr int kPlanningLampBit = 3;
 inline constexpr int kTruckCalledLampBit = 4;
 inline constexpr int kMixedLampBit = 8;
 
-/// Keypad lamps of row 2: the modes and the awaited commands.
-inline constexpr int kModeLampRow = 2;
-inline constexpr int kStartAwaitedLampBit = 1;      // "계량시작"
-inline constexpr int kDischargeAwaitedLampBit = 2;  // "방출시작"
-inline constexpr int kContinuousLampBit = 4;        // "연속작업"
-inline constexpr int kAutomaticLampBit = 5;         // " 자동 반자동"
-inline constexpr int kAutoZeroLampBit = 6;          // "AUTO ZERO"
-
-/// Captions of the two start commands on the main screen.
-inline constexpr const char* kWeighingStartLabel = "계량시작";
-inline constexpr const char* kDischargeStartLabel = "방출시작";
+// The lamps of row 2 (the modes and the awaited start commands) and the captions
+// of the start commands are the plant commands' (control/plant_commands.h).
 
 /// Options of the discharge and mixing sequences.
 inline constexpr int kOptionLoadAfterGsDone = 77;    // the loading cycle starts when the G.S group is done

@@ -292,9 +292,7 @@ bool WeighingSequencer::forceComplete(int scale) {
         case Step::Fine:
         case Step::SettleFeed:
         case Step::TopUp: break;
-        default:
-            // Steps 11 to 13: a discharge is forced to its end instead.
-            return groupSteps_ != nullptr && groupSteps_->forceComplete(scale);
+        default: return false;
     }
     raiseAlarm(plant_.AlarmQueue,
                AlarmEntry{scale, binAtPosition(plant_, scale, record.CurBin), kAlarmForcedWeighing, true});

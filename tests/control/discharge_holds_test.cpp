@@ -80,14 +80,14 @@ TEST(PlantAlarms, BeltMixerAndTruckAlarmsHoldTheirSequenceUntilCleared) {
 
         rig.runFor(10);
         EXPECT_TRUE(c.held(rig)) << "held while the cause lasts";
-        rig.alarms.alarmGo();
+        rig.commands.alarmGo();
         EXPECT_EQ(rig.plant.AlarmQueue, expected.text()) << "the answer does not take it while the cause lasts";
 
         c.heal(rig);
         if (c.source != kAlarmShippingBell) {
             rig.runFor(5);
             EXPECT_TRUE(c.held(rig)) << "still held until the alarm is answered";
-            rig.alarms.alarmGo();
+            rig.commands.alarmGo();
         }
         EXPECT_TRUE(rig.runUntil([&] { return c.released(rig); }, 10));
         EXPECT_EQ(rig.plant.AlarmQueue, "");
@@ -99,22 +99,22 @@ TEST(PlantAlarms, BeltMixerAndTruckAlarmsHoldTheirSequenceUntilCleared) {
 }
 
 TEST(SemiAutomatic, EachBatchWaitsForTheWeighingStartAndTheDischargeStart) {
-    DischargeRig rig([](Plant& p) { p.panel.Lamp[kModeLampRow][kAutomaticLampBit] = 0; });
+    DischargeRig rig([](Plant& p) { p.panel.Lamp[kModeLamps][kLampAutomatic] = 0; });
     startOrder(rig, 5.0F);
-    const BitRow& lamps = rig.plant.panel.Lamp[kModeLampRow];
+    const BitRow& lamps = rig.plant.panel.Lamp[kModeLamps];
 
     for (int batch = 1; batch <= 2; ++batch) {
         SCOPED_TRACE("batch " + std::to_string(batch));
         if (batch == 2) {
             // The next batch waits at its first bin for the weighing start.
-            ASSERT_TRUE(rig.runUntil([&] { return lamps[kStartAwaitedLampBit] == 1; }, 120));
+            ASSERT_TRUE(rig.runUntil([&] { return lamps[kLampWeighingStart] == 1; }, 120));
             rig.runFor(10);
             EXPECT_EQ(rig.step(1), Step::SelectBin);
             EXPECT_EQ(rig.outputByte(1), 0) << "no gate opens";
             EXPECT_EQ(rig.mainScreen.commands[kWeighingStartLabel].foreColour, kRed);
             rig.pressWeighingStart();
         }
-        ASSERT_TRUE(rig.runUntil([&] { return lamps[kDischargeAwaitedLampBit] == 1; }, 120));
+        ASSERT_TRUE(rig.runUntil([&] { return lamps[kLampDischargeStart] == 1; }, 120));
         EXPECT_EQ(rig.mainScreen.commands[kDischargeStartLabel].foreColour, kRed);
         EXPECT_EQ(rig.plant.GsPhase, 2);
         EXPECT_EQ(rig.mimic.gsLine.text, "G.S [" + std::to_string(batch) + "] 방출가능");
@@ -147,7 +147,7 @@ TEST(EndOfOrder, TheNextOrderWaitsUntilTheG_SGroupIsAtRest) {
     ASSERT_TRUE(rig.runUntil([&] { return gsAll(rig, Step::Idle); }, 120));
     EXPECT_FALSE(rig.plant.NextOrderPending);
     EXPECT_EQ(rig.plant.orders[1].CarNo, 5678) << "taken up once the G.S group came to rest";
-    EXPECT_EQ(rig.plant.panel.Lamp[kModeLampRow][kStartAwaitedLampBit], 1);
+    EXPECT_EQ(rig.plant.panel.Lamp[kModeLamps][kLampWeighingStart], 1);
     EXPECT_EQ(rig.mimic.gsLine.text, "G.S 계량가능");
 }
 
@@ -162,7 +162,7 @@ TEST(EndOfOrder, WithTheLinkOnTheOfficeHearsOfEveryBatchAndTheEndOfTheOrder) {
     }
     EXPECT_EQ(frames, "BBN") << "a C.W.A start per batch, then the order's end";
     EXPECT_EQ(rig.mimic.orderGrid.rows > 1 ? rig.mimic.orderGrid.at(1, 0) : std::string(), "");
-    EXPECT_EQ(rig.plant.panel.Lamp[kModeLampRow][kStartAwaitedLampBit], 0) << "nothing is planned until the next list";
+    EXPECT_EQ(rig.plant.panel.Lamp[kModeLamps][kLampWeighingStart], 0) << "nothing is planned until the next list";
     EXPECT_EQ(rig.mimic.gsLine.text, "G.S 계량대기");
     EXPECT_TRUE(rig.runUntil([&] { return rig.plant.DaySerial == 2 && rig.plant.mixer.MixerPhase == 0; }, 300));
 }
@@ -175,15 +175,59 @@ TEST(MixerRunningTime, AddsUpWhileTheMotorRunsAndShowsWhyItStopped) {
     EXPECT_EQ(rig.plant.outputImage[kMixerRow][kMixerReadyLampBit], 1) << "the ready lamp follows its input";
     rig.card.plant().faults().mixerStopped = true;
     rig.runFor(1);
-    EXPECT_EQ(rig.mainScreen.labels[kMixerLabel].text, "믹서 중지");
+    EXPECT_EQ(rig.mainScreen.labels[kMainMixerLabel].text, "믹서 중지");
     EXPECT_EQ(rig.plant.MixerRunSeconds, 95);
     EXPECT_EQ(rig.plant.mixer.MixStart, 0);
     EXPECT_EQ(rig.plant.outputImage[kMixerRow][kMixerReadyLampBit], 0);
     rig.card.plant().faults().mixerStopped = false;
     rig.runFor(10.5);
-    EXPECT_EQ(rig.mainScreen.labels[kMixerLabel].text, "믹서 닫힘") << "started with its door shut";
+    EXPECT_EQ(rig.mainScreen.labels[kMainMixerLabel].text, "믹서 닫힘") << "started with its door shut";
     EXPECT_EQ(rig.mainScreen.mixerRunTime[1].text, "01");
     EXPECT_EQ(rig.mainScreen.mixerRunTime[2].text, "45");
+}
+
+}  // namespace
+}  // namespace kelmar
+
+namespace kelmar {
+namespace {
+
+TEST(SequencerReset, StopsTheMixerSequencesAndTheNextOrderRunsFromTheStart) {
+    DischargeRig rig;
+    Plant& plant = rig.plant;
+    startOrder(rig, 2.5F);
+    // The batch mixes while its C.W.A loading time still runs; an alarm waits.
+    ASSERT_TRUE(rig.runUntil([&] { return plant.mixer.MixerPhase == 1 && plant.scales[8].step == Step::Idle; }, 300));
+    ASSERT_EQ(plant.mixer.LoadCycle, 4);
+    raiseAlarm(plant.AlarmQueue, AlarmEntry{kAlarmBeltStopped, 0, 0, true});
+
+    rig.commands.sequencerReset();
+    rig.scanOnce();
+    for (int s = 1; s <= plant.ScaleCount; ++s) EXPECT_EQ(rig.card.outputRow(plant.scales[s].OutRow), 0);
+    EXPECT_EQ(rig.card.outputRow(kMixerRow) & 0xA4, 0x80) << "door commanded closed, no loading permission";
+    EXPECT_EQ(plant.AlarmQueue, "");
+    EXPECT_EQ(rig.mimic.gsLine.text, kResetGroupLine);
+    EXPECT_EQ(rig.mimic.cwaLine.text, kResetGroupLine);
+
+    rig.runFor(30);
+    EXPECT_EQ(plant.mixer.MixerPhase, 0) << "the reset batch is not taken further";
+    EXPECT_EQ(plant.mixer.LoadCycle, 0);
+    EXPECT_FALSE(plant.AwaitTruck);
+    EXPECT_EQ(rig.card.outputRow(kMixerRow) & 0x40, 0) << "the door stays shut";
+
+    rig.queueOrder(1, 2524, "25-24-150", 2.5F, 4321);
+    ASSERT_EQ(rig.planHead().outcome, PlanOutcome::Planned);
+    ASSERT_TRUE(rig.pressWeighingStart());
+    bool doorOpened = false;
+    ASSERT_TRUE(rig.runUntil(
+        [&] {
+            doorOpened |= plant.mixer.MixerPhase >= 3;
+            return doorOpened && plant.mixer.MixerPhase == 0;
+        },
+        300));
+    EXPECT_EQ(plant.DaySerial, 2);
+    EXPECT_EQ(rig.storedRows().back().real("CN"), 4321);
+    EXPECT_TRUE(plant.AwaitTruck) << "the new order's truck is called";
 }
 
 }  // namespace

@@ -11,11 +11,16 @@
 #include "control/control_rig.h"
 #include "control/discharge_mixing.h"
 #include "control/mixer_points.h"
+#include "control/plant_commands.h"
 #include "core/format.h"
 #include "designs/design_store.h"
+#include "links/order_merge_actions.h"
+#include "links/ports.h"
+#include "links/shipping_link.h"
 #include "orders/order_set.h"
 #include "records/print_line.h"
 #include "records/production_store.h"
+#include "support/fake_serial_port.h"
 #include "support/scratch_data_folder.h"
 
 namespace kelmar::testing {
@@ -91,44 +96,15 @@ public:
         PlanningContext planning{plant, mimic, clock, [&](int row) { io.TenKeyLedOutPut(row); }};
         const PlanReport report = OrderSet(planning);
         if (report.outcome == PlanOutcome::Planned) {
-            plant.panel.Lamp[kModeLampRow][kStartAwaitedLampBit] = 1;
+            plant.panel.Lamp[kModeLamps][kLampWeighingStart] = 1;
             mainScreen.commands[kWeighingStartLabel].foreColour = kRed;
         }
         return report;
     }
 
-    /// "계량시작" as the operator gives it: only while its lamp asks for it; an idle
-    /// G.S group starts the head order on every idle scale.
-    void pressWeighingStart() {
-        BitRow& lamps = plant.panel.Lamp[kModeLampRow];
-        if (lamps[kStartAwaitedLampBit] != 1) return;
-        int gsSum = 0;
-        for (int s = 1; s <= plant.GsScaleCount; ++s) gsSum += stepTenths(plant.scales[s].step);
-        lamps[kStartAwaitedLampBit] = 0;
-        if (gsSum == 0) {
-            plant.orders[1].Started = "1";
-            for (int s = 1; s <= plant.ScaleCount; ++s) {
-                ScaleRecord& scale = plant.scales[s];
-                if (scale.step != Step::Idle) continue;
-                scale.step = Step::StartBatch;
-                scale.CurBatch = 1;
-                scale.CurBin = 1;
-            }
-        }
-        mainScreen.commands[kWeighingStartLabel].foreColour = kGrey;
-        plant.OperatorGo = true;
-        io.TenKeyLedOutPut(kModeLampRow);
-    }
-
-    /// "방출시작": only while its lamp asks for it.
-    void pressDischargeStart() {
-        BitRow& lamps = plant.panel.Lamp[kModeLampRow];
-        if (lamps[kDischargeAwaitedLampBit] != 1) return;
-        plant.OperatorGo = true;
-        lamps[kDischargeAwaitedLampBit] = 0;
-        mainScreen.commands[kDischargeStartLabel].foreColour = kGrey;
-        io.TenKeyLedOutPut(kModeLampRow);
-    }
+    /// "계량시작" and "방출시작" as the operator gives them.
+    bool pressWeighingStart() { return commands.weighingStart(); }
+    bool pressDischargeStart() { return commands.dischargeStart(); }
 
     /// Everything the printer received, in order.
     std::string printed() const {
@@ -146,6 +122,14 @@ public:
 
     test::ScratchDataFolder folder;
     DischargeMixing discharge;
+    // The operator's commands over a shipping link on fake ports: its messages land
+    // in the scan's output queue.
+    FakeSerialPort printPort, shippingPort, ammeterPort;
+    LinkStatusView linkStatus;
+    PlanningMergeActions mergeActions{plant, mimic, clock, [this](int row) { io.TenKeyLedOutPut(row); }};
+    Ports ports{printPort, shippingPort, ammeterPort, linkStatus, [](int n) { return defaultDevicePath(n); }};
+    ShippingLink link{plant, ports, linkStatus, mainScreen, mimic, mergeActions};
+    PlantCommands commands{plant, io, acquisition, alarms, sequencer, link, mimic, mainScreen};
 };
 
 }  // namespace kelmar::testing

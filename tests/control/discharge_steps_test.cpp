@@ -131,16 +131,16 @@ TEST(ScaleDischarge, AForcedEndOfADischargeWaitsForItsAnswer) {
         DischargeRig rig([&](Plant& p) { p.settings.Options[85] = c.option85; });
         startOrder(rig, 2.5F);
         ASSERT_TRUE(rig.runUntil([&] { return rig.step(kGravelScale) == Step::Discharging; }, 120));
-        ASSERT_TRUE(rig.sequencer.forceComplete(kGravelScale));
+        ASSERT_TRUE(rig.commands.scaleStopInput(kGravelScale));
         EXPECT_EQ(rig.step(kGravelScale), Step::ForcedDischarge);
         EXPECT_EQ(rig.outputByte(kGravelScale), 0);
         EXPECT_EQ(rig.plant.AlarmQueue, "0100041");
         rig.runFor(2);
         EXPECT_EQ(rig.step(kGravelScale), Step::ForcedDischarge) << "held until answered";
         if (c.aGoReset) {
-            rig.alarms.aGoReset();
+            rig.commands.aGoReset();
         } else {
-            rig.alarms.alarmGo();
+            rig.commands.alarmGo();
         }
         EXPECT_EQ(rig.step(kGravelScale), c.after);
         EXPECT_EQ(rig.outputByte(kGravelScale), c.bits);

@@ -40,17 +40,17 @@ TEST(TakeUpNextOrder, EachWayAnOrderEnds) {
         rig.queueOrder(1, kDesign, "25-24-150", 7.5F, 1234);
         ASSERT_EQ(rig.planHead().outcome, PlanOutcome::Planned);
         plant.orders[1].Started = "1";
-        plant.panel.Lamp[kModeLampRow][kStartAwaitedLampBit] = 0;
+        plant.panel.Lamp[kModeLamps][kLampWeighingStart] = 0;
         if (c.queuedDesign > 0) rig.queueOrder(2, c.queuedDesign, "next", 2.5F, 5678);
         plant.ShippingLinkOn = c.link;
-        plant.panel.Lamp[kModeLampRow][kContinuousLampBit] = c.continuous ? 1 : 0;
+        plant.panel.Lamp[kModeLamps][kLampContinuousWork] = c.continuous ? 1 : 0;
 
         rig.discharge.endOfBatch().takeUpNextOrder();
 
         EXPECT_EQ(rig.mimic.truckGrid.at(1, 3), "1234") << "the finished order on the truck grid";
         EXPECT_EQ(rig.mimic.batchNumber.text, "0");
         const bool ready = c.next == Next::SameAgain || c.next == Next::Queued;
-        EXPECT_EQ(plant.panel.Lamp[kModeLampRow][kStartAwaitedLampBit], ready ? 1 : 0);
+        EXPECT_EQ(plant.panel.Lamp[kModeLamps][kLampWeighingStart], ready ? 1 : 0);
         EXPECT_EQ(rig.mainScreen.commands[kWeighingStartLabel].foreColour, ready ? kRed : kGrey);
         const bool shipped = !plant.OutQueue.empty() && plant.OutQueue.back().kind == kOutputShipping;
         EXPECT_EQ(shipped && plant.OutQueue.back().text == "N", c.next == Next::Office);
@@ -181,7 +181,7 @@ TEST(Mixing, TheSlumpCurveHasOnePointPerSecondUpTo90ThenRunsFlat) {
     EXPECT_EQ(plant.outputImage[kMixerRow][kMixingBit], 0);
     EXPECT_EQ(plant.panel.Lamp[kPlantLampRow][kMixedLampBit], 1);
     EXPECT_EQ(rig.mimic.mixerLine.text, "[3]믹싱 완료");
-    EXPECT_EQ(rig.mainScreen.labels[kMixerLabel].text, "[3]믹싱 끝");
+    EXPECT_EQ(rig.mainScreen.labels[kMainMixerLabel].text, "[3]믹싱 끝");
 }
 
 }  // namespace
