@@ -47,9 +47,11 @@ void LoadingCycle::step() {
             break;
     }
 
-    // The bin-full indicator goes out once the bin has emptied with no cycle running.
+    // The bin-full indicator goes out when the bin has emptied. The bin empties only
+    // into the mixer, that is while a loading cycle runs, so the indicator cannot
+    // wait for a moment without a cycle: it would stay lit for good.
     const int empty = input(kBinEmptyBit);
-    if (mixer.LoadCycle == 0 && empty == 1 && binEmptyBefore_ == 0) {
+    if (empty == 1 && binEmptyBefore_ == 0) {
         mimic_.intermediateBinFull = false;
         mimic_.intermediateBinCount.text.clear();
     }

@@ -32,7 +32,7 @@ public:
 
     /// The scan's loading step, after the mixer and truck steps: one step of the
     /// loading cycle, then of the cycle moved aside, then the intermediate-bin
-    /// indicator is cleared when the bin has emptied with no cycle running.
+    /// indicator is cleared when the bin has emptied.
     void step();
 
 private:

@@ -71,6 +71,8 @@ public:
             const int now = rig_.plant.mixer.MixerPhase;
             if (phase == 0 && now == 1) mixStart_ = rig_.clock.secondsSinceMidnight();
             if (phase == 3 && now == 4) mixingSeconds.push_back(rig_.clock.secondsSinceMidnight() - mixStart_);
+            binFullShown = binFullShown || rig_.mimic.intermediateBinFull;
+            binFullCleared = binFullCleared || (binFullShown && !rig_.mimic.intermediateBinFull);
             called = called || rig_.plant.AwaitTruck;
             if (called && !rig_.plant.AwaitTruck) return true;
         }
@@ -78,6 +80,7 @@ public:
     }
 
     std::vector<double> mixingSeconds;
+    bool binFullShown = false, binFullCleared = false;
 
 private:
     DischargeRig& rig_;
@@ -100,6 +103,8 @@ TEST(DischargeCycle, TwoOrdersRunFromTheWeighingStartUntilTheirTrucksHaveLeft) {
     ASSERT_TRUE(first.untilTruckLeft(900)) << "the first order's truck has left";
     EXPECT_EQ(rig.mimic.truck.motion, 1) << "its picture drives off";
     EXPECT_FALSE(alarmPending(plant.AlarmQueue, kAlarmShippingBell, 0, 0));
+    EXPECT_TRUE(first.binFullShown) << "the intermediate bin was shown full once its full time had run";
+    EXPECT_TRUE(first.binFullCleared) << "and empty again once the mixer had the load";
 
     std::vector<DbRow> rows = rig.storedRows();
     ASSERT_EQ(rows.size(), 3u);
