@@ -44,7 +44,7 @@ bool PlantCommands::weighingStart() {
                 scale.CurBin = 1;
             }
         }
-        showCommand(kWeighingStartLabel, false);
+        showCommand(kStartCommand, false);
         plant_.OperatorGo = true;
     }
     io_.TenKeyLedOutPut(kModeLamps);
@@ -58,7 +58,7 @@ bool PlantCommands::dischargeStart() {
         awaited = true;
         plant_.OperatorGo = true;
         modes[kLampDischargeStart] = 0;
-        showCommand(kDischargeStartLabel, false);
+        showCommand(kDischargeStartCommand, false);
     }
     io_.TenKeyLedOutPut(kModeLamps);
     return awaited;
@@ -72,15 +72,15 @@ bool PlantCommands::toggleMode(int bit, const char* label) {
     return true;
 }
 
-bool PlantCommands::toggleAutomatic() { return toggleMode(kLampAutomatic, kAutomaticLabel); }
+bool PlantCommands::toggleAutomatic() { return toggleMode(kLampAutomatic, kAutomaticCommand); }
 
-bool PlantCommands::toggleAutoZero() { return toggleMode(kLampAutoZero, kAutoZeroLabel); }
+bool PlantCommands::toggleAutoZero() { return toggleMode(kLampAutoZero, kAutoZeroCommand); }
 
 bool PlantCommands::toggleContinuousWork() {
     // Orders from the office, or one being typed in, decide what comes next;
     // repeating the same order would fight them.
     if (plant_.panel.Lamp[kModeLamps][kLampOrderEntry] == 1 || plant_.ShippingLinkOn) return false;
-    return toggleMode(kLampContinuousWork, kContinuousWorkLabel);
+    return toggleMode(kLampContinuousWork, kContinuousCommand);
 }
 
 void PlantCommands::switchShippingLink() { link_.switchLink(); }

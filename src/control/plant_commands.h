@@ -16,14 +16,13 @@
 
 namespace kelmar {
 
-/// Captions of the bottom bar's command labels, as `MainScreenView::commands` keys them.
-inline constexpr const char* kWeighingStartLabel = "계량시작";
-inline constexpr const char* kDischargeStartLabel = "방출시작";
-inline constexpr const char* kContinuousWorkLabel = "연속작업";
-inline constexpr const char* kAutomaticLabel = " 자동 반자동";
-inline constexpr const char* kAutoZeroLabel = "AUTO ZERO";
-inline constexpr const char* kZeroLabel = "ZERO";
-inline constexpr const char* kZeroResetLabel = " ZERO RESET";
+/// Captions of the bottom bar's command labels, as `MainScreenView::commands` keys
+/// them ("계량시작" and "연속작업" are the link's kStartCommand and kContinuousCommand).
+inline constexpr const char* kDischargeStartCommand = "방출시작";
+inline constexpr const char* kAutomaticCommand = " 자동 반자동";
+inline constexpr const char* kAutoZeroCommand = "AUTO ZERO";
+inline constexpr const char* kZeroCommand = "ZERO";
+inline constexpr const char* kZeroResetCommand = " ZERO RESET";
 
 /// The main screen's mixer state label (`MainScreenView::labels`).
 inline constexpr const char* kMainMixerLabel = "lblMixer";

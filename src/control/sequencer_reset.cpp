@@ -107,8 +107,8 @@ void PlantCommands::resetScales() {
 
 void PlantCommands::resetDisplays() {
     plant_.orders[1].Started.clear();
-    showCommand(kWeighingStartLabel, false);
-    showCommand(kDischargeStartLabel, false);
+    showCommand(kStartCommand, false);
+    showCommand(kDischargeStartCommand, false);
     mimic_.gsLine.text = kResetGroupLine;
     mimic_.cwaLine.text = kResetGroupLine;
     mimic_.mixerLine.text = kMixerEmptyText;

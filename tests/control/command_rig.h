@@ -41,7 +41,7 @@ public:
         }
         for (int s = 1; s <= p.ScaleCount; ++s) p.scales[s].BatchTotal = batches;
         p.panel.Lamp[kModeLamps][kLampWeighingStart] = 1;
-        rig.mainScreen.commands[kWeighingStartLabel].foreColour = kRed;
+        rig.mainScreen.commands[kStartCommand].foreColour = kRed;
     }
 
     ControlRig rig;

@@ -53,7 +53,7 @@ TEST(WeighingStartCommand, ActsOnlyWhileAwaitedAndStartsOnlyAnIdleAggregateGroup
             EXPECT_EQ(p.scales[5].CurBin, 1);
         }
         if (c.awaited) {
-            EXPECT_EQ(r.rig.mainScreen.commands[kWeighingStartLabel].foreColour, kGrey);
+            EXPECT_EQ(r.rig.mainScreen.commands[kStartCommand].foreColour, kGrey);
         }
     }
 }
@@ -76,11 +76,11 @@ TEST(DischargeStartCommand, ReleasesTheAwaitedDischargeOnce) {
 
     p.panel.Lamp[kModeLamps][kLampDischargeStart] = 1;
     r.rig.io.TenKeyLedOutPut(kModeLamps);
-    r.rig.mainScreen.commands[kDischargeStartLabel].foreColour = kRed;
+    r.rig.mainScreen.commands[kDischargeStartCommand].foreColour = kRed;
     EXPECT_TRUE(r.commands.dischargeStart());
     EXPECT_TRUE(p.OperatorGo);
     EXPECT_FALSE(r.rig.card.lamp(2, kLampDischargeStart));
-    EXPECT_EQ(r.rig.mainScreen.commands[kDischargeStartLabel].foreColour, kGrey);
+    EXPECT_EQ(r.rig.mainScreen.commands[kDischargeStartCommand].foreColour, kGrey);
     EXPECT_FALSE(r.commands.dischargeStart()) << "one-shot: the lamp is out";
 }
 
@@ -93,21 +93,21 @@ TEST(ModeCommands, ToggleTheirLampAndLabelAndContinuousWorkIsLockedByTheLinkAndT
     EXPECT_TRUE(r.commands.toggleAutomatic());
     EXPECT_EQ(p.panel.Lamp[2][kLampAutomatic], 0);
     EXPECT_FALSE(r.rig.card.lamp(2, kLampAutomatic));
-    EXPECT_EQ(label(kAutomaticLabel), kGrey);
+    EXPECT_EQ(label(kAutomaticCommand), kGrey);
     EXPECT_TRUE(r.commands.toggleAutoZero());
     EXPECT_TRUE(r.rig.card.lamp(2, kLampAutoZero));
-    EXPECT_EQ(label(kAutoZeroLabel), kRed);
+    EXPECT_EQ(label(kAutoZeroCommand), kRed);
 
     EXPECT_TRUE(r.commands.toggleContinuousWork());
     EXPECT_TRUE(r.rig.card.lamp(2, kLampContinuousWork));
-    EXPECT_EQ(label(kContinuousWorkLabel), kRed);
+    EXPECT_EQ(label(kContinuousCommand), kRed);
 
     // The link comes on: the office is asked for its list and continuous work ends.
     r.commands.switchShippingLink();
     EXPECT_TRUE(p.ShippingLinkOn);
     EXPECT_EQ(r.status.onOff, "On");
     EXPECT_FALSE(r.rig.card.lamp(2, kLampContinuousWork));
-    EXPECT_EQ(label(kContinuousWorkLabel), kGrey);
+    EXPECT_EQ(label(kContinuousCommand), kGrey);
     EXPECT_FALSE(r.commands.toggleContinuousWork()) << "locked while the link is on";
     EXPECT_EQ(p.panel.Lamp[2][kLampContinuousWork], 0);
 
