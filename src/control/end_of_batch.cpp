@@ -237,7 +237,7 @@ void EndOfBatch::takeUpNextOrder() {
             // tables; it must not be started under the new order's name.
             const bool ready = report.outcome == PlanOutcome::Planned;
             modeLamps[kLampWeighingStart] = ready ? 1 : 0;
-            mainScreen_.commands[kWeighingStartLabel].foreColour = ready ? kRed : kGrey;
+            mainScreen_.commands[kStartCommand].foreColour = ready ? kRed : kGrey;
         });
         io_.TenKeyLedOutPut(kModeLamps);
     }
@@ -246,7 +246,7 @@ void EndOfBatch::takeUpNextOrder() {
 }
 
 void EndOfBatch::showIdle() {
-    mainScreen_.commands[kWeighingStartLabel].foreColour = kGrey;
+    mainScreen_.commands[kStartCommand].foreColour = kGrey;
     mimic_.gsLine.text = "G.S 계량대기";
     const ScaleRange cwa = cwaScales(plant_);
     if (cwa.count() > 0 && plant_.scales[cwa.first].step == Step::Idle) mimic_.cwaLine.text = "C.W.A 계량대기";

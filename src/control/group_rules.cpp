@@ -91,7 +91,7 @@ void GroupSteps::gsWeighed(int s) {
         plant_.GsPhase = 2;
         mimic_.gsLine.text = "G.S " + batchText(n) + " 방출가능";
         modeLamps[kLampDischargeStart] = 1;
-        mainScreen_.commands[kDischargeStartLabel].foreColour = kRed;
+        mainScreen_.commands[kDischargeStartCommand].foreColour = kRed;
         io_.TenKeyLedOutPut(kModeLamps);
         return;
     }
@@ -136,7 +136,7 @@ void GroupSteps::startGsDischarge(int n, int batchTotal) {
     if (n != batchTotal) showBatchTargets(plant_, mimic_, gs, n + 1);
 
     plant_.panel.Lamp[kModeLamps][kLampDischargeStart] = 0;
-    mainScreen_.commands[kDischargeStartLabel].foreColour = kGrey;
+    mainScreen_.commands[kDischargeStartCommand].foreColour = kGrey;
     io_.TenKeyLedOutPut(kModeLamps);
 }
 

@@ -22,8 +22,6 @@
 
 namespace kelmar {
 
-struct ScaleRange;
-
 class GroupSteps {
 public:
     /// Built once by the discharge and mixing sequences; every reference outlives it.

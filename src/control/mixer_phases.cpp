@@ -6,6 +6,7 @@
 #include "control/alarm_queue.h"
 #include "control/discharge_display.h"
 #include "control/mixer_points.h"
+#include "control/plant_commands.h"
 #include "core/format.h"
 #include "designs/design_store.h"
 

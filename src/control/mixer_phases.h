@@ -10,7 +10,6 @@
 // The running time of the mixer motor is kept here too: it is added up while
 // the motor runs and stored at the end of work.
 #include "control/end_of_batch.h"
-#include "control/plant_commands.h"
 #include "control/weighing_sequencer.h"
 #include "core/plant.h"
 #include "core/views.h"

@@ -91,7 +91,9 @@ TEST(PlantAlarms, BeltMixerAndTruckAlarmsHoldTheirSequenceUntilCleared) {
         }
         EXPECT_TRUE(rig.runUntil([&] { return c.released(rig); }, 10));
         EXPECT_EQ(rig.plant.AlarmQueue, "");
-        if (c.source == kAlarmShippingBell) EXPECT_FALSE(rig.plant.AwaitTruck);
+        if (c.source == kAlarmShippingBell) {
+            EXPECT_FALSE(rig.plant.AwaitTruck);
+        }
         rig.card.releaseInput(kPlantInputOffset, kDriverBellBit);
         EXPECT_TRUE(rig.runUntil([&] { return rig.plant.DaySerial == 1 && rig.plant.mixer.MixerPhase == 0; }, 300))
             << "the batch goes on to the truck";
@@ -111,11 +113,11 @@ TEST(SemiAutomatic, EachBatchWaitsForTheWeighingStartAndTheDischargeStart) {
             rig.runFor(10);
             EXPECT_EQ(rig.step(1), Step::SelectBin);
             EXPECT_EQ(rig.outputByte(1), 0) << "no gate opens";
-            EXPECT_EQ(rig.mainScreen.commands[kWeighingStartLabel].foreColour, kRed);
+            EXPECT_EQ(rig.mainScreen.commands[kStartCommand].foreColour, kRed);
             rig.pressWeighingStart();
         }
         ASSERT_TRUE(rig.runUntil([&] { return lamps[kLampDischargeStart] == 1; }, 120));
-        EXPECT_EQ(rig.mainScreen.commands[kDischargeStartLabel].foreColour, kRed);
+        EXPECT_EQ(rig.mainScreen.commands[kDischargeStartCommand].foreColour, kRed);
         EXPECT_EQ(rig.plant.GsPhase, 2);
         EXPECT_EQ(rig.mimic.gsLine.text, "G.S [" + std::to_string(batch) + "] 방출가능");
         rig.runFor(10);
@@ -124,7 +126,7 @@ TEST(SemiAutomatic, EachBatchWaitsForTheWeighingStartAndTheDischargeStart) {
         rig.scanOnce();
         EXPECT_FALSE(gsAll(rig, Step::Weighed));
         EXPECT_EQ(rig.plant.GsPhase, 3);
-        EXPECT_EQ(rig.mainScreen.commands[kDischargeStartLabel].foreColour, kGrey);
+        EXPECT_EQ(rig.mainScreen.commands[kDischargeStartCommand].foreColour, kGrey);
     }
     EXPECT_TRUE(rig.runUntil([&] { return rig.plant.DaySerial == 2; }, 300));
 }

@@ -97,7 +97,7 @@ public:
         const PlanReport report = OrderSet(planning);
         if (report.outcome == PlanOutcome::Planned) {
             plant.panel.Lamp[kModeLamps][kLampWeighingStart] = 1;
-            mainScreen.commands[kWeighingStartLabel].foreColour = kRed;
+            mainScreen.commands[kStartCommand].foreColour = kRed;
         }
         return report;
     }
