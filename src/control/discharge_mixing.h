@@ -42,6 +42,7 @@ public:
     void loadingStep() { loading_.step(); }
     void mixerRunningTime() { mixer_.runningTime(); }
 
+    /// The parts, for the application's wiring and for tests that drive one of them.
     GroupSteps& groupSteps() { return groupSteps_; }
     EndOfBatch& endOfBatch() { return endOfBatch_; }
     MixerPhases& mixer() { return mixer_; }

@@ -45,7 +45,8 @@ public:
     /// the running time is added up and shown, and the blades turn while it runs.
     void runningTime();
 
-    /// The mixing seconds of the batch in the mixer, tenths of a second.
+    /// Seconds since mixing began (since the door opened, once it is open), to a
+    /// tenth. Used by the phases themselves, for the stored mixing time, and by tests.
     double mixingSeconds() const;
 
 private:
