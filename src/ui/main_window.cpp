@@ -114,6 +114,8 @@ void MainWindow::buildTopRow() {
         label->setFrame(true);
         namedLabels_[n.name] = label;
     }
+    // The received frame is long: it reads from its start, the rest runs off the label.
+    namedLabels_["lblLinkState4"]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     bind(namedLabels_["lblWkDate"], "lblWkDate");
     bind(namedLabels_["lblLink"], "lblLink");
     bind(namedLabels_["lblBelt"], "lblBelt");

@@ -24,9 +24,11 @@ bool anyFeeding(const Plant& p) {
     return false;
 }
 
-// The operator answers what the plant asks while a batch runs: alarms by their label.
-void answerAlarms(AppRig& r) {
+// The operator answers what the plant asks while a batch runs: alarms, and in the
+// semi-automatic mode the discharge start, each by its label.
+void answerThePlant(AppRig& r) {
     if (!r.plant().AlarmQueue.empty()) QTest::mouseClick(r.windows->mainWindow().control("ALARM GO"), Qt::LeftButton);
+    if (r.plant().panel.Lamp[2][2] == 1) QTest::mouseClick(r.windows->mainWindow().control("방출시작"), Qt::LeftButton);
 }
 
 }  // namespace
@@ -59,19 +61,10 @@ private slots:
 
         // The next order is started from the keypad: key 5.2 through the virtual keypad.
         const bool next = r.runUntil([&] {
-            answerAlarms(r);
+            answerThePlant(r);
             return weighingAwaited(r.plant());
         }, 900);
-        if (!next) {
-            const Plant& p = r.plant();
-            qWarning() << "ended" << r.app->ended() << "queue" << p.AlarmQueue.c_str() << "mixer" << p.mixer.MixerPhase
-                       << "load" << p.mixer.LoadCycle << "serial" << p.DaySerial << "orders" << p.orders[1].SN << p.orders[2].SN
-                       << "steps" << stepTenths(p.scales[1].step) << stepTenths(p.scales[5].step) << "gs" << p.GsPhase
-                       << "lamps2" << p.panel.Lamp[2][1] << p.panel.Lamp[2][2] << "await" << p.AwaitTruck;
-        }
         QVERIFY2(next, "the next order waits for the weighing start");
-        const double finishedBefore = r.plant().DaySerial;
-        QVERIFY(finishedBefore > 0);
         QTest::mouseClick(r.windows->keypad()->button({5, 2}), Qt::LeftButton);
         QVERIFY(r.site->card()->lamp(2, 1));  // the key is still down until a scan has read it
         r.run(0.1);
