@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "screens/mixing_graph_view.h"
+#include "ui/keyboard_models.h"
 
 namespace kelmar::ui {
 
@@ -76,6 +77,10 @@ OperatorWindows::OperatorWindows(const ScreenModels& models, KeyHolder* keypad) 
         keyboard_ = std::make_unique<KeyboardKeys>(*keypad);
         main_->installEventFilter(keyboard_.get());
         mimic_->installEventFilter(keyboard_.get());
+    } else {
+        keyboardModels_ = std::make_unique<KeyboardModels>(models);
+        main_->installEventFilter(keyboardModels_.get());
+        mimic_->installEventFilter(keyboardModels_.get());
     }
     main_->setFocusPolicy(Qt::StrongFocus);
     mimic_->setFocusPolicy(Qt::StrongFocus);

@@ -20,6 +20,10 @@
 #include "ui/virtual_keypad.h"
 
 namespace kelmar::ui {
+class KeyboardModels;
+}
+
+namespace kelmar::ui {
 
 /// The screen models the windows draw and call; all outlive the windows.
 struct ScreenModels {
@@ -63,6 +67,7 @@ private:
     std::unique_ptr<MimicWindow> mimic_;
     std::unique_ptr<VirtualKeypad> keypad_;
     std::unique_ptr<KeyboardKeys> keyboard_;
+    std::unique_ptr<KeyboardModels> keyboardModels_;
     ConfirmDialogWidget* confirm_ = nullptr;
     WorkDateDialogWidget* workDate_ = nullptr;
 };

@@ -20,7 +20,9 @@ namespace kelmar::uitest {
 
 class AppRig {
 public:
-    AppRig() {
+    /// `virtualKeypad` false: the windows as on a plant with its real panel, the
+    /// keyboard going to the screen models directly.
+    explicit AppRig(bool virtualKeypad = true) {
         qputenv("XDG_CONFIG_HOME", QByteArray(dir.path().toUtf8() + "/config"));
         qputenv("XDG_STATE_HOME", QByteArray(dir.path().toUtf8() + "/state"));
         const std::filesystem::path data = dir.path().toStdString() + "/ZiRever";
@@ -39,7 +41,7 @@ public:
         keys = std::make_unique<ui::KeyHolder>(ui::KeypadPort{[card](int r, int b) { card->pressKey(r, b); },
                                                               [card](int r, int b) { card->releaseKey(r, b); },
                                                               [card](int r, int b) { return card->lamp(r, b); }});
-        windows = std::make_unique<ui::OperatorWindows>(ui::screenModelsOf(*app), keys.get());
+        windows = std::make_unique<ui::OperatorWindows>(ui::screenModelsOf(*app), virtualKeypad ? keys.get() : nullptr);
         windows->show();
     }
 

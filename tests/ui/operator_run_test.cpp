@@ -125,6 +125,42 @@ private slots:
         QCOMPARE(p.panel.Lamp[1][1], bell);
     }
 
+    void keyboardActsAsTheKeypad() {
+        AppRig r;
+        // F7 is the keypad's F7 (key 4.7): the end-of-work confirmation; F2 (key 4.2) cancels it.
+        QTest::keyClick(&r.windows->mainWindow(), Qt::Key_F7);
+        r.run(0.1);
+        QCOMPARE(r.plant().ScreenNo, 4);
+        QVERIFY(r.windows->confirmDialog()->isVisible());
+        QTest::keyClick(&r.windows->mimicWindow(), Qt::Key_F2);
+        r.run(0.1);
+        QCOMPARE(r.plant().ScreenNo, 1);
+        QVERIFY(!r.windows->confirmDialog()->isVisible());
+        QVERIFY(!r.app->ended());
+        // Key 3.6 has no PC key; a click on the moisture grid and typed digits enter a moisture.
+        ui::GridWidget* grid = r.windows->mimicWindow().entryGrid(EntryGrid::Moisture);
+        const RectTwips cell = grid->cellRect(1, 1);
+        QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint((cell.left + cell.width / 2) / 15, (cell.top + cell.height / 2) / 15));
+        for (Qt::Key key : {Qt::Key_1, Qt::Key_5, Qt::Key_6}) {
+            QTest::keyClick(&r.windows->mimicWindow(), key);
+            r.run(0.1);
+        }
+        QCOMPARE(r.plant().aggregates.GravelMoisture[1], 15.6F);
+    }
+
+    void keyboardOnARealPanelReachesTheModels() {
+        AppRig r(false);
+        QVERIFY(r.windows->keypad() == nullptr);
+        QTest::keyClick(&r.windows->mainWindow(), Qt::Key_F2);  // the water share dialog takes a number
+        QCOMPARE(r.plant().ScreenNo, 4);
+        for (Qt::Key key : {Qt::Key_6, Qt::Key_5}) QTest::keyClick(&r.windows->mainWindow(), key);
+        r.windows->refresh();
+        QCOMPARE(r.app->confirmDialog().view().boxText, std::string("65"));
+        QTest::keyClick(&r.windows->mainWindow(), Qt::Key_F1);
+        QCOMPARE(r.plant().ScreenNo, 1);
+        QCOMPARE(r.plant().limit(8), 65.0F);
+    }
+
     void endOfWorkConfirmedFromTheDialog() {
         AppRig r;
         QTest::mouseClick(r.windows->mainWindow().control("cmdEnd"), Qt::LeftButton);

@@ -1,0 +1,74 @@
+#include "ui/keyboard_models.h"
+
+#include <QKeyEvent>
+
+namespace kelmar::ui {
+namespace {
+
+constexpr int kMainScreen = 1;
+
+int digitOf(int qtKey) { return qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9 ? qtKey - Qt::Key_0 : -1; }
+
+}  // namespace
+
+bool KeyboardModels::press(int qtKey) {
+    if (dialogKey(qtKey)) return true;
+    if (!models_.plant || models_.plant->ScreenNo != kMainScreen) return false;
+    return entryKey(qtKey) || mainKey(qtKey);
+}
+
+bool KeyboardModels::dialogKey(int qtKey) {
+    ConfirmDialog* d = models_.confirm;
+    if (!d || !d->isOpen()) return false;
+    if (const int digit = digitOf(qtKey); digit >= 0) return d->typeDigit(digit);
+    switch (qtKey) {
+        case Qt::Key_Period: return d->typePoint();
+        case Qt::Key_Backspace: return d->erase();
+        case Qt::Key_Return:
+        case Qt::Key_Enter: d->enterKey(); return true;
+        case Qt::Key_Escape: d->escapeKey(); return true;
+        case Qt::Key_F1: d->ok(); return true;
+        case Qt::Key_F2: d->cancel(); return true;
+        default: return false;
+    }
+}
+
+bool KeyboardModels::entryKey(int qtKey) {
+    if (!models_.mimic) return false;
+    MimicEntry& entry = models_.mimic->entry();
+    if (const int digit = digitOf(qtKey); digit >= 0) return entry.press(EntryKey::Digit, digit);
+    switch (qtKey) {
+        case Qt::Key_Period: return entry.press(EntryKey::Point);
+        case Qt::Key_Backspace: return entry.press(EntryKey::Erase);
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return entry.press(EntryKey::Enter);
+        case Qt::Key_Right: return entry.press(EntryKey::Right);
+        case Qt::Key_Left: return entry.press(EntryKey::Left);
+        case Qt::Key_Down: return entry.press(EntryKey::Down);
+        case Qt::Key_Up: return entry.press(EntryKey::Up);
+        default: return false;
+    }
+}
+
+bool KeyboardModels::mainKey(int qtKey) {
+    MainScreenModel* m = models_.main;
+    if (!m) return false;
+    switch (qtKey) {
+        case Qt::Key_F2: m->waterRatioButton(); return true;
+        case Qt::Key_F3: m->mixDesignsButton(); return true;
+        case Qt::Key_F4: m->dosingButton(); return true;
+        case Qt::Key_F5: m->reportsButton(); return true;
+        case Qt::Key_F6: m->environmentButton(); return true;
+        case Qt::Key_F7: m->endOfWorkButton(); return true;
+        default: return false;
+    }
+}
+
+bool KeyboardModels::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->isAutoRepeat()) return QObject::eventFilter(watched, event);
+    return press(key->key()) || QObject::eventFilter(watched, event);
+}
+
+}  // namespace kelmar::ui
