@@ -154,6 +154,27 @@ void MainWindow::buildMiddle() {
     batchSummary_->setRightAligned(true);
     place(batchSummary_, {4800, 2100, 9600, 2400});
 
+    // The hand print entry (design code, name, volume, number, time) under its headings.
+    const char* headings[] = {"코드", "규   격", "㎥", "번호", "시간"};
+    const int widths[] = {810, 1500, 660, 660, 660};
+    GridLayout printLayout;
+    printLayout.rowHeights = {480};
+    printLayout.font = FontSpec{"굴림체", 10, true};
+    int left = 14600;
+    for (int c = 0; c < 5; ++c) {
+        addLabel(this, {left, 2100, widths[c], 420}, 9)->showView(LabelView{headings[c], kBlack, kButtonBack, true});
+        printLayout.colWidths.push_back(widths[c]);
+        left += widths[c];
+    }
+    printGrid_ = new GridWidget(this);
+    printGrid_->setLayout(printLayout);
+    printGrid_->setFixed(0, 0);
+    place(printGrid_, {14600, 2520, 4290, 480});
+    connect(printGrid_, &GridWidget::cellClicked, this, [this](int, int col) {
+        const auto found = actions_.find("printCell" + std::to_string(col));
+        if (found != actions_.end() && found->second) found->second();
+    });
+
     alarmLine_ = addLabel(this, {300, 4700, 18600, 600}, 15);
     alarmLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     alarmLine_->setFrame(true);
@@ -264,6 +285,7 @@ void MainWindow::refresh() {
         refreshLamps();
     }
     refreshLinkStatus();
+    refreshPrintEntry();
     refreshIoMonitor();
     refreshMessageDialog();
 }
@@ -296,6 +318,22 @@ void MainWindow::refreshLinkStatus() {
     for (std::size_t i = 0; i < l.receiveLine.size(); ++i) {
         namedLabels_["lblLinkState" + std::to_string(i + 1)]->showView(LabelView{l.receiveLine[i], kBlack, kWhite, true});
     }
+}
+
+void MainWindow::refreshPrintEntry() {
+    if (!sources_.printEntry) {
+        printGrid_->hide();
+        return;
+    }
+    const PrintEntryView& v = *sources_.printEntry;
+    // FocusSlot 10 is the grid, 11 its entry box.
+    const bool focused = sources_.focusSlot && (*sources_.focusSlot == 10 || *sources_.focusSlot == 11);
+    printGrid_->showGrid(v.grid, focused ? 0 : -1, focused ? v.cursorCol : -1);
+    EntryBoxView box;
+    box.visible = v.boxVisible;
+    box.text = v.boxText;
+    box.rect = printGrid_->cellRect(0, v.cursorCol);
+    printGrid_->showBox(box);
 }
 
 void MainWindow::refreshLamps() {

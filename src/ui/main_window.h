@@ -12,6 +12,7 @@
 #include "core/views.h"
 #include "links/link_status_view.h"
 #include "screens/io_monitor_model.h"
+#include "screens/print_entry.h"
 #include "screens/mimic_view.h"
 #include "ui/grid_widget.h"
 #include "ui/label_widget.h"
@@ -36,6 +37,8 @@ struct MainWindowSources {
     const IoMonitorModel* ioMonitor = nullptr;
     const MessageDialogView* messageDialog = nullptr;  // the stop banner's message dialog (mimic model)
     const LinkStatusView* linkStatus = nullptr;        // port lamps, the link's On/Off and its receive line
+    const PrintEntryView* printEntry = nullptr;        // the hand print entry grid (MfK)
+    const int* focusSlot = nullptr;                    // `FocusSlot`: whether the print entry has the focus
 };
 
 class MainWindow : public TwipCanvas {
@@ -72,12 +75,14 @@ private:
     void refreshIoMonitor();
     void refreshMessageDialog();
     void refreshLinkStatus();
+    void refreshPrintEntry();
 
     MainWindowSources sources_;
     std::map<std::string, Action> actions_;
     std::map<std::string, LabelWidget*> controls_;
 
     GridWidget* batchSummary_ = nullptr;
+    GridWidget* printGrid_ = nullptr;
     std::vector<LabelWidget*> lamps_;
     std::array<LabelWidget*, 3> runTime_{};
     LabelWidget* screenLabel_ = nullptr;

@@ -41,6 +41,9 @@ std::map<std::string, MainWindow::Action> mainWindowActions(const ScreenModels& 
         a["cmdIoEnd"] = [s] { s->closeIoMonitor(); };
         a["cmdBNoDown"] = [s] { s->batchNumberDown(); };
         a["cmdBNoUp"] = [s] { s->batchNumberUp(); };
+        for (int col = 0; col < kPrintColumns; ++col) {
+            a["printCell" + std::to_string(col)] = [s, col] { s->printEntry().clickCell(col); };
+        }
     }
     if (MimicModel* mimic = m.mimic) {
         MainScreenModel* s = m.main;
@@ -57,7 +60,9 @@ std::map<std::string, MainWindow::Action> mainWindowActions(const ScreenModels& 
 
 OperatorWindows::OperatorWindows(const ScreenModels& models, KeyHolder* keypad) : models_(models) {
     MainWindowSources sources{models.mainView, models.ioMonitor,
-                              models.mimic ? &models.mimic->layout().messageDialog : nullptr, models.linkStatus};
+                              models.mimic ? &models.mimic->layout().messageDialog : nullptr, models.linkStatus,
+                              models.main ? &models.main->printEntry().view() : nullptr,
+                              models.plant ? &models.plant->FocusSlot : nullptr};
     main_ = std::make_unique<MainWindow>(sources, mainWindowActions(models));
     const Plant* plant = models.plant;
     MimicModel* mimic = models.mimic;
