@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "control/discharge_mixing.h"
 #include "platform/diag_log.h"
 
 namespace kelmar {
@@ -41,6 +42,13 @@ void ScanCycle::scanTick() {
         blinkFeeding(groups.gs, 1, std::min(plant_.GsScaleCount, scales));
         blinkFeeding(groups.cwa, plant_.GsScaleCount + 1, scales);
     });
+    if (discharge_ != nullptr) {
+        runStep("mixer", [&] { discharge_->mixerStep(); });
+        runStep("truck call", [&] { discharge_->truckCallTimer(); });
+        runStep("truck", [&] { discharge_->truckStep(); });
+        runStep("loading cycle", [&] { discharge_->loadingStep(); });
+        runStep("mixer running time", [&] { discharge_->mixerRunningTime(); });
+    }
     if (keypadPass_) runStep("keypad", [&] { keypadPass_(); });
 }
 

@@ -19,6 +19,8 @@
 
 namespace kelmar {
 
+class DischargeMixing;
+
 /// Scans a group's feeding pictures take for one blink.
 inline constexpr int kBlinkScans = 30;
 inline constexpr int kBlinkOffScan = 15;
@@ -32,6 +34,10 @@ public:
     /// One scan. Called by the 30 ms timer in the program and by the loops of the
     /// simulator and tests on a virtual clock. A late scan is not made up.
     void scanTick();
+
+    /// Adds the mixer, truck and loading steps after the scale pass. Called once by
+    /// the application after it built the discharge and mixing sequences.
+    void attachDischarge(DischargeMixing* discharge) { discharge_ = discharge; }
 
     /// The scan's last step: the operator keypad. Set once by the application
     /// after the screens are built; without it the scan ends with the pictures.
@@ -51,6 +57,7 @@ private:
     Alarms& alarms_;
     OutputSink& output_;
     MimicView& mimic_;
+    DischargeMixing* discharge_ = nullptr;
     std::function<void()> keypadPass_;
     std::map<std::string, std::string> lastFaults_;  // by step: the fault last reported to the diagnostic log
 };

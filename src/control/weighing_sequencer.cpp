@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "control/alarm_queue.h"
+#include "control/group_steps.h"
 #include "core/format.h"
 
 namespace kelmar {
@@ -68,10 +69,10 @@ void WeighingSequencer::step(int scale) {
 }
 
 // Steps 8 to 15 are the group rules, the discharge into the belt or the mixer
-// and the settling after it. They belong to the discharge sequencer, which this
-// program does not have yet: until it is added a scale that has finished
-// weighing stays in its state and nothing is discharged.
-void WeighingSequencer::groupSteps(int /*scale*/) {}
+// and the settling after it: the discharge sequence's, when one is attached.
+void WeighingSequencer::groupSteps(int scale) {
+    if (groupSteps_ != nullptr) groupSteps_->step(scale);
+}
 
 // --- Steps 3, 4, 4.5, 4.6: feeding ----------------------------------------
 

@@ -15,6 +15,8 @@
 
 namespace kelmar {
 
+class GroupSteps;
+
 /// Bits of a scale's output row.
 inline constexpr int kGateSelectBits = 3;  // bits 1..3: the bin's position in the scale's list
 inline constexpr int kBusyBit = 4;         // weighing busy; vibrator while discharging
@@ -66,6 +68,12 @@ public:
     /// current batch: the weight the scale must show when that bin is done.
     double cumulativeTarget(int scale, int position) const;
 
+    /// Hands steps 8 to 15 (the group rules and the discharge) to `groupSteps`, or
+    /// takes them back with nullptr. Called by the discharge and mixing sequences
+    /// when they are built and destroyed; until then a scale that has finished
+    /// weighing stays in its state and nothing is discharged.
+    void attachGroupSteps(GroupSteps* groupSteps) { groupSteps_ = groupSteps; }
+
     /// The weighing flags and blink counters of both groups; the scan blinks with
     /// them and the discharge sequence clears the flags when a group is done.
     WeighingGroups& groups() { return groups_; }
@@ -111,6 +119,7 @@ private:
     MimicView& mimic_;
     MainScreenView& mainScreen_;
     WeighingGroups groups_{};
+    GroupSteps* groupSteps_ = nullptr;
 };
 
 }  // namespace kelmar

@@ -73,6 +73,18 @@ struct MimicScaleView {
     bool feedingWide = false;  // the feeding picture: wide in coarse feed, narrow while jogging
 };
 
+/// The truck under the mixer: it drives off to the right when the driver rings the
+/// shipping bell and comes back from the edge of the screen to its place.
+struct TruckPictureView {
+    static constexpr int kHomeLeftTwips = 9900;
+    static constexpr int kTurnLeftTwips = 18990;
+    int leftTwips = kHomeLeftTwips;
+    int dropTwips = 0;        // how far below its place it has rolled while leaving
+    int motion = 0;           // 0 standing, 1 leaving to the right, 2 coming back
+    LabelView label;          // batch number of the load it takes
+    LabelView leavingLabel;   // the label that travels with a leaving truck
+};
+
 struct MimicView {
     OneBased<MimicScaleView, kScaleRows> scales{};
     LabelView gsLine;       // "G.S [n] 계량중" …
@@ -108,6 +120,13 @@ struct MimicView {
     LabelView slumpDesign;   // design of the batch being mixed: number "0000" then "[spec]"; empty at load
     LabelView slumpClass;    // its volume class
     LabelView slumpCode;     // its code, "0000000000"
+
+    // Written by the discharge and mixing sequences.
+    LabelView intermediateBinCount;   // batch number of the load that filled the intermediate bin
+    bool intermediateBinFull = false; // the bin-full picture
+    bool mixingEndPicture = false;    // from the end of mixing until the door opens
+    int mixerBlade = 1;               // which of the four blade pictures shows (1..4) while the mixer turns
+    TruckPictureView truck;
 };
 
 /// Content of the main screen: command labels of the bottom bar and the batch summary.

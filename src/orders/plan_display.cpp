@@ -128,6 +128,8 @@ Status scaleTargets(PlanningContext& ctx, const PlanRun& run) {
         MimicScaleView& view = ctx.mimic.scales[j];
         const std::string_view pattern = weightPattern(scale.Pnt);
         view.setValue.text = formatNumber(0, pattern);
+        // The discharge rules read whether a scale has work from the set value it shows.
+        ctx.plant.scales[j].ShownSet = 0;
         view.gaugeValue = 0;
         view.gaugeSecondPointer = 0;
         view.materialName.text.clear();
@@ -147,6 +149,7 @@ Status scaleTargets(PlanningContext& ctx, const PlanRun& run) {
             if (!shownFirst) {
                 view.materialName.text = binName(b);
                 view.setValue.text = formatNumber(quantity, pattern);
+                ctx.plant.scales[j].ShownSet = static_cast<float>(quantity);
                 shownFirst = true;
             }
             total += quantity;

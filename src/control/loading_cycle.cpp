@@ -1,0 +1,129 @@
+#include "control/loading_cycle.h"
+
+#include <algorithm>
+
+#include "control/alarm_queue.h"
+#include "control/discharge_display.h"
+#include "control/mixer_points.h"
+#include "core/format.h"
+
+namespace kelmar {
+
+namespace {
+
+constexpr int kBeltRow = 1;  // row of the belt time in the mimic's time panel
+
+}  // namespace
+
+LoadingCycle::LoadingCycle(Plant& plant, const Clock& clock, IoImage& io, MimicView& mimic, EndOfBatch& endOfBatch,
+                           MixerPhases& mixer)
+    : plant_(plant), clock_(clock), io_(io), mimic_(mimic), endOfBatch_(endOfBatch), mixer_(mixer) {}
+
+int LoadingCycle::input(int bit) const { return plant_.panel.In[kPlantInputRow][bit]; }
+
+void LoadingCycle::showCountdown(const std::string& text) { setGridCell(mimic_.timeGrid, kBeltRow, 2, text); }
+
+void LoadingCycle::step() {
+    MixerState& mixer = plant_.mixer;
+    switch (static_cast<LoadPhase>(mixer.LoadCycle)) {
+        case LoadPhase::Idle: break;
+        case LoadPhase::Belt: belt(); break;
+        case LoadPhase::AwaitMixer: awaitMixer(); break;
+        case LoadPhase::Loading: loading(); break;
+        case LoadPhase::CwaDischarge:
+            if (loadingTimeOver(mixer.LoadClock)) mixer.LoadCycle = static_cast<int>(LoadPhase::AwaitEmptyBin);
+            break;
+        case LoadPhase::AwaitEmptyBin:
+            if (input(kBinEmptyBit) == 1) mixer.LoadCycle = static_cast<int>(LoadPhase::Idle);
+            break;
+    }
+    switch (static_cast<AfterPhase>(mixer.AfterCycle)) {
+        case AfterPhase::Idle: break;
+        case AfterPhase::CwaDischarge:
+            if (loadingTimeOver(mixer.AfterClock)) mixer.AfterCycle = static_cast<int>(AfterPhase::AwaitEmptyBin);
+            break;
+        case AfterPhase::AwaitEmptyBin:
+            if (input(kBinEmptyBit) == 1) mixer.AfterCycle = static_cast<int>(AfterPhase::Idle);
+            break;
+    }
+
+    // The bin-full indicator goes out when the bin has emptied. The bin empties only
+    // into the mixer, that is while a loading cycle runs, so the indicator cannot
+    // wait for a moment without a cycle: it would stay lit for good.
+    const int empty = input(kBinEmptyBit);
+    if (empty == 1 && binEmptyBefore_ == 0) {
+        mimic_.intermediateBinFull = false;
+        mimic_.intermediateBinCount.text.clear();
+    }
+    binEmptyBefore_ = empty;
+}
+
+void LoadingCycle::belt() {
+    MixerState& mixer = plant_.mixer;
+    const double u = roundWith(elapsedSeconds(now(), mixer.LoadClock), "0.0");
+    const double left = std::max(0.0, plant_.limit(kLimitBeltS) - u);
+    showCountdown(alignRight(formatNumber(left, "0.0"), "@@@@@"));
+    if (u >= plant_.limit(kLimitBeltS)) mixer.LoadCycle = static_cast<int>(LoadPhase::AwaitMixer);
+}
+
+void LoadingCycle::awaitMixer() {
+    // The mixer takes a new load only when it is empty and every C.W.A scale has
+    // weighed its part of the batch.
+    if (plant_.mixer.MixerPhase != 0) return;
+    const ScaleRange cwa = cwaScales(plant_);
+    if (groupStepSum(plant_, cwa, false) < stepTenths(Step::DischargeReady) * cwa.count()) return;
+    if (input(kMixerRunningBit) == 0) {
+        mimic_.mixerLine.text = "믹서 정지";
+        raiseAlarm(plant_.AlarmQueue, AlarmEntry{kAlarmMixerStopped, kAlarmNoBin, 0, true});
+        return;
+    }
+    if (input(kDoorClosedInputBit) != 1) return;
+    if (alarmPending(plant_.AlarmQueue, kAlarmMixerStopped, kAlarmNoBin, 0)) return;
+    plant_.outputImage[kMixerRow][kLoadingPermitBit] = 1;
+    io_.Io192OutPut(kMixerRow);
+    plant_.mixer.LoadCycle = static_cast<int>(LoadPhase::Loading);
+}
+
+void LoadingCycle::loading() {
+    MixerState& mixer = plant_.mixer;
+    if (input(kLoadingDoneBit) != 1) return;
+    endOfBatch_.recordLoadedBatch();
+    mixer_.startMixing();
+
+    // The C.W.A scales with a load empty it into the mixer; the others are done.
+    const ScaleRange cwa = cwaScales(plant_);
+    const double stamp = now();
+    for (int s = cwa.first; s <= cwa.last; ++s) {
+        ScaleRecord& scale = plant_.scales[s];
+        if (scale.step == Step::DischargeReady) {
+            if (!scaleInAutomatic(plant_, s)) {
+                raiseAlarm(plant_.AlarmQueue, AlarmEntry{s, kAlarmCwaDischargeBin, kAlarmManualMode, true});
+            }
+            scale.StepClock = stamp;
+            scale.step = Step::DischargeDelay;
+        } else {
+            scale.step = Step::Done;
+        }
+        mimic_.scales[s].rate.text.clear();
+        scale.DoneLatch = 0;
+    }
+    mimic_.cwaLine.text = "C.W.A [" + wholeText(mixer.LoadBatchNo) + "] 방출중";
+    mixer.LoadClock = stamp;
+    showCountdown("[" + formatNumber(plant_.limit(kLimitCwaLoadingS), "0") + "]");
+    mixer.LoadCycle = static_cast<int>(LoadPhase::CwaDischarge);
+}
+
+bool LoadingCycle::loadingTimeOver(double since) {
+    const double u = elapsedSeconds(now(), since);
+    const double limit = plant_.limit(kLimitCwaLoadingS);
+    if (u < limit) {
+        showCountdown("[" + formatNumber(limit - u, "0.0") + "]");
+        return false;
+    }
+    showCountdown("OK");
+    plant_.outputImage[kMixerRow][kLoadingPermitBit] = 0;
+    io_.Io192OutPut(kMixerRow);
+    return true;
+}
+
+}  // namespace kelmar

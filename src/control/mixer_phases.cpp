@@ -1,0 +1,248 @@
+#include "control/mixer_phases.h"
+
+#include <algorithm>
+
+#include "calibration/slump_curves.h"
+#include "control/alarm_queue.h"
+#include "control/discharge_display.h"
+#include "control/mixer_points.h"
+#include "control/plant_commands.h"
+#include "core/format.h"
+#include "designs/design_store.h"
+
+namespace kelmar {
+
+namespace {
+
+constexpr int kMeasuredCurve = 3;
+constexpr int kReferenceCurve2 = 2;
+constexpr int kBladePictures = 4;
+constexpr int kScansPerBladeTurn = 4;
+constexpr int kMixingRow = 2;  // row of the mixing time in the mimic's time panel
+
+std::string batchTag(int batch) { return "[" + wholeText(batch) + "]"; }
+
+}  // namespace
+
+MixerPhases::MixerPhases(Plant& plant, const Clock& clock, IoImage& io, MimicView& mimic,
+                         MainScreenView& mainScreen, WeighingGroups& groups, EndOfBatch& endOfBatch)
+    : plant_(plant),
+      clock_(clock),
+      io_(io),
+      mimic_(mimic),
+      mainScreen_(mainScreen),
+      groups_(groups),
+      endOfBatch_(endOfBatch) {}
+
+int MixerPhases::input(int bit) const { return plant_.panel.In[kPlantInputRow][bit]; }
+
+void MixerPhases::writeMixerRow(int bit, int value) {
+    plant_.outputImage[kMixerRow][bit] = value;
+    io_.Io192OutPut(kMixerRow);
+}
+
+double MixerPhases::mixingSeconds() const {
+    return roundWith(elapsedSeconds(now(), plant_.mixer.MixClock), "0.0");
+}
+
+void MixerPhases::step() {
+    showCaptions();
+    switch (static_cast<MixerPhase>(plant_.mixer.MixerPhase)) {
+        case MixerPhase::Idle: break;
+        case MixerPhase::Mixing: mixing(); break;
+        case MixerPhase::Mixed: mixed(); break;
+        case MixerPhase::Opening: opening(); break;
+        case MixerPhase::Open: open(); break;
+        case MixerPhase::Closing: closing(); break;
+    }
+}
+
+void MixerPhases::showCaptions() {
+    const int closed = input(kDoorClosedInputBit);
+    const int opened = input(kDoorOpenInputBit);
+    LabelView& label = mainScreen_.labels[kMainMixerLabel];
+    if (closed == 1 && doorClosedBefore_ == 0) label.text = "믹서 닫힘";
+    if (opened == 1 && doorOpenBefore_ == 0) label.text = "믹서 열림";
+    if (input(kMixerRunningBit) == 1 && opened == 0 && closed == 0) label.text = "믹서 반 개";
+    doorClosedBefore_ = closed;
+    doorOpenBefore_ = opened;
+}
+
+// --- Start of mixing ----------------------------------------------------------
+
+void MixerPhases::startMixing() {
+    MixerState& mixer = plant_.mixer;
+    mixer.MixClock = now();
+    mixer.MixSecond = 0;
+    mixer.MixBatchNo = mixer.LoadBatchNo;
+    setPhase(MixerPhase::Mixing);
+
+    // The design's own mixing time, or the plant's when the design gives none.
+    const BatchRecord& inMixer = plant_.finished[4];
+    double mixTime = 0;
+    if (const int row = findDesignRow(plant_, inMixer.SN); row > 0) {
+        mixTime = val(plant_.designTable[static_cast<std::size_t>(row - 1)].MTm);
+    }
+    mixer.MixTime = mixTime > 0 ? mixTime : plant_.limit(kLimitMixingS);
+    setGridCell(mimic_.timeGrid, kMixingRow, 1, alignRight(formatNumber(mixer.MixTime, "0"), "@@@"));
+
+    writeMixerRow(kMixingBit, 1);
+    mimic_.mixerLine.text = batchTag(mixer.MixBatchNo) + "믹싱 중";
+    groups_.cwa.weighing = true;
+
+    for (auto& curve : plant_.SlumpCurves) curve.fill(0);
+    findSlumpCurves(plant_, volumeClass(inMixer.M3));
+}
+
+// --- The phases ---------------------------------------------------------------
+
+void MixerPhases::sampleSlump() {
+    // One point a mixing second: a scan that comes late fills the seconds it missed.
+    MixerState& mixer = plant_.mixer;
+    const long long second = std::min<long long>(intFloor(mixingSeconds()), kSampledMixSeconds);
+    for (long long s = static_cast<long long>(mixer.MixSecond) + 1; s <= second; ++s) {
+        if (s >= 1) plant_.SlumpCurves[kMeasuredCurve][static_cast<int>(s)] = static_cast<float>(plant_.Slump);
+        mixer.MixSecond = static_cast<double>(s);
+    }
+}
+
+void MixerPhases::mixing() {
+    MixerState& mixer = plant_.mixer;
+    if (input(kDoorOpenInputBit) == 1) {
+        // Somebody opened the door by hand: the batch leaves as it is.
+        setPhase(MixerPhase::Opening);
+        return;
+    }
+    const double t = mixingSeconds();
+    sampleSlump();
+    setGridCell(mimic_.timeGrid, kMixingRow, 2, alignRight(formatNumber(t, "0.0"), "@@@@@"));
+    if (t < mixer.MixTime) return;
+
+    for (int s = static_cast<int>(mixer.MixSecond) + 1; s <= kSlumpCurveLength; ++s) {
+        if (s >= 1) plant_.SlumpCurves[kMeasuredCurve][s] = static_cast<float>(plant_.Slump);
+    }
+    writeMixerRow(kMixingBit, 0);
+    mimic_.mixerLine.text = batchTag(mixer.MixBatchNo) + "믹싱 완료";
+    mainScreen_.labels[kMainMixerLabel].text = batchTag(mixer.MixBatchNo) + "믹싱 끝";
+    plant_.panel.Lamp[kPlantLampRow][kMixedLampBit] = 1;
+    io_.TenKeyLedOutPut(kPlantLampRow);
+    setPhase(MixerPhase::Mixed);
+}
+
+void MixerPhases::mixed() {
+    mimic_.mixingEndPicture = true;
+    sampleSlump();
+    // The door stays shut while a C.W.A scale still empties into the mixer.
+    const ScaleRange cwa = cwaScales(plant_);
+    for (int s = cwa.first; s <= cwa.last; ++s) {
+        const int tenths = stepTenths(plant_.scales[s].step);
+        if (tenths >= stepTenths(Step::DischargeDelay) && tenths <= stepTenths(Step::SettleDischarge)) return;
+    }
+    // No truck under the mixer yet: the driver must ring first.
+    if (plant_.AwaitTruck) {
+        raiseAlarm(plant_.AlarmQueue, AlarmEntry{kAlarmShippingBell, kAlarmNoBin, 0, true});
+        return;
+    }
+    if (alarmPending(plant_.AlarmQueue, kAlarmShippingBell, kAlarmNoBin, 0)) return;
+    plant_.outputImage[kMixerRow][kDoorOpenBit] = 1;
+    plant_.outputImage[kMixerRow][kDoorCloseBit] = 0;
+    io_.Io192OutPut(kMixerRow);
+    setPhase(MixerPhase::Opening);
+}
+
+void MixerPhases::opening() {
+    MixerState& mixer = plant_.mixer;
+    sampleSlump();
+    if (input(kDoorOpenInputBit) != 1 || input(kDoorClosedInputBit) != 0) return;
+
+    (void)endOfBatch_.recordMixingSeconds(mixingSeconds());
+    mimic_.mixingEndPicture = false;
+    const long long next = static_cast<long long>(mixer.MixSecond) + 1;
+    for (long long s = std::max(1LL, next); s <= kSampledMixSeconds; ++s) {
+        plant_.SlumpCurves[kReferenceCurve2][static_cast<int>(s)] = static_cast<float>(plant_.Slump);
+    }
+    mimic_.labels[kTruckNumberLabel].text = formatNumber(plant_.finished[4].CN, "0000");
+    plant_.outputImage[kTruckRow][kLastBatchOfOrderBit] = 0;
+    io_.Io192OutPut(kTruckRow);
+    mainScreen_.labels[kMainMixerLabel].text = "믹서 열림";
+    mimic_.truck.label.text = wholeText(mixer.MixBatchNo);
+    mixer.MixClock = now();
+    setPhase(MixerPhase::Open);
+}
+
+void MixerPhases::open() {
+    const MixerState& mixer = plant_.mixer;
+    if (elapsedSeconds(now(), mixer.MixClock) < plant_.limit(kLimitDoorOpenS) && input(kDoorClosedInputBit) != 1) {
+        return;
+    }
+    plant_.outputImage[kMixerRow][kDoorOpenBit] = 0;
+    plant_.outputImage[kMixerRow][kDoorCloseBit] = 1;
+    io_.Io192OutPut(kMixerRow);
+    setPhase(MixerPhase::Closing);
+}
+
+void MixerPhases::closing() {
+    MixerState& mixer = plant_.mixer;
+    if (input(kDoorClosedInputBit) != 1) return;
+    mimic_.mixerLine.text = kMixerEmptyText;
+    mainScreen_.labels[kMainMixerLabel].text = kMixerEmptyText;
+    setPhase(MixerPhase::Idle);
+    if (mixer.LastOrderBatch == 0 || mixer.LastOrderBatch != mixer.MixBatchNo) return;
+
+    // The order's last load is in the truck: call the next one, at once or after
+    // the bell delay when the shipping bell runs automatically.
+    mixer.LastOrderBatch = 0;
+    BitRow& lamps = plant_.panel.Lamp[kPlantLampRow];
+    if (lamps[kAutomaticBellLampBit] == 1) {
+        mixer.BellClock = now();
+        mixer.BellTimerOn = 1;
+    } else {
+        mixer.BellTimerOn = 0;
+        plant_.AwaitTruck = true;
+        plant_.outputImage[kTruckRow][kTruckCallBit] = 1;
+        io_.Io192OutPut(kTruckRow);
+        mixer.BellClock = 0;
+    }
+    lamps[kTruckCalledLampBit] = 1;
+    io_.TenKeyLedOutPut(kPlantLampRow);
+}
+
+// --- Running time and lamps -----------------------------------------------------
+
+void MixerPhases::runningTime() {
+    MixerState& mixer = plant_.mixer;
+    if (plant_.outputImage[kMixerRow][kMixerReadyLampBit] != input(kMixerReadyBit)) {
+        writeMixerRow(kMixerReadyLampBit, input(kMixerReadyBit));
+    }
+
+    const int running = input(kMixerRunningBit);
+    LabelView& label = mainScreen_.labels[kMainMixerLabel];
+    if (running != runningBefore_) {
+        runningBefore_ = running;
+        if (running == 0) {
+            label.text = "믹서 중지";
+            if (mixer.MixStart > 0) {
+                plant_.MixerRunSeconds += static_cast<double>(intFloor(elapsedSeconds(now(), mixer.MixStart)));
+            }
+            mixer.MixStart = 0;
+        } else {
+            label.text = input(kDoorOpenInputBit) == 1     ? "믹서 열림"
+                         : input(kDoorClosedInputBit) == 1 ? "믹서 닫힘"
+                                                           : "믹서 작동";
+            mixer.MixStart = now();
+        }
+    }
+    if (running == 0) return;
+
+    const double current = mixer.MixStart > 0 ? elapsedSeconds(now(), mixer.MixStart) : 0;
+    const long long total = intFloor(plant_.MixerRunSeconds + current);
+    mainScreen_.mixerRunTime[0].text = formatNumber(static_cast<double>(total / 3600), "00");
+    mainScreen_.mixerRunTime[1].text = formatNumber(static_cast<double>(total / 60 % 60), "00");
+    mainScreen_.mixerRunTime[2].text = formatNumber(static_cast<double>(total % 60), "00");
+    if (++bladeScans_ >= kScansPerBladeTurn) {
+        bladeScans_ = 0;
+        mimic_.mixerBlade = mimic_.mixerBlade % kBladePictures + 1;
+    }
+}
+
+}  // namespace kelmar
