@@ -5,6 +5,7 @@
 // the application's own files.
 #include "app/application.h"
 #include "control/alarms.h"
+#include "control/discharge_mixing.h"
 #include "control/plant_commands.h"
 #include "control/scan_cycle.h"
 #include "control/weighing_sequencer.h"
@@ -35,6 +36,7 @@ struct Application::Parts {
           acquisition(app.plant_, access, io, app.mimic_, app.settings_),
           alarms(app.plant_, *app.env_.clock, io, acquisition, app.mimic_, app.mainScreen_),
           sequencer(app.plant_, *app.env_.clock, io, alarms, app.mimic_, app.mainScreen_),
+          discharge(app.plant_, *app.env_.clock, io, acquisition, alarms, sequencer, app.mimic_, app.mainScreen_),
           output(app.ports_),
           scan(app.plant_, io, acquisition, sequencer, alarms, output, app.mimic_),
           mergeActions(app.plant_, app.mimic_, *app.env_.clock, [this](int row) { io.TenKeyLedOutPut(row); }),
@@ -51,6 +53,7 @@ struct Application::Parts {
           workDate(app.plant_, mimicModel, app.mainScreen_),
           mainScreen(app.plant_, app.mainScreen_, mimicModel, io.monitor(), confirm, code, workDate, app.settings_),
           keypad(app.plant_, io, commands, mimicModel) {
+        scan.attachDischarge(&discharge);
         keypad.attach(kMainScreenNo, mainScreen);
         keypad.attach(kConfirmDialogScreen, confirm);
         keypad.attach(kCodeDialogScreen, code);
@@ -62,6 +65,7 @@ struct Application::Parts {
     Acquisition acquisition;
     Alarms alarms;
     WeighingSequencer sequencer;
+    DischargeMixing discharge;
     PortOutputSink output;
     ScanCycle scan;
     PlanningMergeActions mergeActions;
