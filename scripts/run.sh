@@ -61,7 +61,7 @@ shopt -s nullglob
 for month in "$data"/Year*/MzSvD*.Mdb; do
   echo "--- ${month#"$data"/}"
   sqlite3 -header -column "$month" \
-    "SELECT WkD AS date, TN AS serial, PTm AS time, CAST(SN AS INTEGER) AS design, Na AS name,
+    "SELECT WkD AS date, CAST(TN AS INTEGER) AS serial, PTm AS time, CAST(SN AS INTEGER) AS design, Na AS name,
             M3 AS m3, CCt AS batch, CAST(CN AS INTEGER) AS truck
      FROM S ORDER BY WkD, TN;"
   sqlite3 "$month" "SELECT COUNT(*) || ' batches, ' || printf('%.2f', COALESCE(SUM(M3), 0)) || ' m3' FROM S;"

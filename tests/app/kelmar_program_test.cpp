@@ -102,6 +102,70 @@ TEST(KelmarProgram, ABadCommandLineShowsTheUsageAndExitsWithStatus2) {
     EXPECT_NE(help.out().find("--run-for"), std::string::npos);
 }
 
+TEST(KelmarProgram, AHeadlessRunWeighsStoresLogsAndPrintsAnOrderFromTheOffice) {
+    test::ScratchDataFolder folder;
+    auto shippingLine = PtyPair::create();
+    auto printerLine = PtyPair::create();
+    ASSERT_TRUE(shippingLine && printerLine);
+    auto officeEnd = shippingLine->takeMaster();
+    auto printerEnd = printerLine->takeMaster();
+    ShippingOfficePeer office(*officeEnd);
+
+    // The settings put the printer on port 1 and the shipping office on port 3.
+    const std::filesystem::path data = folder / "data";
+    ProgramRun run(folder.path(), {"--data-dir", data.string(), "--io", "sim", "--operator", "auto", "--link", "on",
+                                   "--speed", "60", "--headless", "--run-for", "300", "--stats", "--port",
+                                   "1=" + printerLine->slavePath(), "--port", "3=" + shippingLine->slavePath()});
+    std::string printed;
+    bool listSent = false;
+    const std::optional<int> status = run.wait(60, [&] {
+        office.pump();
+        // The office answers the program's first request with its list: one truck of 3 m³.
+        if (!listSent && office.answers().find('R') != std::string::npos) {
+            ASSERT_TRUE(office.sendOrderList({{{2524, 300, 4321, "서울 현장"}, {}, {}}}, true));
+            listSent = true;
+        }
+        printed += printerEnd->readAll().valueOr("");
+    });
+    office.pump();
+    printed += printerEnd->readAll().valueOr("");
+    ASSERT_EQ(status, 0) << run.out() << run.err();
+
+    // Asked for the list, acknowledged it, and reported the order finished.
+    EXPECT_NE(office.answers().find("RO"), std::string::npos) << office.answers();
+    EXPECT_NE(office.answers().find('N'), std::string::npos) << office.answers();
+
+    // Stored once in the month database of the run's working date, and logged.
+    std::vector<std::filesystem::path> months;
+    for (const auto& year : std::filesystem::directory_iterator(data)) {
+        if (year.path().filename().string().rfind("Year", 0) != 0) continue;
+        for (const auto& file : std::filesystem::directory_iterator(year.path())) months.push_back(file.path());
+    }
+    ASSERT_EQ(months.size(), 1u);
+    const std::vector<DbRow> rows = test::tableRows(months[0], productionSchema(), "S");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].integer("SN"), 2524);
+    EXPECT_EQ(rows[0].text("CCt"), "11");
+    EXPECT_DOUBLE_EQ(rows[0].real("M3"), 3);
+
+    std::size_t logLines = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data / "Data")) {
+        if (!entry.is_regular_file()) continue;
+        const std::string text = readFile(entry.path());
+        logLines += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    }
+    EXPECT_EQ(logLines, 1u);
+
+    // The printer was reset at start and printed the heading and the batch.
+    ASSERT_GE(printed.size(), 2u);
+    EXPECT_EQ(printed.substr(0, 2), "\x18\x18");
+    EXPECT_NE(cp949ToUtf8(printed).find("4321"), std::string::npos) << cp949ToUtf8(printed);
+
+    // Ended as the end of work ends it: the link switch stored for the next start.
+    EXPECT_NE(readFile(folder / "config/kelmar/settings.ini").find("ChehaOnOff=1"), std::string::npos);
+    EXPECT_NE(run.out().find("launch to first scan"), std::string::npos) << run.out();
+}
+
 TEST(KelmarProgram, AStopSignalEndsTheWorkAsIfItHadBeenConfirmed) {
     test::ScratchDataFolder folder;
     const std::filesystem::path settings = folder / "config/kelmar/settings.ini";
