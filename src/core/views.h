@@ -117,7 +117,7 @@ struct MimicView {
     GridView timeGrid;       // rows 1 belt and 2 mixing: column 1 the time ("@@@"), column 2 the elapsed seconds
     GridView truckGrid;      // row 1: the order last finished, in the order grid's columns
     GridView scaleSlotGrid;  // column per scale: row 1 its slot numbers, row 3 its bin numbers, two digits each
-    LabelView slumpDesign;   // design of the batch being mixed: number "0000" then "[spec]"; empty at load
+    LabelView slumpDesign;   // design of the batch being mixed: number "0000" then the design name in brackets; empty at load
     LabelView slumpClass;    // its volume class
     LabelView slumpCode;     // its code, "0000000000"
 

@@ -22,8 +22,8 @@ QFont screenFont(const std::string& name, double points, bool bold, double scale
     return font;
 }
 
-QFont screenFont(const FontSpec& spec, double scale) {
-    return screenFont(spec.name, spec.points > 0 ? spec.points : 9, spec.bold, scale);
+QFont screenFont(const FontSpec& font, double scale) {
+    return screenFont(font.name, font.points > 0 ? font.points : 9, font.bold, scale);
 }
 
 double fitScale(int desktopWidth, int desktopHeight) {

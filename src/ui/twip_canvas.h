@@ -25,7 +25,7 @@ QColor toQColor(Colour colour);
 /// 굴림체 Nanum Gothic Coding, 궁서 Nanum Myeongjo; any other name Nanum Gothic.
 /// The size is in points at the screens' 96 dots per inch, times `scale`.
 QFont screenFont(const std::string& name, double points, bool bold, double scale);
-QFont screenFont(const FontSpec& spec, double scale);
+QFont screenFont(const FontSpec& font, double scale);
 
 /// How far a window of the screens' size must shrink to fit two of them side
 /// by side on a desktop of `desktopWidth` × `desktopHeight` pixels; at most 1.
