@@ -15,10 +15,7 @@ constexpr const char* kScaleTable = "Sc";
 constexpr const char* kBinTable = "Bn";
 constexpr const char* kStampPattern = "yyyymmddhhmmss";
 
-Error logged(std::string message) {
-    diag().write("calibration", message);
-    return makeError(std::move(message));
-}
+Error logged(std::string message) { return loggedError("calibration", std::move(message)); }
 
 DbRow blankReserve() {
     DbRow row;

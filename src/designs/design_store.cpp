@@ -15,10 +15,7 @@ namespace {
 constexpr const char* kTable = "B";
 constexpr int kFieldWidth = 5;
 
-Error logged(std::string message) {
-    diag().write("designs", message);
-    return makeError(std::move(message));
-}
+Error logged(std::string message) { return loggedError("designs", std::move(message)); }
 
 Result<Database> openDesigns(const Plant& plant, const std::string& operation) {
     auto db = Database::open(designDatabasePath(plant), designSchema());

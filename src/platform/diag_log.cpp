@@ -149,4 +149,9 @@ ScopedDiagLog::ScopedDiagLog(DiagLog& log) : previous_(gCurrent.exchange(&log)) 
 
 ScopedDiagLog::~ScopedDiagLog() { gCurrent.store(previous_); }
 
+Error loggedError(std::string_view category, std::string message) {
+    diag().write(category, message);
+    return makeError(std::move(message));
+}
+
 }  // namespace kelmar

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
+
 namespace kelmar {
 
 class DiagLog {
@@ -63,6 +65,10 @@ private:
 
 /// The process-wide log that every module writes to.
 DiagLog& diag();
+
+/// Writes a failure to the process-wide log under its category and returns it as the
+/// error the caller passes on; every store reports its failures this way.
+Error loggedError(std::string_view category, std::string message);
 
 /// Used by tests: makes log the process-wide log until the guard ends, then restores the
 /// previous one.

@@ -24,10 +24,7 @@ namespace {
 
 constexpr const char* kCategory = "batch-log";
 
-Error logged(std::string message) {
-    diag().write(kCategory, message);
-    return makeError(std::move(message));
-}
+Error logged(std::string message) { return loggedError(kCategory, std::move(message)); }
 
 // Padded with blanks and cut to `width` characters (not bytes: a Korean name is never
 // split inside a character).

@@ -15,10 +15,7 @@ namespace {
 constexpr const char* kTable = "S";
 constexpr int kFieldWidth = 5;
 
-Error logged(std::string message) {
-    diag().write("production", message);
-    return makeError(std::move(message));
-}
+Error logged(std::string message) { return loggedError("production", std::move(message)); }
 
 bool isDateText(std::string_view date) {
     if (date.size() != 8) return false;
