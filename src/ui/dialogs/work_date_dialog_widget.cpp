@@ -1,6 +1,7 @@
 #include "ui/dialogs/work_date_dialog_widget.h"
 
-#include <QPalette>
+#include "ui/dialogs/dialog_frame.h"
+
 #include <functional>
 
 namespace kelmar::ui {
@@ -8,15 +9,10 @@ namespace {
 
 constexpr int kWidth = 7200;
 constexpr int kHeight = 3600;
-const Colour kDialogBack = rgb(0xEC, 0xEC, 0xEC);
-const Colour kButtonBack = rgb(0xC8, 0xCC, 0xD4);
-
 LabelWidget* label(TwipCanvas* canvas, RectTwips rect, double points, const std::string& text = {}) {
-    auto* l = new LabelWidget(canvas);
-    l->setFontSpec("굴림", points, true);
-    canvas->place(l, rect);
+    LabelWidget* l = dialogLabel(canvas, rect, points);
     if (!text.empty()) {
-        l->showView(LabelView{text, kBlack, kButtonBack, true});
+        l->showView(LabelView{text, kBlack, kDialogButtonBack, true});
         l->setFrame(true);
         l->setCursor(Qt::PointingHandCursor);
     }
@@ -27,13 +23,7 @@ LabelWidget* label(TwipCanvas* canvas, RectTwips rect, double points, const std:
 
 WorkDateDialogWidget::WorkDateDialogWidget(WorkDateDialog& dialog, QWidget* parent)
     : TwipCanvas(kWidth, kHeight, parent), dialog_(dialog) {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, toQColor(kDialogBack));
-    setPalette(palette);
-    setAutoFillBackground(true);
-    auto* title = label(this, {0, 0, kWidth, 450}, 10);
-    title->showView(LabelView{dialog_.view().caption, kWhite, rgb(0x20, 0x40, 0x80), true});
-    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    dressDialog(this, kWidth, dialog_.view().caption);
     year_ = label(this, {300, 1200, 2100, 600}, 14);
     month_ = label(this, {2550, 1200, 2100, 600}, 14);
     day_ = label(this, {4800, 1200, 2100, 600}, 14);
