@@ -50,5 +50,12 @@ PlantCommands& Application::commands() { return parts_->commands; }
 MainScreenModel& Application::mainScreenModel() { return parts_->mainScreen; }
 ConfirmDialog& Application::confirmDialog() { return parts_->confirm; }
 WorkDateDialog& Application::workDateDialog() { return parts_->workDate; }
+CodeDialog& Application::codeDialog() { return parts_->code; }
+RangeDialog& Application::rangeDialog() { return parts_->range; }
+YesNoDialog& Application::yesNoDialog() { return parts_->yesNo; }
+SpareLabelDialog& Application::spareLabelDialog() { return parts_->spareLabel; }
+DosingScreen& Application::dosingScreen() { return parts_->dosing; }
+AmmeterScreen& Application::ammeterScreen() { return parts_->ammeters; }
+EnvironmentScreen& Application::environmentScreen() { return parts_->environment; }
 
 }  // namespace kelmar

@@ -14,6 +14,13 @@ ScreenModels screenModelsOf(Application& app) {
     m.commands = &app.commands();
     m.confirm = &app.confirmDialog();
     m.workDate = &app.workDateDialog();
+    m.code = &app.codeDialog();
+    m.range = &app.rangeDialog();
+    m.yesNo = &app.yesNoDialog();
+    m.spareLabel = &app.spareLabelDialog();
+    m.dosing = &app.dosingScreen();
+    m.ammeters = &app.ammeterScreen();
+    m.environment = &app.environmentScreen();
     m.ioMonitor = &app.io().monitor();
     m.linkStatus = &app.linkStatus();
     return m;

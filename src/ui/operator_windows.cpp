@@ -35,12 +35,20 @@ std::map<std::string, MainWindow::Action> mainWindowActions(const ScreenModels& 
         a["cmdBuD"] = [s] { s->calibrationButton(); };
         a["cmdWater"] = [s] { s->waterRatioButton(); };
         a["cmdWork"] = [s] { s->workPanelButton(); };
+        a["cmdAm"] = [s] { s->ammeterButton(); };
         a["lblBelt"] = [s] { s->beltTimeLabel(); };
         a["lblWkDate"] = [s] { s->workDateLabel(); };
         a["lblOld"] = [s] { s->previousValueDoubleClick(); };
         a["cmdIoEnd"] = [s] { s->closeIoMonitor(); };
         a["cmdBNoDown"] = [s] { s->batchNumberDown(); };
         a["cmdBNoUp"] = [s] { s->batchNumberUp(); };
+        if (SpareLabelDialog* spare = m.spareLabel) {
+            for (int n = 1; n <= kSpareLabels; ++n) {
+                a[spareLabelName(n)] = [s, spare, n] {
+                    if (s->guardMain()) spare->open(n);
+                };
+            }
+        }
         for (int col = 0; col < kPrintColumns; ++col) {
             a["printCell" + std::to_string(col)] = [s, col] { s->printEntry().clickCell(col); };
         }
@@ -76,6 +84,39 @@ OperatorWindows::OperatorWindows(const ScreenModels& models, KeyHolder* keypad) 
     if (models.workDate) {
         workDate_ = new WorkDateDialogWidget(*models.workDate);
         main_->place(workDate_, {6000, 4200, 7200, 3600});
+    }
+    // The settings screens cover the main window below its title row.
+    if (models.dosing) {
+        dosing_ = new DosingWindow(*models.dosing);
+        main_->place(dosing_, {0, DosingWindow::kTop, DosingWindow::kWidth, DosingWindow::kHeight});
+    }
+    if (models.environment) {
+        environment_ = new EnvironmentWindow(*models.environment);
+        main_->place(environment_, {0, EnvironmentWindow::kTop, EnvironmentWindow::kWidth, EnvironmentWindow::kHeight});
+    }
+    if (models.ammeters) {
+        ammeters_ = new AmmeterWindow(*models.ammeters);
+        main_->place(ammeters_, {(kScreenWidthTwips - AmmeterWindow::kWidth) / 2, 1500, AmmeterWindow::kWidth,
+                                 AmmeterWindow::kHeight});
+    }
+    // The small dialogs stand in the middle of the main window, over whichever
+    // screen opened them.
+    const auto centred = [](int w, int h) { return RectTwips{(kScreenWidthTwips - w) / 2, 4200, w, h}; };
+    if (models.code) {
+        code_ = new CodeDialogWidget(*models.code);
+        main_->place(code_, centred(CodeDialogWidget::kWidth, CodeDialogWidget::kHeight));
+    }
+    if (models.range) {
+        range_ = new RangeDialogWidget(*models.range);
+        main_->place(range_, centred(RangeDialogWidget::kWidth, RangeDialogWidget::kHeight));
+    }
+    if (models.yesNo) {
+        yesNo_ = new YesNoDialogWidget(*models.yesNo);
+        main_->place(yesNo_, centred(YesNoDialogWidget::kWidth, YesNoDialogWidget::kHeight));
+    }
+    if (models.spareLabel) {
+        spareLabel_ = new SpareLabelDialogWidget(*models.spareLabel);
+        main_->place(spareLabel_, centred(SpareLabelDialogWidget::kWidth, SpareLabelDialogWidget::kHeight));
     }
     if (keypad) {
         keypad_ = std::make_unique<VirtualKeypad>(*keypad);
@@ -123,6 +164,12 @@ void OperatorWindows::refresh() {
     mimic_->refresh();
     if (confirm_) confirm_->refresh();
     if (workDate_) workDate_->refresh();
+    if (dosing_) dosing_->refresh();
+    if (ammeters_) ammeters_->refresh();
+    if (environment_) environment_->refresh();
+    for (SmallDialogWidget* d : std::initializer_list<SmallDialogWidget*>{code_, range_, yesNo_, spareLabel_}) {
+        if (d) d->refresh();
+    }
     if (keypad_) keypad_->refreshLamps();
 }
 

@@ -14,6 +14,10 @@
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
 #include "ui/dialogs/confirm_dialog_widget.h"
+#include "ui/dialogs/small_dialog_widgets.h"
+#include "ui/ammeter_window.h"
+#include "ui/dosing_window.h"
+#include "ui/environment_window.h"
 #include "ui/dialogs/work_date_dialog_widget.h"
 #include "ui/main_window.h"
 #include "ui/mimic_window.h"
@@ -35,6 +39,13 @@ struct ScreenModels {
     PlantCommands* commands = nullptr;
     ConfirmDialog* confirm = nullptr;
     WorkDateDialog* workDate = nullptr;
+    CodeDialog* code = nullptr;
+    RangeDialog* range = nullptr;
+    YesNoDialog* yesNo = nullptr;
+    SpareLabelDialog* spareLabel = nullptr;
+    DosingScreen* dosing = nullptr;
+    AmmeterScreen* ammeters = nullptr;
+    EnvironmentScreen* environment = nullptr;
     IoMonitorModel* ioMonitor = nullptr;
     const LinkStatusView* linkStatus = nullptr;
 };
@@ -60,6 +71,16 @@ public:
     MimicWindow& mimicWindow() { return *mimic_; }
     VirtualKeypad* keypad() { return keypad_.get(); }
     ConfirmDialogWidget* confirmDialog() { return confirm_; }
+    /// The small dialogs over the main screen and the screens laid on it; null
+    /// when the application has not the model.
+    CodeDialogWidget* codeDialog() { return code_; }
+    RangeDialogWidget* rangeDialog() { return range_; }
+    YesNoDialogWidget* yesNoDialog() { return yesNo_; }
+    SpareLabelDialogWidget* spareLabelDialog() { return spareLabel_; }
+    /// The settings screens laid over the main window; null without their model.
+    DosingWindow* dosingWindow() { return dosing_; }
+    AmmeterWindow* ammeterWindow() { return ammeters_; }
+    EnvironmentWindow* environmentWindow() { return environment_; }
 
 private:
     ScreenModels models_;
@@ -70,6 +91,13 @@ private:
     std::unique_ptr<KeyboardModels> keyboardModels_;
     ConfirmDialogWidget* confirm_ = nullptr;
     WorkDateDialogWidget* workDate_ = nullptr;
+    CodeDialogWidget* code_ = nullptr;
+    RangeDialogWidget* range_ = nullptr;
+    YesNoDialogWidget* yesNo_ = nullptr;
+    SpareLabelDialogWidget* spareLabel_ = nullptr;
+    DosingWindow* dosing_ = nullptr;
+    AmmeterWindow* ammeters_ = nullptr;
+    EnvironmentWindow* environment_ = nullptr;
 };
 
 }  // namespace kelmar::ui
