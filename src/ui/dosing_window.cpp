@@ -87,6 +87,9 @@ void DosingWindow::refresh() {
             place(capacity_, {300, 4800, gridWidth(v.capacityLayout), gridHeight(v.capacityLayout)});
             scale_->setLayout(v.scaleLayout);
             place(scale_, {300, 5300, gridWidth(v.scaleLayout), gridHeight(v.scaleLayout)});
+            for (QWidget* grid : {static_cast<QWidget*>(bin_), static_cast<QWidget*>(capacity_), static_cast<QWidget*>(scale_)}) {
+                grid->show();
+            }
             setFocus(Qt::OtherFocusReason);
         }
     }

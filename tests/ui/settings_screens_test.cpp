@@ -7,6 +7,7 @@
 #include "mimic_rig.h"
 #include "screens/ammeter_screen.h"
 #include "screens/dosing_screen.h"
+#include "screens/environment_screen.h"
 #include "ui_tests.h"
 
 namespace kelmar::uitest {
@@ -75,6 +76,31 @@ private slots:
         QTest::keyClick(w, Qt::Key_F8);
         r.windows->refresh();
         QVERIFY(!w->isVisible());
+        QCOMPARE(r.plant().ScreenNo, 1);
+    }
+
+    void environmentScreenSavesATimerAndAnOptionOnClose() {
+        AppRig r(false);
+        QTest::keyClick(&r.windows->mainWindow(), Qt::Key_F6);
+        r.windows->refresh();
+        ui::EnvironmentWindow* w = r.windows->environmentWindow();
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(r.plant().ScreenNo, kEnvironmentScreen);
+        QTest::mouseClick(w->choice(86, 2), Qt::LeftButton);  // "설정,계량,오차"
+        QTest::mouseClick(w->delayLabel(), Qt::LeftButton);
+        r.app->environmentScreen().clickTimerCell(4);
+        for (Qt::Key key : {Qt::Key_4, Qt::Key_Period, Qt::Key_5}) QTest::keyClick(w, key);
+        r.windows->refresh();
+        QVERIFY(r.windows->mainWindow().grab().save(snapshotPath(QStringLiteral("environment-typing.png"))));
+        QTest::keyClick(w, Qt::Key_Return);
+        r.windows->refresh();
+        QVERIFY(r.windows->mainWindow().grab().save(snapshotPath(QStringLiteral("environment.png"))));
+        QCOMPARE(r.plant().option(86), 0);
+        QTest::keyClick(w, Qt::Key_F8);
+        r.windows->refresh();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(r.plant().option(86), 2);
+        QCOMPARE(r.plant().settings.Timers[20], 4.5f);
         QCOMPARE(r.plant().ScreenNo, 1);
     }
 };
