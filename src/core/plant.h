@@ -355,9 +355,6 @@ struct Plant {
     // running totals for its truck total line.
     BatchRecord printRecord{};
     BatchRecord deliveryTotals{};
-    // The seconds ("ss") of the time that follows the last hand-entered batch, so the
-    // next delivery goes on from there; blank until the first delivery.
-    std::string CarriedSeconds;
 };
 
 }  // namespace kelmar

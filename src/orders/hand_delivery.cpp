@@ -35,7 +35,7 @@ std::string deliveryClock(double t) {
 }
 
 DeliveryResult processDelivery(Plant& plant, const Clock& clock, MimicView& mimic, const DeliveryEntry& entry,
-                               DeliveryMode mode) {
+                               DeliveryMode mode, std::string& carriedSeconds) {
     using namespace planning;
     DeliveryResult result;
 
@@ -61,8 +61,8 @@ DeliveryResult processDelivery(Plant& plant, const Clock& clock, MimicView& mimi
                                   ? entry.startTime
                                   : formatDate(now, "hhmm");
     plant.random.discard(now.second + static_cast<int>(val(start.substr(2, 2))));
-    if (plant.CarriedSeconds.find_first_not_of(' ') == std::string::npos) plant.CarriedSeconds = formatNumber(now.second, "00");
-    const double firstTime = clockSeconds(start + plant.CarriedSeconds);
+    if (carriedSeconds.find_first_not_of(' ') == std::string::npos) carriedSeconds = formatNumber(now.second, "00");
+    const double firstTime = clockSeconds(start + carriedSeconds);
 
     // 6. The truck total's sums.
     BatchRecord& totals = plant.deliveryTotals;
@@ -126,7 +126,7 @@ DeliveryResult processDelivery(Plant& plant, const Clock& clock, MimicView& mimi
     // 13. The next delivery starts where this one ended.
     const std::string next = deliveryClock(firstTime + n * interval);
     result.nextStartTime = next.substr(0, 4);
-    plant.CarriedSeconds = next.substr(4, 2);
+    carriedSeconds = next.substr(4, 2);
     return result;
 }
 

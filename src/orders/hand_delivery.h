@@ -45,8 +45,10 @@ struct DeliveryResult {
 /// moisture and water as planning does, the batch counters advanced, each batch stored
 /// with `saveManualRecord` (save mode only) and printed from `printRecord`. The mimic's
 /// day totals are shown. Called by the main screen's "저장/출력" and "출력" buttons.
+/// `carriedSeconds` is the hand entry's carried seconds ("ss" of the time that
+/// follows the last batch, blank before the first delivery); it is read and advanced.
 DeliveryResult processDelivery(Plant& plant, const Clock& clock, MimicView& mimic, const DeliveryEntry& entry,
-                               DeliveryMode mode);
+                               DeliveryMode mode, std::string& carriedSeconds);
 
 /// The time `t` seconds after midnight as "hhmmss", wrapping past midnight.
 std::string deliveryClock(double t);

@@ -136,7 +136,7 @@ bool PrintEntry::deliver(DeliveryMode mode) {
     if (val(time) == 0) time = formatDate(clock_->now(), "hhmm");
 
     const DeliveryEntry entry{code, grid.at(0, kPrintNameCol), volume, val(grid.at(0, kPrintNumberCol)), time};
-    const DeliveryResult result = processDelivery(plant_, *clock_, *mimic_, entry, mode);
+    const DeliveryResult result = processDelivery(plant_, *clock_, *mimic_, entry, mode, carriedSeconds_);
     if (result.processed) {
         time = result.nextStartTime;
         main_.labels["lblBNo"].text = formatNumber(plant_.BatchNo, "0");

@@ -94,6 +94,7 @@ private:
     NumericEntry box_;
     PrintEntryView view_;
     const Clock* clock_ = nullptr;
+    std::string carriedSeconds_;  // seconds of the time after the last delivery's last batch
     MimicView* mimic_ = nullptr;
 };
 

@@ -44,7 +44,8 @@ protected:
     }
 
     DeliveryResult deliver(double code, double volume, const std::string& start, DeliveryMode mode) {
-        return processDelivery(plant, clock, mimic, DeliveryEntry{code, "25-18.0-120", volume, 4321, start}, mode);
+        return processDelivery(plant, clock, mimic, DeliveryEntry{code, "25-18.0-120", volume, 4321, start}, mode,
+                               carried);
     }
 
     std::vector<DbRow> rows() {
@@ -56,6 +57,7 @@ protected:
     ScratchDataFolder folder;
     Plant plant;
     MimicView mimic;
+    std::string carried;
     VirtualClock clock{DateTime{2026, 12, 12, 8, 30, 17, 0}};
 };
 
@@ -65,7 +67,7 @@ TEST_F(HandDelivery, SavedBatchesHoldTheirSetValuesAsWeighedAndArePrintedWithThe
     EXPECT_EQ(result.batches, 3);
     EXPECT_EQ(result.failedWrites, 0);
     EXPECT_EQ(result.nextStartTime, "0808");  // 08:05:17 + 3 × 56 s = 08:08:05
-    EXPECT_EQ(plant.CarriedSeconds, "05");
+    EXPECT_EQ(carried, "05");
     EXPECT_EQ(plant.BatchNo, 3);
     EXPECT_EQ(plant.DaySerial, 3);
     EXPECT_DOUBLE_EQ(plant.DayVolume, 6);
@@ -112,7 +114,7 @@ TEST_F(HandDelivery, BatchTimesFollowTheStartAndTheCarriedSecondsAcrossMidnight)
     };
     for (const Case& c : cases) {
         plant.OutQueue.clear();
-        plant.CarriedSeconds = c.carried;
+        carried = c.carried;
         const DeliveryResult result = deliver(25, c.volume, c.start, DeliveryMode::SaveAndPrint);
         ASSERT_EQ(result.batches, static_cast<int>(c.times.size())) << c.start;
         const std::vector<DbRow> stored = rows();
@@ -121,7 +123,7 @@ TEST_F(HandDelivery, BatchTimesFollowTheStartAndTheCarriedSecondsAcrossMidnight)
             EXPECT_EQ(stored[stored.size() - c.times.size() + i].text("PTm"), c.times[i]) << c.start << " batch " << i + 1;
         }
         EXPECT_EQ(result.nextStartTime, c.next) << c.start;
-        EXPECT_EQ(plant.CarriedSeconds, c.carriedAfter) << c.start;
+        EXPECT_EQ(carried, c.carriedAfter) << c.start;
     }
 }
 
@@ -132,7 +134,7 @@ TEST_F(HandDelivery, PrintOnlyAndAnUnknownDesign) {
     EXPECT_TRUE(plant.OutQueue.empty());
     EXPECT_TRUE(rows().empty());
     EXPECT_EQ(plant.BatchNo, 40);
-    EXPECT_TRUE(plant.CarriedSeconds.empty());
+    EXPECT_TRUE(carried.empty());
 
     const DeliveryResult printedOnly = deliver(25, 6, "0805", DeliveryMode::PrintOnly);
     EXPECT_TRUE(printedOnly.processed);
