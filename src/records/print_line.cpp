@@ -212,8 +212,7 @@ std::string truckTotalLine(const std::vector<PrintColumn>& columns, const PrintS
     std::string out;
     for (const PrintColumn& c : columns) {
         switch (c.kind) {
-            // The unit column is blank on a batch line; a hand-entered batch carries
-            // its mark there, under the unit letter of the heading.
+            // A hand-entered delivery's total is marked as its batch lines are.
             case PrintColumnKind::Unit: out += src.handEntered ? std::string(" ") + kHandEnteredMark : "  "; break;
             case PrintColumnKind::Date: out += blanks(c.gap) + "Car'T"; break;
             case PrintColumnKind::Volume: out += blanks(c.gap) + formatNumber(decimalOf(src.totals.M3), "0.00"); break;

@@ -2,6 +2,7 @@
 
 #include <QPalette>
 #include <algorithm>
+#include <iterator>
 
 #include "ui/dialogs/dialog_frame.h"
 
@@ -19,7 +20,7 @@ const Colour kButtonBack = rgb(0xC8, 0xCC, 0xD4);
 const char* const kInputHeadings[kDesignFieldCount] = {"코드", "골재", "강도", "슬럼프", "시간", "Wr", "용량", "계절"};
 const int kInputWidths[kDesignFieldCount] = {900, 700, 900, 900, 800, 600, 900, 700};
 
-LabelWidget* button(TwipCanvas* canvas, RectTwips rect, const std::string& caption) {
+LabelWidget* makeButton(TwipCanvas* canvas, RectTwips rect, const std::string& caption) {
     LabelWidget* b = dialogLabel(canvas, rect, 11);
     b->setFrame(true);
     b->setCursor(Qt::PointingHandCursor);
@@ -43,7 +44,7 @@ DesignEditorWidget::DesignEditorWidget(DesignEditorModel& model, QWidget* parent
         model_.chooseSeries(index);
         refresh();
     });
-    side_ = button(this, {2500, 600, 700, 420}, "앞");
+    side_ = makeButton(this, {2500, 600, 700, 420}, "앞");
     connect(side_, &LabelWidget::clicked, this, [this] {
         model_.toggleFilterSide();
         refresh();
@@ -77,15 +78,15 @@ DesignEditorWidget::DesignEditorWidget(DesignEditorModel& model, QWidget* parent
     quantities_->setRightAligned(true);
     place(quantities_, {kQuantityLeft, kListTop, 4200, kListHeight});
     connect(quantities_, &GridWidget::cellClicked, this, [this](int row, int) {
-        const int slots = static_cast<int>(model_.view().quantities.size());
-        if (row >= 1 && row <= slots) model_.clickQuantity(row);
-        else if (row == slots + 1) model_.clickQuantity(kDesignSaveRow);
+        const int slotCount = static_cast<int>(model_.view().quantities.size());
+        if (row >= 1 && row <= slotCount) model_.clickQuantity(row);
+        else if (row == slotCount + 1) model_.clickQuantity(kDesignSaveRow);
         refresh();
     });
 
-    deleteOne_ = button(this, {7200, kInputTop, 2200, 600}, "배합삭제");
-    deleteAll_ = button(this, {9600, kInputTop, 2600, 600}, "전체배합삭제");
-    close_ = button(this, {12400, kInputTop, 2000, 600}, "닫기 (F8)");
+    deleteOne_ = makeButton(this, {7200, kInputTop, 2200, 600}, "배합삭제");
+    deleteAll_ = makeButton(this, {9600, kInputTop, 2600, 600}, "전체배합삭제");
+    close_ = makeButton(this, {12400, kInputTop, 2000, 600}, "닫기 (F8)");
     connect(deleteOne_, &LabelWidget::clicked, this, [this] {
         model_.deleteDesign();
         refresh();
@@ -105,8 +106,8 @@ DesignEditorWidget::DesignEditorWidget(DesignEditorModel& model, QWidget* parent
     dressDialog(question_, 9000, "확인");
     place(question_, {5100, 4200, 9000, 3000});
     questionText_ = dialogLabel(question_, {300, 600, 8400, 1200}, 12);
-    yes_ = button(question_, {1800, 2100, 2400, 600}, "예 (F1)");
-    no_ = button(question_, {4800, 2100, 2400, 600}, "아니오 (F2)");
+    yes_ = makeButton(question_, {1800, 2100, 2400, 600}, "예 (F1)");
+    no_ = makeButton(question_, {4800, 2100, 2400, 600}, "아니오 (F2)");
     connect(yes_, &LabelWidget::clicked, this, [this] {
         model_.answer(true);
         refresh();
@@ -149,22 +150,22 @@ void DesignEditorWidget::refresh() {
     for (int c = 0; c < kDesignFieldCount; ++c) inputGrid_.at(1, c) = v.fields[static_cast<std::size_t>(c)];
     input_->showGrid(inputGrid_, v.inQuantities ? -1 : 1, v.inQuantities ? -1 : v.field);
 
-    const int slots = static_cast<int>(v.quantities.size());
-    quantityGrid_.resize(slots + 2, 2);
+    const int slotCount = static_cast<int>(v.quantities.size());
+    quantityGrid_.resize(slotCount + 2, 2);
     quantityGrid_.at(0, 0) = "재료";
     quantityGrid_.at(0, 1) = "㎥당";
-    for (int k = 1; k <= slots; ++k) {
+    for (int k = 1; k <= slotCount; ++k) {
         quantityGrid_.at(k, 0) = v.slotNames[static_cast<std::size_t>(k - 1)];
         quantityGrid_.at(k, 1) = v.quantities[static_cast<std::size_t>(k - 1)];
     }
-    quantityGrid_.at(slots + 1, 0) = "저 장";
-    quantityGrid_.at(slots + 1, 1) = "Enter";
+    quantityGrid_.at(slotCount + 1, 0) = "저 장";
+    quantityGrid_.at(slotCount + 1, 1) = "Enter";
     GridLayout quantityLayout;
     quantityLayout.font = FontSpec{"굴림체", 11, true};
-    quantityLayout.rowHeights.assign(static_cast<std::size_t>(slots + 2), kRow);
+    quantityLayout.rowHeights.assign(static_cast<std::size_t>(slotCount + 2), kRow);
     quantityLayout.colWidths = {1800, 2100};
     quantities_->setLayout(quantityLayout);
-    const int cursorRow = v.quantityRow == kDesignSaveRow ? slots + 1 : v.quantityRow;
+    const int cursorRow = v.quantityRow == kDesignSaveRow ? slotCount + 1 : v.quantityRow;
     quantities_->showGrid(quantityGrid_, v.inQuantities ? cursorRow : -1, v.inQuantities ? 1 : -1);
 
     EntryBoxView box;

@@ -38,10 +38,10 @@ OrderStripWidget::OrderStripWidget(OrderEntryModel& model, const int& focusSlot,
     caption_->setFontSpec("굴림", 9, true);
     ok_ = stripLabel(this, {7485, 0, 900, kStripHeight});
     cancel_ = stripLabel(this, {8385, 0, 900, kStripHeight});
-    const std::pair<LabelWidget*, int> slots[] = {{code_, kSlotOrderCode},
+    const std::pair<LabelWidget*, int> editable[] = {{code_, kSlotOrderCode},
                                                   {volume_, kSlotOrderVolume},
                                                   {truck_, kSlotOrderTruck}};
-    for (const auto& [label, slot] : slots) {
+    for (const auto& [label, slot] : editable) {
         label->setCursor(Qt::IBeamCursor);
         connect(label, &LabelWidget::clicked, this, [this, s = slot] {
             model_.focus(s);
@@ -73,12 +73,13 @@ LabelWidget* OrderStripWidget::field(int slot) const {
 
 void OrderStripWidget::refresh() {
     const OrderEntryView& v = model_.view();
-    if (isVisible() != v.open) setVisible(v.open);
-    if (!v.open) return;
-    if (shownTop_ != v.topTwips) {
+    // Placing re-parents, which hides: the strip moves first, then shows.
+    if (v.open && shownTop_ != v.topTwips) {
         shownTop_ = v.topTwips;
         window_->place(this, {kStripLeft, v.topTwips, kStripWidth, kStripHeight});
     }
+    if (isVisible() != v.open) setVisible(v.open);
+    if (!v.open) return;
     raise();
     const auto back = [this](int slot, Colour normal) { return focusSlot_ == slot ? kFocusBack : normal; };
     // A field being typed shows its caret; the others their values.

@@ -110,7 +110,8 @@ TEST_F(HandFunctions, ADesignTypedOnThePanelIsWeighedToTheTruckAndAHandDeliveryI
     // F3, then the design 0031 with the first seeded design's quantities.
     tap(keys::function(3));
     ASSERT_EQ(plant.ScreenNo, kDesignScreenNo);
-    type("0031" "25" "18.0" "120" + formatNumber(seed.mixSeconds, "0") + "E" + "0");
+    const std::string mixing = formatNumber(seed.mixSeconds, "0");
+    type("0031" "25" "18.0" "120" + mixing + (mixing.size() < 3 ? "E" : "") + "0");
     ASSERT_TRUE(app->designEditor().view().inQuantities);
     for (int k = 1; k <= plant.MaterialCount; ++k) {
         const int bin = plant.material(k).BinNo;
@@ -154,11 +155,16 @@ TEST_F(HandFunctions, ADesignTypedOnThePanelIsWeighedToTheTruckAndAHandDeliveryI
     EXPECT_EQ(rows[0].integer("Sp1"), 0);
     EXPECT_DOUBLE_EQ(rows[0].real("CN"), 77);
     std::string printed = printedText();
-    const auto weighedAt = printed.find("25-18.0-120");
-    ASSERT_NE(weighedAt, std::string::npos) << printed;
-    const auto weighedStart = printed.rfind('\n', weighedAt) + 1;
-    const std::string weighedLine = printed.substr(weighedStart, weighedAt - weighedStart);
-    EXPECT_NE(weighedLine.find("  31 "), std::string::npos) << weighedLine;
+    // The weighed batch's line: design 31, truck 77, 3.00 m³, no mark.
+    std::string weighedLine;
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" 31 ") != std::string::npos && line.find(" 77 ") != std::string::npos &&
+            line.find(" 3.00 ") != std::string::npos) {
+            weighedLine = line;
+        }
+    }
+    ASSERT_FALSE(weighedLine.empty()) << printed;
     EXPECT_EQ(weighedLine.substr(0, 2), "  ") << "a weighed batch carries no mark";
     EXPECT_TRUE(plant.orders[1].empty()) << "the finished order left the queue";
 

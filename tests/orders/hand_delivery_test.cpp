@@ -29,6 +29,8 @@ protected:
         plant.WorkDate = "20261212";
         plant.settings.Limits[2] = 16;  // the mixer gate's open time: 40 s mixing + 16 = 56 s a batch
         plant.settings.Limits[3] = 30;
+        plant.settings.Options[86] = 2;  // set, weighed and tolerance lines
+        plant.settings.Options[87] = 1;  // the truck total after the last batch
         titleSet(plant);
         design(25, "2.5", {{1, 800}, {6, 700}, {7, 200}, {11, 300}, {12, 25.5}, {16, 150}, {21, 2.35}});
     }
@@ -143,7 +145,7 @@ TEST_F(HandDelivery, PrintOnlyAndAnUnknownDesign) {
     EXPECT_EQ(plant.DayVolume, 0);
     EXPECT_TRUE(rows().empty());
     const std::string text = test::printed(plant);
-    EXPECT_NE(text.find("  M"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("\n ") + kHandEnteredMark + " "), std::string::npos) << text;
     EXPECT_NE(text.find("Car'T"), std::string::npos) << text;
 }
 

@@ -114,7 +114,7 @@ TEST_F(DesignEditor, ACodeThatExistsLoadsTheDesignAndANewCodeResetsTheFields) {
     EXPECT_EQ(field(kFieldMixTime), "40");
     EXPECT_EQ(field(kFieldCapacity), "2.50");
     EXPECT_EQ(quantity(1), " 1000");  // G1
-    EXPECT_EQ(quantity(9), " 2.45");  // AD1 on two decimals
+    EXPECT_EQ(quantity(10), " 2.45");  // AD1 on two decimals
     EXPECT_EQ(editor.view().field, kFieldSize);
 
     editor.clickField(kFieldCode);
