@@ -41,6 +41,8 @@ class DosingScreen;
 class AmmeterScreen;
 class EnvironmentScreen;
 class MainScreenModel;
+class DesignEditorModel;
+class OrderEntryModel;
 
 /// Periods of the three ticks, ms.
 inline constexpr int kScanPeriodMs = 30;
@@ -130,6 +132,9 @@ public:
     DosingScreen& dosingScreen();
     AmmeterScreen& ammeterScreen();
     EnvironmentScreen& environmentScreen();
+    /// The mix design screen and the manual order entry strip.
+    DesignEditorModel& designEditor();
+    OrderEntryModel& orderEntry();
 
 private:
     struct Parts;

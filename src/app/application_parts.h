@@ -21,6 +21,7 @@
 #include "screens/dialogs/range_dialog.h"
 #include "screens/dialogs/spare_label_dialog.h"
 #include "screens/dialogs/yes_no_dialog.h"
+#include "screens/design_editor_model.h"
 #include "screens/dialogs/work_date_dialog.h"
 #include "calibration/ammeter_store.h"
 #include "screens/ammeter_screen.h"
@@ -29,6 +30,7 @@
 #include "screens/keypad_dispatcher.h"
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
+#include "screens/order_entry_model.h"
 #include "screens/port_settings_model.h"
 
 namespace kelmar {
@@ -62,6 +64,8 @@ struct Application::Parts {
           spareLabel(app.plant_, app.mainScreen_),
           workDate(app.plant_, mimicModel, app.mainScreen_),
           mainScreen(app.plant_, app.mainScreen_, mimicModel, io.monitor(), confirm, code, workDate, app.settings_),
+          designs(app.plant_, *app.env_.clock, app.mainScreen_, screenFocus),
+          orderEntry(app.plant_, app.mainScreen_, app.mimic_, mergeActions, screenFocus),
           keypad(app.plant_, io, commands, mimicModel),
           dosing(app.plant_, app.mainScreen_, dosingStoreWriters()),
           ammeters(app.plant_, mimicModel,
@@ -79,6 +83,11 @@ struct Application::Parts {
         mainScreen.setScreenOpener(Screen::Ammeters, [this] { ammeters.open(); });
         keypad.attach(kEnvironmentScreen, environment);
         mainScreen.setScreenOpener(Screen::Environment, [this] { environment.open(); });
+        keypad.attach(kDesignScreenNo, designs);
+        keypad.attach(kOrderEntryScreenNo, orderEntry);
+        mainScreen.setScreenOpener(Screen::MixDesigns, [this] { designs.open(); });
+        mainScreen.setScreenOpener(Screen::OrderEntry, [this] { orderEntry.open(); });
+        mainScreen.printEntry().connectDelivery(*app.env_.clock, app.mimic_);
         scan.setKeypadPass([this] { keypad.pass(); });
     }
 
@@ -103,6 +112,9 @@ struct Application::Parts {
     SpareLabelDialog spareLabel;
     WorkDateDialog workDate;
     MainScreenModel mainScreen;
+    FocusRequest screenFocus;  // where the design screen and the order strip want the focus
+    DesignEditorModel designs;
+    OrderEntryModel orderEntry;
     KeypadDispatcher keypad;
     DosingScreen dosing;
     AmmeterScreen ammeters;

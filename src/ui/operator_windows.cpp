@@ -49,6 +49,8 @@ std::map<std::string, MainWindow::Action> mainWindowActions(const ScreenModels& 
                 };
             }
         }
+        a["cmdSavePrint"] = [s] { s->savePrintButton(); };
+        a["cmdPrintOnly"] = [s] { s->printButton(); };
         for (int col = 0; col < kPrintColumns; ++col) {
             a["printCell" + std::to_string(col)] = [s, col] { s->printEntry().clickCell(col); };
         }
@@ -99,6 +101,11 @@ OperatorWindows::OperatorWindows(const ScreenModels& models, KeyHolder* keypad) 
         main_->place(ammeters_, {(kScreenWidthTwips - AmmeterWindow::kWidth) / 2, 1500, AmmeterWindow::kWidth,
                                  AmmeterWindow::kHeight});
     }
+    if (models.designs) {
+        // The design screen covers the main screen while it is open.
+        designs_ = new DesignEditorWidget(*models.designs);
+        main_->place(designs_, {0, 0, kScreenWidthTwips, kScreenHeightTwips});
+    }
     // The small dialogs stand in the middle of the main window, over whichever
     // screen opened them.
     const auto centred = [](int w, int h) { return RectTwips{(kScreenWidthTwips - w) / 2, 4200, w, h}; };
@@ -117,6 +124,9 @@ OperatorWindows::OperatorWindows(const ScreenModels& models, KeyHolder* keypad) 
     if (models.spareLabel) {
         spareLabel_ = new SpareLabelDialogWidget(*models.spareLabel);
         main_->place(spareLabel_, centred(SpareLabelDialogWidget::kWidth, SpareLabelDialogWidget::kHeight));
+    }
+    if (models.orderEntry && models.plant) {
+        orderStrip_ = new OrderStripWidget(*models.orderEntry, models.plant->FocusSlot, mimic_.get());
     }
     if (keypad) {
         keypad_ = std::make_unique<VirtualKeypad>(*keypad);
@@ -167,6 +177,9 @@ void OperatorWindows::refresh() {
     if (dosing_) dosing_->refresh();
     if (ammeters_) ammeters_->refresh();
     if (environment_) environment_->refresh();
+    if (designs_) designs_->refresh();
+    if (orderStrip_) orderStrip_->refresh();
+    // The dialogs last: they stand above whichever screen opened them.
     for (SmallDialogWidget* d : std::initializer_list<SmallDialogWidget*>{code_, range_, yesNo_, spareLabel_}) {
         if (d) d->refresh();
     }

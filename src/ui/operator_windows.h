@@ -18,9 +18,11 @@
 #include "ui/ammeter_window.h"
 #include "ui/dosing_window.h"
 #include "ui/environment_window.h"
+#include "ui/design_editor_widget.h"
 #include "ui/dialogs/work_date_dialog_widget.h"
 #include "ui/main_window.h"
 #include "ui/mimic_window.h"
+#include "ui/order_strip_widget.h"
 #include "ui/virtual_keypad.h"
 
 namespace kelmar::ui {
@@ -48,6 +50,8 @@ struct ScreenModels {
     EnvironmentScreen* environment = nullptr;
     IoMonitorModel* ioMonitor = nullptr;
     const LinkStatusView* linkStatus = nullptr;
+    DesignEditorModel* designs = nullptr;
+    OrderEntryModel* orderEntry = nullptr;
 };
 
 /// What a click on each control of the main window does, by the control's name.
@@ -81,6 +85,8 @@ public:
     DosingWindow* dosingWindow() { return dosing_; }
     AmmeterWindow* ammeterWindow() { return ammeters_; }
     EnvironmentWindow* environmentWindow() { return environment_; }
+    DesignEditorWidget* designEditor() { return designs_; }
+    OrderStripWidget* orderStrip() { return orderStrip_; }
 
 private:
     ScreenModels models_;
@@ -98,6 +104,8 @@ private:
     DosingWindow* dosing_ = nullptr;
     AmmeterWindow* ammeters_ = nullptr;
     EnvironmentWindow* environment_ = nullptr;
+    DesignEditorWidget* designs_ = nullptr;
+    OrderStripWidget* orderStrip_ = nullptr;
 };
 
 }  // namespace kelmar::ui
