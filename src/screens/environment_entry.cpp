@@ -145,7 +145,7 @@ void EnvironmentScreen::rightClickName(int row) {
     escapeKey();
     view_.timerRow = row;
     view_.textBox = EnvironmentScreenView::TextBox::Name;
-    view_.text = view_.timers.at(row, 1);
+    view_.text.clear();
 }
 
 void EnvironmentScreen::clickMessage(int row) {
@@ -169,7 +169,7 @@ void EnvironmentScreen::commitText() {
     view_.text.clear();
     if (box == EnvironmentScreenView::TextBox::Name) {
         // The name is printed in a column of 20 bytes and fits the output's label.
-        if (!fitsCodePage949(text, kAuxNameBytes)) return;
+        if (text.empty() || !fitsCodePage949(text, kAuxNameBytes)) return;
         plant_.settings.Texts[nameText(view_.timerRow)] = text;
         view_.timers.at(view_.timerRow, 1) = text;
     } else {

@@ -172,12 +172,13 @@ TEST(EnvironmentScreen, PreviewFollowsTheBoxesAndSpacing) {
     r.screen.clickChoice(24, -1); // G1S1
     const GridView& p = r.screen.view().preview;
     const int d = r.screen.view().options[2];
-    EXPECT_EQ(p.at(1, 1), std::string(d, ' ') + "B.NO");
-    EXPECT_EQ(p.at(2, 1), std::string(d, ' ') + "0000");
+    // "DATE" is always printed: its box is hidden and stays ticked.
+    EXPECT_EQ(p.at(1, 1), std::string(d, ' ') + " DATE" + std::string(d, ' ') + "B.NO");
+    EXPECT_EQ(p.at(2, 1), std::string(d, ' ') + "00-00" + std::string(d, ' ') + "0000");
     EXPECT_EQ(p.at(1, 2), std::string(r.screen.view().options[3], ' ') + "MOG1");
     EXPECT_EQ(p.at(1, 3), std::string(r.screen.view().options[4], ' ') + "G1S1");
     const std::string gap(r.screen.view().options[5], ' ');
-    EXPECT_EQ(p.at(1, 4), gap + " G1 " + gap + " G2 " + gap + " S1 " + gap + "  W1 ");
+    EXPECT_EQ(p.at(1, 4), gap + "G1  " + gap + "G2  " + gap + "S1  " + gap + " W1  ");
     EXPECT_EQ(p.at(2, 4), gap + "0000" + gap + "0000" + gap + "0000" + gap + "000.0");
 }
 
