@@ -73,6 +73,11 @@ bool KeyboardModels::designKey(int qtKey) {
         case Qt::Key_Down: return d->press(EntryKey::Down);
         case Qt::Key_Up: return d->press(EntryKey::Up);
         case Qt::Key_Escape: d->escape(); return true;
+        case Qt::Key_F2:
+            // As the keypad's F2: an open box closes without committing.
+            if (!d->view().boxOpen) return false;
+            d->escape();
+            return true;
         case Qt::Key_F8: d->close(); return true;
         default: return false;
     }
