@@ -59,6 +59,11 @@ bool designKey(DesignEditorModel& d, PcKey key, int digit) {
         case PcKey::Down: return d.press(EntryKey::Down);
         case PcKey::Up: return d.press(EntryKey::Up);
         case PcKey::Escape: d.escape(); return true;
+        case PcKey::F2:
+            // As the keypad's F2: an open box closes without committing.
+            if (!d.view().boxOpen) return false;
+            d.escape();
+            return true;
         case PcKey::F8: d.close(); return true;
         default: return false;
     }

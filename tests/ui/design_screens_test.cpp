@@ -50,6 +50,35 @@ private slots:
         QVERIFY(!screen->isVisible());
     }
 
+    void keyboardOnARealPanelWorksBothScreens() {
+        AppRig r(false);
+        if (r.plant().ShippingLinkOn) r.app->commands().switchShippingLink();
+        QWidget* main = &r.windows->mainWindow();
+        QTest::keyClick(main, Qt::Key_F3);
+        r.settle();
+        QCOMPARE(r.plant().ScreenNo, kDesignScreenNo);
+        for (Qt::Key key : {Qt::Key_0, Qt::Key_0, Qt::Key_3, Qt::Key_1}) QTest::keyClick(main, key);
+        r.settle();
+        QCOMPARE(r.app->designEditor().view().fields[kFieldCode], std::string("0031"));
+        QCOMPARE(r.app->designEditor().view().field, static_cast<int>(kFieldSize));
+        QTest::keyClick(main, Qt::Key_F8);
+        r.settle();
+        QCOMPARE(r.plant().ScreenNo, 1);
+
+        QTest::mouseClick(r.windows->mainWindow().control("출하지령"), Qt::LeftButton);
+        r.settle();
+        QCOMPARE(r.plant().ScreenNo, kOrderEntryScreenNo);
+        const std::string code = formatNumber(val(r.plant().designTable.at(0).SN), "0000");
+        for (char c : code + "300" + "5") QTest::keyClick(main, static_cast<Qt::Key>(Qt::Key_0 + (c - '0')));
+        QTest::keyClick(main, Qt::Key_Return);
+        r.settle();
+        QCOMPARE(r.plant().FocusSlot, kSlotOrderOk);
+        QTest::keyClick(main, Qt::Key_Return);  // Enter on OK presses it
+        r.settle();
+        QCOMPARE(r.plant().ScreenNo, 1);
+        QCOMPARE(r.plant().orders[1].CarNo, 5.0F);
+    }
+
     void orderStripOverTheMimic() {
         AppRig r;
         if (r.plant().ShippingLinkOn) r.app->commands().switchShippingLink();
