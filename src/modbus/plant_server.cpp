@@ -87,6 +87,8 @@ void PlantServer::dropClient(std::size_t index) {
 
 void PlantServer::serve(int waitMs) {
     if (ctx_ == nullptr) return;
+    // The silence so far is judged before anything new is taken in.
+    watchdog();
     fd_set ready;
     FD_ZERO(&ready);
     FD_SET(listenSocket_, &ready);
@@ -104,13 +106,13 @@ void PlantServer::serve(int waitMs) {
             if (socket != -1) {
                 clients_.push_back(socket);
                 ++accepted_;
+                lastRequestAt_ = clock_.monotonicSeconds();  // a new controller is not silent yet
             }
         }
         for (std::size_t i = clients_.size(); i-- > 0;) {
             if (FD_ISSET(clients_[i], &ready)) handle(static_cast<int>(i));
         }
     }
-    watchdog();
 }
 
 void PlantServer::handle(int index) {

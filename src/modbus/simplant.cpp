@@ -112,7 +112,7 @@ std::string simplantUsage() {
            "  --run-for S        end after S seconds of plant time\n"
            "  --help             this text\n"
            "\n"
-           "Faults: " +
+           "Faults: ") +
            std::string(faultNamesText()) +
            ";\n"
            "the link: link-exceptions, link-drop, link-silent, link-slow\n";

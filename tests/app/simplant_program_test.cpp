@@ -30,6 +30,16 @@ int listeningPort(test::ProcessRun& plant, double limitS) {
     return port;
 }
 
+// True once the day's batch log holds a line: the batch has been stored.
+bool batchLogged(const std::filesystem::path& data) {
+    std::error_code ec;
+    if (!std::filesystem::exists(data / "Data", ec)) return false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data / "Data", ec)) {
+        if (entry.is_regular_file() && test::fileText(entry.path()).find('\n') != std::string::npos) return true;
+    }
+    return false;
+}
+
 TEST(SimplantProgram, RefusesAnOpenAddressABadMapAndAnUnknownFault) {
     test::ScratchDataFolder folder;
     const std::filesystem::path badMap = folder / "bad.ini";
@@ -68,7 +78,7 @@ TEST(SimplantProgram, KelmarRefusesAMapThatLeavesOutARowItsPlantUses) {
 
 TEST(SimplantProgram, KelmarWeighsAnOrderOnThePlantProcessAndLivesThroughItsRestart) {
     test::ScratchDataFolder folder;
-    const std::string speed = "10";
+    const std::string speed = "5";
     auto plant = std::make_unique<test::ProcessRun>(
         KELMAR_SIMPLANT_PROGRAM, folder.path(), "simplant",
         std::vector<std::string>{"--io-map", kMap, "--listen", "127.0.0.1:0", "--speed", speed, "--operator", "auto"});
@@ -91,7 +101,7 @@ TEST(SimplantProgram, KelmarWeighsAnOrderOnThePlantProcessAndLivesThroughItsRest
     bool listSent = false;
     bool restarted = false;
     const auto began = std::chrono::steady_clock::now();
-    kelmar.wait(120, [&] {
+    kelmar.wait(180, [&] {
         office.pump();
         (void)printerEnd->readAll();
         if (!listSent && office.answers().find('R') != std::string::npos) {
@@ -109,8 +119,12 @@ TEST(SimplantProgram, KelmarWeighsAnOrderOnThePlantProcessAndLivesThroughItsRest
                                          speed, "--operator", "auto"});
             restarted = true;
         }
-        // Once the office hears the order is done, the work may end.
-        if (office.answers().find('N') != std::string::npos) kelmar.kill(SIGTERM);
+        // The office hears the order is done once its last batch is in the mixer; the
+        // batch is stored and logged when the truck has it. Then the work may end.
+        if (office.answers().find('N') != std::string::npos && batchLogged(data)) {
+            kelmar.kill(SIGTERM);
+            return false;
+        }
         return true;
     });
     ASSERT_EQ(kelmar.wait(30), 0) << kelmar.out() << kelmar.err();
@@ -133,7 +147,7 @@ TEST(SimplantProgram, KelmarWeighsAnOrderOnThePlantProcessAndLivesThroughItsRest
     }
     ASSERT_EQ(months.size(), 1u);
     const std::vector<DbRow> rows = test::tableRows(months[0], productionSchema(), "S");
-    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows.size(), 1u) << office.answers() << "\n" << log << kelmar.out();
     EXPECT_EQ(rows[0].integer("SN"), 2524);
     const std::string set = rows[0].text("SVal");
     const std::string actual = rows[0].text("AVal");

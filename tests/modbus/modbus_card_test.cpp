@@ -154,7 +154,8 @@ TEST(ModbusCard, ABadLinkGoesDownWithinTheTimeoutAndComesBackWritingTheImageFirs
         server.setLinkFault(LinkFault::None);
         server.inspect([](SimulatedCard&, PlantServer& s) { s.recordRequests(true); });
         clock.advanceMs(static_cast<std::int64_t>(kReconnectLastS * 1000));
-        ASSERT_TRUE(card.beginScan());
+        const Status back = card.beginScan();
+        ASSERT_TRUE(back) << back.error().message;
         EXPECT_TRUE(card.linkUp());
         EXPECT_EQ(card.reconnections(), 1);
         server.inspect([&](SimulatedCard& sim, PlantServer& s) {
