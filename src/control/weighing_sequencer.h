@@ -87,6 +87,7 @@ private:
     void fineFeed(int s);
     void settleFeed(int s);
     void topUp(int s);
+    void topUpToTarget(int s);
     void finalCheck(int s);
     void awaitWeighAlarm(int s, int code);
     void extraSettle(int s);
