@@ -129,6 +129,7 @@ void WeighingSequencer::settleFeed(int s) {
         float& nak = plant_.dosingSteps[kDosingRowInUse].Nak[scale.CurBinNo];
         const double binSet = plant_.planned[scale.CurBatch].SetKg[scale.CurBinNo];
         nak = static_cast<float>(learnedInFlight(scale, nak, w - scale.FeedCloseKg, binSet));
+        scale.CurNak = nak;  // a top-up of this bin already uses what was learned
     } else if (scale.AutoNak == 1) {
         // Learn the free fall of this bin from how the feed ended; the learned
         // value is kept in memory and stored at the end of work.
@@ -183,24 +184,36 @@ void WeighingSequencer::topUp(int s) {
     }
 }
 
-// Topping up towards the set point: each jog lets a little material through and
-// the next one opens only once the last has landed (after the jog's off time), so
-// the top-up ends as soon as the settled weight is within half a division of the
-// target instead of by the free fall of a full fine feed.
+// Topping up towards the set point: a jog ends after its on time or as soon as the
+// material in flight (the learned free fall) will bring the weight to the target,
+// whichever comes first; the next jog opens only once the last has landed (after the
+// off time), and the top-up ends as soon as the settled weight is within half a
+// division of the target.
 void WeighingSequencer::topUpToTarget(int s) {
     ScaleRecord& scale = plant_.scales[s];
     BitRow& bits = row(s);
-    const bool landed = bits[kFeedGateBit] == 0 && elapsed(s) >= scale.CurJOff;
-    if (landed && weight(s) >= target(s) - divisionKg(scale) / 2) {
+    const double w = weight(s);
+    const double sinceStamp = elapsed(s);
+    if (bits[kFeedGateBit] == 1) {
+        if (sinceStamp >= scale.CurJOn || w + scale.CurNak >= target(s)) {
+            bits[kFeedGateBit] = 0;
+            writeRow(s);
+            stamp(s);
+        }
+        return;
+    }
+    if (sinceStamp < scale.CurJOff) return;
+    if (w >= target(s) - divisionKg(scale) / 2) {
         bits[kFineBit] = 0;
         bits[kCoarseBit] = 0;
-        bits[kFeedGateBit] = 0;
         writeRow(s);
         stamp(s);
         scale.step = Step::FinalCheck;
         return;
     }
-    jog(s);
+    bits[kFeedGateBit] = 1;
+    writeRow(s);
+    stamp(s);
 }
 
 void WeighingSequencer::jog(int s) {
