@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/headless_loop.h"
+#include "app/plant_runner.h"
 #include "app/seed_plant.h"
 #include "app/sim_operator.h"
 #include "app/sim_site.h"
@@ -132,7 +132,11 @@ RunResult run(const Mode& mode, int batches, std::uint32_t seed) {
     bool slowed = false;
     double now = 0;
 
-    HeadlessLoop loop(app, &clock, 1e9);
+    PlantRunner::Options options;
+    options.virtualClock = &clock;
+    options.speed = 1e9;  // as fast as the machine goes
+    options.stop = &stop;
+    PlantRunner loop(app, options);
     loop.beforeScan([&] {
         op.act();
         now = loop.plantSeconds();
@@ -168,7 +172,7 @@ RunResult run(const Mode& mode, int batches, std::uint32_t seed) {
         if (openings >= batches) stop.store(true);
     });
     loop.afterLink([&] { site.pump(); });
-    loop.run(std::nullopt, stop);
+    loop.run();  // ends the work in order once stopped
     result.plantHours = loop.plantSeconds() / 3600;
 
     // A batch's weighing time is that of its slowest scale.
@@ -211,7 +215,6 @@ RunResult run(const Mode& mode, int batches, std::uint32_t seed) {
             if (judgedPct <= astmTolerancePct(c) + 1e-9) ++stats.inside;
         }
     }
-    app.endOfWork();
     std::filesystem::remove_all(dataDir);
     return result;
 }

@@ -46,11 +46,11 @@ std::string alarmMessage(const AlarmEntry& entry) {
             case kAlarmMixerStopped: return "Mixer가 STOP 됨";
             case kAlarmShippingBell: return "출하벨을 입력하세요";
             case kAlarmUnknownDesign: return "출하관리에서 등록되지 않은 배합코드 전송 됨";
+            case kAlarmIoLink: return "I/O 통신 이상";
             case kAlarmRecordsNotStored: return "생산 Data 저장 실패";
             case kAlarmDatabaseRepaired: return "설정 DB 손상 - 기본값으로 복구됨";
             case kAlarmPortOpenFailed: return portFailureText(entry.bin, entry.code);
             case kAlarmPrinterFailed: return "프린터 출력 실패";
-            case kAlarmIoLinkLost: return "I/O 통신 이상";
             case kAlarmAccessCodeDamaged: return "암호 손상 - 기본 암호 적용";
             // An order that planning refused tells the operator why in its own words.
             default: return std::string(planningAlarmText(entry.source));

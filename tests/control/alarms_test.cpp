@@ -38,7 +38,7 @@ TEST(AlarmMessages, EveryEntryShowsItsOwnText) {
         {{kAlarmPortOpenFailed, 3, 2, true}, "Com3 열기 실패 (출하관리)"},
         {{kAlarmPortOpenFailed, 1, 1, true}, "Com1 열기 실패 (프린터)"},
         {{kAlarmPrinterFailed, 0, 0, true}, "프린터 출력 실패"},
-        {{kAlarmIoLinkLost, 0, 0, true}, "I/O 통신 이상"},
+        {{kAlarmIoLink, 0, 0, true}, "I/O 통신 이상"},
         {{static_cast<int>(PlanRefusal::TooManyBatches), 0, 0, true},
          std::string(planningAlarmText(static_cast<int>(PlanRefusal::TooManyBatches)))},
     };
