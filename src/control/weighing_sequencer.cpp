@@ -103,14 +103,8 @@ void WeighingSequencer::fineFeed(int s) {
     const double w = weight(s);
     const bool atLower = !aimsAtSetPoint(scale) && w >= lower(s);
     if (w + scale.CurNak >= target(s) || atLower) {
-        BitRow& bits = row(s);
-        bits[kFineBit] = 0;
-        bits[kCoarseBit] = 0;
-        bits[kFeedGateBit] = 0;
-        writeRow(s);
-        stamp(s);
+        shutFeed(s, Step::SettleFeed);
         scale.FeedCloseKg = static_cast<float>(w);
-        scale.step = Step::SettleFeed;
     }
 }
 
@@ -156,12 +150,7 @@ void WeighingSequencer::settleFeed(int s) {
         scale.step = Step::TopUp;
         return;
     }
-    bits[kFineBit] = 0;
-    bits[kCoarseBit] = 0;
-    bits[kFeedGateBit] = 0;
-    writeRow(s);
-    stamp(s);
-    scale.step = Step::FinalCheck;
+    shutFeed(s, Step::FinalCheck);
 }
 
 void WeighingSequencer::topUp(int s) {
@@ -173,15 +162,7 @@ void WeighingSequencer::topUp(int s) {
         return;
     }
     jog(s);
-    if (weight(s) + scale.CurNak >= target(s)) {
-        BitRow& bits = row(s);
-        bits[kFineBit] = 0;
-        bits[kCoarseBit] = 0;
-        bits[kFeedGateBit] = 0;
-        writeRow(s);
-        stamp(s);
-        scale.step = Step::FinalCheck;
-    }
+    if (weight(s) + scale.CurNak >= target(s)) shutFeed(s, Step::FinalCheck);
 }
 
 // Topping up towards the set point: a jog ends after its on time or as soon as the
@@ -204,16 +185,24 @@ void WeighingSequencer::topUpToTarget(int s) {
     }
     if (sinceStamp < scale.CurJOff) return;
     if (w >= target(s) - divisionKg(scale) / 2) {
-        bits[kFineBit] = 0;
-        bits[kCoarseBit] = 0;
-        writeRow(s);
-        stamp(s);
-        scale.step = Step::FinalCheck;
+        shutFeed(s, Step::FinalCheck);
         return;
     }
     bits[kFeedGateBit] = 1;
     writeRow(s);
     stamp(s);
+}
+
+// Every feed of the scale shut (fine, coarse, feed gate), the row written, the step
+// stamped and the sequence moved on to `next`.
+void WeighingSequencer::shutFeed(int s, Step next) {
+    BitRow& bits = row(s);
+    bits[kFineBit] = 0;
+    bits[kCoarseBit] = 0;
+    bits[kFeedGateBit] = 0;
+    writeRow(s);
+    stamp(s);
+    plant_.scales[s].step = next;
 }
 
 void WeighingSequencer::jog(int s) {

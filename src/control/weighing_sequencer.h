@@ -88,6 +88,7 @@ private:
     void settleFeed(int s);
     void topUp(int s);
     void topUpToTarget(int s);
+    void shutFeed(int s, Step next);
     void finalCheck(int s);
     void awaitWeighAlarm(int s, int code);
     void extraSettle(int s);
