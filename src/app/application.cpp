@@ -19,6 +19,13 @@ void Application::scanTick() {
     if (!parts_ || ended_) return;
     parts_->scan.scanTick();
     ++scans_;
+    // The settings sheets print on their timers, and the ammeter screen's live grid
+    // follows the currents, on this thread whatever window is drawn.
+    const double now = env_.clock->monotonicSeconds();
+    parts_->dosing.printPoll(now);
+    parts_->environment.printPoll(now);
+    if (parts_->ammeters.isOpen()) parts_->ammeters.refreshLive();
+    if (parts_->dosing.isOpen()) parts_->dosing.refreshSwitches();
 }
 
 void Application::linkTick() {

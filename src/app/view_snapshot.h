@@ -10,9 +10,16 @@
 
 #include "core/views.h"
 #include "links/link_status_view.h"
+#include "screens/ammeter_screen.h"
 #include "screens/design_editor_model.h"
+#include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
+#include "screens/dialogs/range_dialog.h"
+#include "screens/dialogs/spare_label_dialog.h"
 #include "screens/dialogs/work_date_dialog.h"
+#include "screens/dialogs/yes_no_dialog.h"
+#include "screens/dosing_screen.h"
+#include "screens/environment_screen.h"
 #include "screens/io_monitor_model.h"
 #include "screens/mimic_view.h"
 #include "screens/mixing_graph_view.h"
@@ -42,6 +49,15 @@ struct ViewSnapshot {
     // The dialogs over the main screen.
     ConfirmDialogView confirm;
     WorkDateDialogView workDate;
+    CodeDialogView code;
+    RangeDialogView range;
+    int rangeFocusedBox = 0;  // kSlotRangeFrom, kSlotRangeTo, or 0 while a button has the focus
+    YesNoDialogView yesNo;
+    SpareLabelDialogView spareLabel;
+    // The settings screens over the main window.
+    DosingScreenView dosing;
+    EnvironmentScreenView environment;
+    AmmeterScreenView ammeters;
     // The mix design screen over the main window, the order strip over the mimic.
     DesignEditorView designEditor;
     OrderEntryView orderEntry;

@@ -105,6 +105,7 @@ void DosingScreen::open() {
     layOut();
     fillBinGrid();
     fillScaleGrid();
+    refreshSwitches();
     plant_.ScreenNo = kDosingScreen;
     plant_.FocusSlot = kSlotBinGrid;
     placeBoxes();
@@ -222,6 +223,21 @@ void DosingScreen::fillScaleGrid() {
         if (n > 14) g.at(0, c) = "Sc_" + formatNumber(c, "00");
         for (int r = 1; r <= kScaleGridRows; ++r) g.at(r, c) = scaleCell(r, c);
         view_.capacity.at(0, c) = cellText(plant_.scales[c].FuSc, "0");
+    }
+}
+
+void DosingScreen::toggleAimAtSetPoint(int scale) {
+    if (!view_.open || scale < 1 || scale > plant_.ScaleCount) return;
+    int& aim = plant_.scales[scale].AimSet;
+    aim = aim == 1 ? 0 : 1;
+    refreshSwitches();
+}
+
+void DosingScreen::refreshSwitches() {
+    for (int n = 1; n <= kScaleRows; ++n) {
+        const bool inUse = n <= plant_.ScaleCount;
+        view_.learnsFreeFall[static_cast<std::size_t>(n)] = inUse && plant_.scales[n].AutoNak == 1;
+        view_.aimsAtSetPoint[static_cast<std::size_t>(n)] = inUse && plant_.scales[n].AimSet == 1;
     }
 }
 

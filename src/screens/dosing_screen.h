@@ -31,6 +31,8 @@ inline constexpr const char* kDosingCaption = "[동하중 Data 설정작업]";
 inline constexpr const char* kSameForAllTitle = "전체동일 적용";
 inline constexpr const char* kByWeightTitle = "무게 중량별 적용";
 inline constexpr const char* kApplyToAllCaption = "현재값 전체에 적용";
+inline constexpr const char* kLearnFreeFallCaption = "낙차 자동보정";
+inline constexpr const char* kAimAtSetPointCaption = "설정치 조준계량";
 
 /// Bin grid rows 1..10 and scale grid rows 1..9 as the screen numbers them.
 inline constexpr int kBinGridRows = 10;
@@ -71,6 +73,11 @@ struct DosingScreenView {
     int scaleRow = 2, scaleCol = 1;
     EntryBoxView binBox;    // rect relative to the bin grid
     EntryBoxView scaleBox;  // rect relative to the scale grid
+    // The per-scale switches under the scale grid, scales 1..ScaleCount: free-fall
+    // learning as the mimic's button sets it (shown only), and dosing that aims at
+    // the set point (toggled here).
+    std::array<bool, kScaleRows + 1> learnsFreeFall{};
+    std::array<bool, kScaleRows + 1> aimsAtSetPoint{};
     bool printing = false;
 };
 
@@ -115,11 +122,18 @@ public:
     void selectStep(int n);
     /// "현재값 전체에 적용", same-for-all mode only.
     void applyToAll();
+    /// The "aim at the set point" switch of `scale` (1..ScaleCount): in force from the
+    /// scale's next feed, written with the scale's dosing values when the screen closes.
+    void toggleAimAtSetPoint(int scale);
+    /// The switches again from the scales (free-fall learning changes on the mimic).
+    void refreshSwitches();
     /// The print button; a second press while printing does nothing.
     bool print();
     /// One tick of the print timer.
     void printTick();
     int printIntervalMs() const { return printTimerMs(plant_); }
+    /// The print timer on the plant thread: after each scan, with the clock's seconds.
+    void printPoll(double nowSeconds);
 
     bool isOpen() const { return view_.open; }
     const DosingScreenView& view() const { return view_; }

@@ -65,6 +65,15 @@ std::vector<std::string> DosingScreen::sheet() const {
         line += "   " + std::string(scaleRowSpecs()[static_cast<std::size_t>(l.gridRow - 1)].unit);
         lines.push_back(line);
     }
+    // A plant that lets some scale aim at the set point says which on its sheet; the
+    // sheet of a plant that does not stays as it always was.
+    bool anyAims = false;
+    for (int s = 1; s <= n; ++s) anyAims = anyAims || plant_.scales[s].AimSet == 1;
+    if (anyAims) {
+        std::string line = "   설정치 조준  |";
+        for (int s = 1; s <= n; ++s) line += std::string("  ") + (plant_.scales[s].AimSet == 1 ? "   ON" : "  OFF") + "  |";
+        lines.push_back(line);
+    }
     lines.push_back(s2);
     return lines;
 }
@@ -78,6 +87,11 @@ bool DosingScreen::print() {
 
 void DosingScreen::printTick() {
     printout_.tick(plant_);
+    view_.printing = printout_.printing();
+}
+
+void DosingScreen::printPoll(double nowSeconds) {
+    printout_.poll(plant_, nowSeconds);
     view_.printing = printout_.printing();
 }
 

@@ -156,6 +156,25 @@ void EnvironmentScreen::clickMessage(int row) {
     view_.text.clear();
 }
 
+void EnvironmentScreen::clickCloseWhenEmpty() {
+    if (!view_.open) return;
+    view_.closeWhenEmpty = !view_.closeWhenEmpty;
+}
+
+void EnvironmentScreen::clickIdleAmps() {
+    if (!view_.open) return;
+    escapeKey();
+    view_.textBox = EnvironmentScreenView::TextBox::IdleAmps;
+    view_.text.clear();
+}
+
+void EnvironmentScreen::clickIdleSettle() {
+    if (!view_.open) return;
+    escapeKey();
+    view_.textBox = EnvironmentScreenView::TextBox::IdleSettle;
+    view_.text.clear();
+}
+
 bool EnvironmentScreen::typeText(const std::string& text) {
     if (!view_.open || view_.textBox == EnvironmentScreenView::TextBox::None || text.empty()) return false;
     view_.text += text;
@@ -167,7 +186,14 @@ void EnvironmentScreen::commitText() {
     const auto box = view_.textBox;
     view_.textBox = EnvironmentScreenView::TextBox::None;
     view_.text.clear();
-    if (box == EnvironmentScreenView::TextBox::Name) {
+    if (box == EnvironmentScreenView::TextBox::IdleAmps || box == EnvironmentScreenView::TextBox::IdleSettle) {
+        // Whole numbers only: the limits are stored without decimals.
+        const bool digits = !text.empty() && text.size() <= 3 &&
+                            text.find_first_not_of("0123456789") == std::string::npos;
+        const bool amps = box == EnvironmentScreenView::TextBox::IdleAmps;
+        if (!digits || val(text) >= (amps ? kIdleAmpsBelow : kIdleSettleBelow)) return;
+        (amps ? view_.idleAmpsText : view_.idleSettleText) = formatNumber(val(text), "0");
+    } else if (box == EnvironmentScreenView::TextBox::Name) {
         // The name is printed in a column of 20 bytes and fits the output's label.
         if (text.empty() || !fitsCodePage949(text, kAuxNameBytes)) return;
         plant_.settings.Texts[nameText(view_.timerRow)] = text;

@@ -133,4 +133,9 @@ void EnvironmentScreen::printTick() {
     view_.printing = printout_.printing();
 }
 
+void EnvironmentScreen::printPoll(double nowSeconds) {
+    printout_.poll(plant_, nowSeconds);
+    view_.printing = printout_.printing();
+}
+
 }  // namespace kelmar

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/settings_block.h"
+#include "control/mixer_points.h"
 #include "core/format.h"
 #include "platform/diag_log.h"
 #include "records/print_line.h"
@@ -79,6 +80,9 @@ void EnvironmentScreen::open() {
     }
     delayTenths_ = std::clamp(static_cast<int>(plant_.settings.Limits[15] * 10.0f + 0.5f), kDelayFirst, kDelayLast);
     waitingMinutes_ = std::clamp(static_cast<int>(plant_.settings.Limits[9] + 0.5f), kWaitingFirst, kWaitingLast);
+    view_.closeWhenEmpty = plant_.limit(kLimitCloseWhenEmpty) == 1;
+    view_.idleAmpsText = formatNumber(plant_.limit(kLimitMixerIdleA), "0");
+    view_.idleSettleText = formatNumber(plant_.limit(kLimitMixerIdleSettleS), "0");
     showLabels();
     fillTimers();
     fillMessages();
@@ -176,6 +180,10 @@ Status EnvironmentScreen::saveAndClose() {
     // 4: print delay and waiting time.
     s.Limits[15] = static_cast<float>(delayTenths_ / 10.0);
     s.Limits[9] = static_cast<float>(waitingMinutes_);
+    // The mixer door's close when empty.
+    s.Limits[kLimitCloseWhenEmpty] = view_.closeWhenEmpty ? 1.0f : 0.0f;
+    s.Limits[kLimitMixerIdleA] = static_cast<float>(val(view_.idleAmpsText));
+    s.Limits[kLimitMixerIdleSettleS] = static_cast<float>(val(view_.idleSettleText));
     // 5: the mimic's panels by option 91.
     mimic_.placePanels();
     // 6: the timers from the grid.

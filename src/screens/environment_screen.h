@@ -30,6 +30,8 @@ inline constexpr int kAuxNameBytes = 14;
 inline constexpr int kTimerGridRows = 7;
 inline constexpr int kTimerEntryRows = 4;
 inline constexpr int kMessageGridRows = 9;
+inline constexpr int kIdleAmpsBelow = 1000;
+inline constexpr int kIdleSettleBelow = 100;
 
 /// One choice of an option group: a check box (value -1: ticked stores 1) or an
 /// option button that stores `value` in its option.
@@ -55,8 +57,13 @@ struct EnvironmentScreenView {
     GridView messages;  // MfC
     int messageRow = 1;
     // The name or message being typed (keyboard only): which, and its text.
-    enum class TextBox { None, Name, Message } textBox = TextBox::None;
+    enum class TextBox { None, Name, Message, IdleAmps, IdleSettle } textBox = TextBox::None;
     std::string text;
+    // The mixer door's "close when empty" (limits 10, 11, 12): the switch, the idle
+    // current in A and the seconds it must hold; in force when the screen is saved.
+    bool closeWhenEmpty = false;
+    std::string idleAmpsText;
+    std::string idleSettleText;
     std::string delayText;    // lblTm: print delay, "0.0"
     std::string waitingText;  // lblTm1: waiting time, "@@" + "분"
     // The print layout's check boxes (options 6..73) that are shown: moisture and grading
@@ -91,6 +98,9 @@ public:
     void clickTimerCell(int row);  // column 2
     void rightClickName(int row);  // rows 2, 3
     void clickMessage(int row);    // 1..8
+    void clickCloseWhenEmpty();
+    void clickIdleAmps();    // the idle current's box: a whole number of A below 1000
+    void clickIdleSettle();  // the settle time's box: whole seconds below 100
 
     /// Keyboard: into the timer box, the name box or the message box.
     bool typeDigit(int digit);
@@ -105,6 +115,8 @@ public:
     bool print();
     void printTick();
     int printIntervalMs() const { return printTimerMs(plant_); }
+    /// The print timer on the plant thread: after each scan, with the clock's seconds.
+    void printPoll(double nowSeconds);
 
     bool isOpen() const { return view_.open; }
     const EnvironmentScreenView& view() const { return view_; }

@@ -13,7 +13,21 @@ bool SheetPrintout::start(std::vector<std::string> lines) {
     if (printing() || lines.empty()) return false;
     lines_ = std::move(lines);
     next_ = 0;
+    lastTick_ = -1;
     return true;
+}
+
+bool SheetPrintout::poll(Plant& plant, double nowSeconds) {
+    if (!printing()) return false;
+    if (lastTick_ < 0) {
+        lastTick_ = nowSeconds;
+        return false;
+    }
+    const double intervalS = std::max(100, printTimerMs(plant)) / 1000.0;
+    // A little slack so that a poll landing on the interval's end is not a period late.
+    if (nowSeconds - lastTick_ + 1e-6 < intervalS) return false;
+    lastTick_ = nowSeconds;
+    return tick(plant);
 }
 
 bool SheetPrintout::tick(Plant& plant) {

@@ -32,8 +32,8 @@ int digitOf(int qtKey) { return qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9 ? qtKey
 
 }  // namespace
 
-AmmeterWindow::AmmeterWindow(AmmeterScreen& screen, QWidget* parent)
-    : TwipCanvas(kWidth, kHeight, parent), screen_(screen) {
+AmmeterWindow::AmmeterWindow(const AmmeterScreenView& view, ActOn<AmmeterScreen> act, QWidget* parent)
+    : TwipCanvas(kWidth, kHeight, parent), view_(view), act_(std::move(act)) {
     dressDialog(this, kWidth, kAmmeterCaption);
     setFocusPolicy(Qt::StrongFocus);
     settings_ = new GridWidget(this);
@@ -61,21 +61,21 @@ AmmeterWindow::AmmeterWindow(AmmeterScreen& screen, QWidget* parent)
     end_->setCursor(Qt::PointingHandCursor);
     end_->showView(LabelView{"작업종료[F8]", kBlack, kDialogButtonBack, true});
 
-    connect(settings_, &GridWidget::cellClicked, this, [this](int r, int c) { screen_.clickCell(r, c); refresh(); });
-    connect(zero_, &LabelWidget::clicked, this, [this] { screen_.zeroButton(); refresh(); });
-    connect(end_, &LabelWidget::clicked, this, [this] { (void)screen_.endSave(); refresh(); });
+    connect(settings_, &GridWidget::cellClicked, this,
+            [this](int r, int c) { act_([r, c](AmmeterScreen& s) { s.clickCell(r, c); }); });
+    connect(zero_, &LabelWidget::clicked, this, [this] { act_([](AmmeterScreen& s) { s.zeroButton(); }); });
+    connect(end_, &LabelWidget::clicked, this, [this] { act_([](AmmeterScreen& s) { (void)s.endSave(); }); });
     hide();
 }
 
 void AmmeterWindow::refresh() {
-    const AmmeterScreenView& v = screen_.view();
+    const AmmeterScreenView& v = view_;
     if (isVisible() != v.open) {
         setVisible(v.open);
         if (v.open) setFocus(Qt::OtherFocusReason);
     }
     if (!v.open) return;
     raise();
-    screen_.refreshLive();
     settings_->showGrid(v.settings, v.row, v.col);
     const GridLayout layout = layoutOf(kSettingsWidths, kAmmeterGridCols);
     EntryBoxView box{v.boxVisible, v.boxText,
@@ -92,34 +92,45 @@ void AmmeterWindow::refresh() {
 }
 
 bool AmmeterWindow::pressKey(int qtKey, const QString& text) {
-    if (!screen_.isOpen()) return false;
-    const AmmeterScreenView& v = screen_.view();
-    if (const int d = digitOf(qtKey); d >= 0) return screen_.typeDigit(d);
-    switch (qtKey) {
-        case Qt::Key_Backspace: return screen_.erase();
-        case Qt::Key_Return:
-        case Qt::Key_Enter: screen_.enterKey(); return true;
-        case Qt::Key_Escape: screen_.escapeKey(); return true;
-        case Qt::Key_F8: (void)screen_.endSave(); return true;
-        case Qt::Key_Space:
-            if (v.boxVisible) return screen_.typeText(" ");
-            screen_.spaceKey();
-            return true;
-        case Qt::Key_Right: screen_.moveCursor(0, 1); return true;
-        case Qt::Key_Left: screen_.moveCursor(0, -1); return true;
-        case Qt::Key_Down: screen_.moveCursor(1, 0); return true;
-        case Qt::Key_Up: screen_.moveCursor(-1, 0); return true;
-        default: break;
+    if (!view_.open) return false;
+    ModelCall<AmmeterScreen> call;
+    if (const int d = digitOf(qtKey); d >= 0) {
+        call = [d](AmmeterScreen& s) { (void)s.typeDigit(d); };
+    } else {
+        switch (qtKey) {
+            case Qt::Key_Backspace: call = [](AmmeterScreen& s) { (void)s.erase(); }; break;
+            case Qt::Key_Return:
+            case Qt::Key_Enter: call = [](AmmeterScreen& s) { s.enterKey(); }; break;
+            case Qt::Key_Escape: call = [](AmmeterScreen& s) { s.escapeKey(); }; break;
+            case Qt::Key_F8: call = [](AmmeterScreen& s) { (void)s.endSave(); }; break;
+            case Qt::Key_Space:
+                // A space is text in the name box and the zero button's key on the grid;
+                // the model knows which holds when the key arrives.
+                call = [](AmmeterScreen& s) {
+                    if (s.view().boxVisible) {
+                        (void)s.typeText(" ");
+                    } else {
+                        s.spaceKey();
+                    }
+                };
+                break;
+            case Qt::Key_Right: call = [](AmmeterScreen& s) { s.moveCursor(0, 1); }; break;
+            case Qt::Key_Left: call = [](AmmeterScreen& s) { s.moveCursor(0, -1); }; break;
+            case Qt::Key_Down: call = [](AmmeterScreen& s) { s.moveCursor(1, 0); }; break;
+            case Qt::Key_Up: call = [](AmmeterScreen& s) { s.moveCursor(-1, 0); }; break;
+            default:
+                // Every other key is taken; typed characters go to the box.
+                if (text.isEmpty() || !text.at(0).isPrint()) return true;
+                call = [t = text.toStdString()](AmmeterScreen& s) { (void)s.typeText(t); };
+        }
     }
-    if (!text.isEmpty() && text.at(0).isPrint()) return screen_.typeText(text.toStdString());
-    // Every other key is taken and does nothing.
+    act_(std::move(call));
     return true;
 }
 
 void AmmeterWindow::keyPressEvent(QKeyEvent* event) {
     pressKey(event->key(), event->text());
     event->accept();
-    refresh();
 }
 
 }  // namespace kelmar::ui

@@ -1,10 +1,12 @@
 #pragma once
 // The ammeter settings screen (frmAm) over the main window: the settings grid of the
 // 16 channels, the live grid, the zero button beside the cursor's row, the captions
-// on the overload outputs and the end button. Clicks and keys go to the screen model.
+// on the overload outputs and the end button. It draws the screen's published view;
+// clicks and keys become calls on the screen model where it lives.
 #include "screens/ammeter_screen.h"
 #include "ui/grid_widget.h"
 #include "ui/label_widget.h"
+#include "ui/model_actions.h"
 #include "ui/twip_canvas.h"
 
 namespace kelmar::ui {
@@ -15,9 +17,9 @@ public:
     static constexpr int kWidth = 15600;
     static constexpr int kHeight = 8700;
 
-    explicit AmmeterWindow(AmmeterScreen& screen, QWidget* parent = nullptr);
+    AmmeterWindow(const AmmeterScreenView& view, ActOn<AmmeterScreen> act, QWidget* parent = nullptr);
     void refresh();
-    /// One key (Qt::Key and its text); returns whether the screen took it.
+    /// One key (Qt::Key and its text); returns whether the open screen took it (all keys).
     bool pressKey(int qtKey, const QString& text);
 
     GridWidget* settingsGrid() const { return settings_; }
@@ -27,7 +29,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    AmmeterScreen& screen_;
+    const AmmeterScreenView& view_;
+    ActOn<AmmeterScreen> act_;
     GridWidget* settings_ = nullptr;
     GridWidget* live_ = nullptr;
     LabelWidget* zero_ = nullptr;

@@ -35,8 +35,8 @@ private:
 
 }  // namespace
 
-EnvironmentWindow::EnvironmentWindow(EnvironmentScreen& screen, QWidget* parent)
-    : TwipCanvas(kWidth, kHeight, parent), screen_(screen) {
+EnvironmentWindow::EnvironmentWindow(const EnvironmentScreenView& view, ActOn<EnvironmentScreen> act, QWidget* parent)
+    : TwipCanvas(kWidth, kHeight, parent), view_(view), act_(std::move(act)) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, toQColor(kScreenBack));
     setPalette(palette);
@@ -53,13 +53,11 @@ EnvironmentWindow::EnvironmentWindow(EnvironmentScreen& screen, QWidget* parent)
     timers_->setFixed(1, 1);
     place(timers_, {9900, 150, 5550, kTimerGridRows * kTimerRowHeight + 30});
     connect(timers_, &GridWidget::cellClicked, this, [this](int r, int c) {
-        if (c == 2) screen_.clickTimerCell(r);
-        refresh();
+        if (c == 2) act_([r](EnvironmentScreen& s) { s.clickTimerCell(r); });
     });
     timers_->installEventFilter(new RightClickFilter(this, [this](QPoint p) {
         const int row = static_cast<int>(p.y() / px(kTimerRowHeight));
-        screen_.rightClickName(row);
-        refresh();
+        act_([row](EnvironmentScreen& s) { s.rightClickName(row); });
     }));
 
     messages_ = new GridWidget(this);
@@ -71,7 +69,8 @@ EnvironmentWindow::EnvironmentWindow(EnvironmentScreen& screen, QWidget* parent)
     messages_->setLayout(m);
     messages_->setFixed(0, 1);
     place(messages_, {9900, 3300, 5580, (kMessageGridRows - 1) * kTimerRowHeight + 30});
-    connect(messages_, &GridWidget::cellClicked, this, [this](int r, int) { screen_.clickMessage(r); refresh(); });
+    connect(messages_, &GridWidget::cellClicked, this,
+            [this](int r, int) { act_([r](EnvironmentScreen& s) { s.clickMessage(r); }); });
 
     textBox_ = dialogLabel(this, {9900, 6780, 5580, 420}, 12);
     textBox_->setFrame(true);
@@ -88,8 +87,9 @@ EnvironmentWindow::EnvironmentWindow(EnvironmentScreen& screen, QWidget* parent)
         l->setFrame(true);
         l->setCursor(Qt::PointingHandCursor);
     }
-    connect(delay_, &LabelWidget::clicked, this, [this] { screen_.clickDelay(); refresh(); });
-    connect(waiting_, &LabelWidget::clicked, this, [this] { screen_.clickWaiting(); refresh(); });
+    connect(delay_, &LabelWidget::clicked, this, [this] { act_([](EnvironmentScreen& s) { s.clickDelay(); }); });
+    connect(waiting_, &LabelWidget::clicked, this, [this] { act_([](EnvironmentScreen& s) { s.clickWaiting(); }); });
+    buildDoorLimits();
 
     buildLayoutBoxes();
 
@@ -100,15 +100,9 @@ EnvironmentWindow::EnvironmentWindow(EnvironmentScreen& screen, QWidget* parent)
         b->setCursor(Qt::PointingHandCursor);
         b->showView(LabelView{text, kBlack, kDialogButtonBack, true});
     }
-    connect(print_, &LabelWidget::clicked, this, [this] {
-        if (screen_.print()) printTimer_.start(std::max(100, screen_.printIntervalMs()));
-        refresh();
-    });
-    connect(end_, &LabelWidget::clicked, this, [this] { (void)screen_.saveAndClose(); refresh(); });
-    connect(&printTimer_, &QTimer::timeout, this, [this] {
-        screen_.printTick();
-        if (!screen_.view().printing) printTimer_.stop();
-    });
+    // The print timer runs with the screen on the plant thread.
+    connect(print_, &LabelWidget::clicked, this, [this] { act_([](EnvironmentScreen& s) { (void)s.print(); }); });
+    connect(end_, &LabelWidget::clicked, this, [this] { act_([](EnvironmentScreen& s) { (void)s.saveAndClose(); }); });
     hide();
 }
 
@@ -117,7 +111,8 @@ LabelWidget* EnvironmentWindow::addChoice(RectTwips rect, int option, int value,
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     l->setCursor(Qt::PointingHandCursor);
     choices_.push_back(Choice{l, option, value, caption});
-    connect(l, &LabelWidget::clicked, this, [this, option, value] { screen_.clickChoice(option, value); refresh(); });
+    connect(l, &LabelWidget::clicked, this,
+            [this, option, value] { act_([option, value](EnvironmentScreen& s) { s.clickChoice(option, value); }); });
     return l;
 }
 
@@ -158,7 +153,7 @@ void EnvironmentWindow::buildLayoutBoxes() {
         s->setFrame(true);
         s->setCursor(Qt::PointingHandCursor);
         spacing_[static_cast<std::size_t>(k - 1)] = s;
-        connect(s, &LabelWidget::clicked, this, [this, k] { screen_.clickSpacing(k); refresh(); });
+        connect(s, &LabelWidget::clicked, this, [this, k] { act_([k](EnvironmentScreen& e) { e.clickSpacing(k); }); });
     }
     const char* columns[] = {"호기", "DATE", "TIME", "B.NO", "S.NO", "TYPE", "C.NO", "M3"};
     for (int i = 0; i < 8; ++i) addChoice({6000 + i * 1050, top, 1000, kRow}, 6 + i, -1, columns[i]);
@@ -187,8 +182,31 @@ void EnvironmentWindow::buildLayoutBoxes() {
     place(preview_, {150, top + 900 + 5 * kRow + 300, 18900, 315 + 330 + 330 + 30});
 }
 
+void EnvironmentWindow::buildDoorLimits() {
+    // The mixer door's "close when empty", beside the other plant times of this column.
+    closeWhenEmpty_ = dialogLabel(this, {15700, 2400, 3400, 420}, 10);
+    closeWhenEmpty_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    closeWhenEmpty_->setCursor(Qt::PointingHandCursor);
+    connect(closeWhenEmpty_, &LabelWidget::clicked, this, [this] { act_([](EnvironmentScreen& s) { s.clickCloseWhenEmpty(); }); });
+    const auto caption = [this](int y, const char* text) {
+        LabelWidget* l = dialogLabel(this, {15700, y, 2100, 420}, 10);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        l->showView(LabelView{text, kBlack, kScreenBack, true});
+    };
+    caption(2880, "공회전 전류(A)");
+    caption(3420, "공회전 유지(초)");
+    idleAmps_ = dialogLabel(this, {17850, 2850, 1200, 480}, 12);
+    idleSettle_ = dialogLabel(this, {17850, 3390, 1200, 480}, 12);
+    for (LabelWidget* l : {idleAmps_, idleSettle_}) {
+        l->setFrame(true);
+        l->setCursor(Qt::PointingHandCursor);
+    }
+    connect(idleAmps_, &LabelWidget::clicked, this, [this] { act_([](EnvironmentScreen& s) { s.clickIdleAmps(); }); });
+    connect(idleSettle_, &LabelWidget::clicked, this, [this] { act_([](EnvironmentScreen& s) { s.clickIdleSettle(); }); });
+}
+
 void EnvironmentWindow::refresh() {
-    const EnvironmentScreenView& v = screen_.view();
+    const EnvironmentScreenView& v = view_;
     if (isVisible() != v.open) {
         setVisible(v.open);
         if (v.open) setFocus(Qt::OtherFocusReason);
@@ -216,6 +234,11 @@ void EnvironmentWindow::refresh() {
     textBox_->showView(LabelView{v.text, kBlack, kWhite, typing});
     delay_->showView(LabelView{v.delayText, kBlack, kWhite, true});
     waiting_->showView(LabelView{v.waitingText, kBlack, kWhite, true});
+    closeWhenEmpty_->showView(
+        LabelView{std::string(v.closeWhenEmpty ? "☑ " : "☐ ") + "믹서 비면 도어 닫기", kBlack, kScreenBack, true});
+    using Box = EnvironmentScreenView::TextBox;
+    idleAmps_->showView(LabelView{v.idleAmpsText, kBlack, v.textBox == Box::IdleAmps ? kDialogButtonBack : kWhite, true});
+    idleSettle_->showView(LabelView{v.idleSettleText, kBlack, v.textBox == Box::IdleSettle ? kDialogButtonBack : kWhite, true});
     GridLayout p;
     p.rowHeights = {0, 315, 330};
     p.colWidths = v.previewWidths;
@@ -226,28 +249,33 @@ void EnvironmentWindow::refresh() {
 }
 
 bool EnvironmentWindow::pressKey(int qtKey, const QString& text) {
-    if (!screen_.isOpen()) return false;
-    const bool typing = screen_.view().textBox != EnvironmentScreenView::TextBox::None;
-    if (const int d = digitOf(qtKey); d >= 0) return screen_.typeDigit(d);
-    switch (qtKey) {
-        case Qt::Key_Period: return screen_.typePoint();
-        case Qt::Key_Backspace: return screen_.erase();
-        case Qt::Key_Return:
-        case Qt::Key_Enter: screen_.enterKey(); return true;
-        case Qt::Key_Escape: screen_.escapeKey(); return true;
-        case Qt::Key_Down: screen_.cursorKey(keys::kDown); return true;
-        case Qt::Key_Up: screen_.cursorKey(keys::kUp); return true;
-        case Qt::Key_F8: (void)screen_.saveAndClose(); return true;
-        default: break;
+    if (!view_.open) return false;
+    const bool typing = view_.textBox != EnvironmentScreenView::TextBox::None;
+    ModelCall<EnvironmentScreen> call;
+    if (const int d = digitOf(qtKey); d >= 0) {
+        call = [d](EnvironmentScreen& s) { (void)s.typeDigit(d); };
+    } else {
+        switch (qtKey) {
+            case Qt::Key_Period: call = [](EnvironmentScreen& s) { (void)s.typePoint(); }; break;
+            case Qt::Key_Backspace: call = [](EnvironmentScreen& s) { (void)s.erase(); }; break;
+            case Qt::Key_Return:
+            case Qt::Key_Enter: call = [](EnvironmentScreen& s) { s.enterKey(); }; break;
+            case Qt::Key_Escape: call = [](EnvironmentScreen& s) { s.escapeKey(); }; break;
+            case Qt::Key_Down: call = [](EnvironmentScreen& s) { s.cursorKey(keys::kDown); }; break;
+            case Qt::Key_Up: call = [](EnvironmentScreen& s) { s.cursorKey(keys::kUp); }; break;
+            case Qt::Key_F8: call = [](EnvironmentScreen& s) { (void)s.saveAndClose(); }; break;
+            default:
+                if (!typing || text.isEmpty() || !text.at(0).isPrint()) return false;
+                call = [t = text.toStdString()](EnvironmentScreen& s) { (void)s.typeText(t); };
+        }
     }
-    if (typing && !text.isEmpty() && text.at(0).isPrint()) return screen_.typeText(text.toStdString());
-    return false;
+    act_(std::move(call));
+    return true;
 }
 
 void EnvironmentWindow::keyPressEvent(QKeyEvent* event) {
     if (pressKey(event->key(), event->text())) {
         event->accept();
-        refresh();
         return;
     }
     TwipCanvas::keyPressEvent(event);

@@ -2,14 +2,14 @@
 // The environment settings screen (frmSet) over the main window: the option groups,
 // the timer grid with the auxiliary outputs' names, the message grid, the print
 // delay and waiting time, the print line's layout boxes and its preview, print and
-// end. It draws the screen model's view and hands every click and key to the model;
-// its print timer sends the sheet.
-#include <QTimer>
+// end, and the mixer door's "close when empty". It draws the screen's published
+// view; every click and key becomes a call on the screen model where it lives.
 #include <vector>
 
 #include "screens/environment_screen.h"
 #include "ui/grid_widget.h"
 #include "ui/label_widget.h"
+#include "ui/model_actions.h"
 #include "ui/twip_canvas.h"
 
 namespace kelmar::ui {
@@ -21,9 +21,9 @@ public:
     static constexpr int kHeight = 14910;
     static constexpr int kTop = 450;
 
-    explicit EnvironmentWindow(EnvironmentScreen& screen, QWidget* parent = nullptr);
+    EnvironmentWindow(const EnvironmentScreenView& view, ActOn<EnvironmentScreen> act, QWidget* parent = nullptr);
     void refresh();
-    /// One key (Qt::Key and its text); returns whether the screen took it.
+    /// One key (Qt::Key and its text); returns whether the open screen has a use for it.
     bool pressKey(int qtKey, const QString& text);
 
     /// The check box or option button of `option` that stores `value` (-1: a check box).
@@ -32,6 +32,9 @@ public:
     GridWidget* messageGrid() const { return messages_; }
     LabelWidget* delayLabel() const { return delay_; }
     LabelWidget* endButton() const { return end_; }
+    LabelWidget* closeWhenEmptyBox() const { return closeWhenEmpty_; }
+    LabelWidget* idleAmpsBox() const { return idleAmps_; }
+    LabelWidget* idleSettleBox() const { return idleSettle_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -46,8 +49,10 @@ private:
     LabelWidget* addChoice(RectTwips rect, int option, int value, const std::string& caption);
     void buildGroups();
     void buildLayoutBoxes();
+    void buildDoorLimits();
 
-    EnvironmentScreen& screen_;
+    const EnvironmentScreenView& view_;
+    ActOn<EnvironmentScreen> act_;
     std::vector<Choice> choices_;
     std::array<LabelWidget*, 4> spacing_{};
     GridWidget* timers_ = nullptr;
@@ -58,7 +63,9 @@ private:
     LabelWidget* waiting_ = nullptr;
     LabelWidget* print_ = nullptr;
     LabelWidget* end_ = nullptr;
-    QTimer printTimer_;
+    LabelWidget* closeWhenEmpty_ = nullptr;
+    LabelWidget* idleAmps_ = nullptr;
+    LabelWidget* idleSettle_ = nullptr;
 };
 
 }  // namespace kelmar::ui

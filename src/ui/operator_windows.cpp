@@ -8,10 +8,16 @@
 #include "app/plant_runner.h"
 #include "control/alarms.h"
 #include "control/plant_commands.h"
+#include "screens/ammeter_screen.h"
 #include "screens/design_editor_model.h"
+#include "screens/dialogs/code_dialog.h"
+#include "screens/dialogs/range_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
 #include "screens/dialogs/spare_label_dialog.h"
 #include "screens/dialogs/work_date_dialog.h"
+#include "screens/dialogs/yes_no_dialog.h"
+#include "screens/dosing_screen.h"
+#include "screens/environment_screen.h"
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
 #include "screens/order_entry_model.h"
@@ -25,6 +31,14 @@ using Command = PlantRunner::Command;
 // A click that posts `command` to the plant thread.
 MainWindow::Action posting(PlantRunner& runner, Command command) {
     return [&runner, command = std::move(command)] { runner.post(command); };
+}
+
+// A screen widget's calls on its model, each posted to the plant thread.
+template <typename Model>
+ActOn<Model> acting(PlantRunner& runner, Model& (Application::*model)()) {
+    return [&runner, model](ModelCall<Model> call) {
+        runner.post([model, call = std::move(call)](Application& app) { call((app.*model)()); });
+    };
 }
 
 std::size_t lampIndex(KeypadKey key) { return static_cast<std::size_t>((key.row - 1) * 8 + key.bit - 1); }
@@ -185,6 +199,23 @@ OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_
     // The design screen covers the main screen while it is open.
     designs_ = new DesignEditorWidget(shown_.designEditor, designActions(runner_));
     main_->place(designs_, {0, 0, kScreenWidthTwips, kScreenHeightTwips});
+    // The settings screens cover the main screen below its title row; the ammeter
+    // screen and the small dialogs stand over it.
+    dosing_ = new DosingWindow(shown_.dosing, acting(runner_, &Application::dosingScreen));
+    main_->place(dosing_, {0, DosingWindow::kTop, DosingWindow::kWidth, DosingWindow::kHeight});
+    environment_ = new EnvironmentWindow(shown_.environment, acting(runner_, &Application::environmentScreen));
+    main_->place(environment_, {0, EnvironmentWindow::kTop, EnvironmentWindow::kWidth, EnvironmentWindow::kHeight});
+    ammeters_ = new AmmeterWindow(shown_.ammeters, acting(runner_, &Application::ammeterScreen));
+    main_->place(ammeters_, {(kScreenWidthTwips - AmmeterWindow::kWidth) / 2, 1500, AmmeterWindow::kWidth, AmmeterWindow::kHeight});
+    const auto centred = [](int w, int h) { return RectTwips{(kScreenWidthTwips - w) / 2, 4200, w, h}; };
+    code_ = new CodeDialogWidget(shown_.code, acting(runner_, &Application::codeDialog));
+    main_->place(code_, centred(CodeDialogWidget::kWidth, CodeDialogWidget::kHeight));
+    range_ = new RangeDialogWidget(shown_.range, shown_.rangeFocusedBox, acting(runner_, &Application::rangeDialog));
+    main_->place(range_, centred(RangeDialogWidget::kWidth, RangeDialogWidget::kHeight));
+    yesNo_ = new YesNoDialogWidget(shown_.yesNo, acting(runner_, &Application::yesNoDialog));
+    main_->place(yesNo_, centred(YesNoDialogWidget::kWidth, YesNoDialogWidget::kHeight));
+    spareLabel_ = new SpareLabelDialogWidget(shown_.spareLabel, acting(runner_, &Application::spareLabelDialog));
+    main_->place(spareLabel_, centred(SpareLabelDialogWidget::kWidth, SpareLabelDialogWidget::kHeight));
     orderStrip_ = new OrderStripWidget(shown_.orderEntry, shown_.focusSlot, orderStripActions(runner_), mimic_.get());
     if (keys) {
         PlantRunner* r = &runner_;
@@ -249,6 +280,14 @@ void OperatorWindows::draw() {
     if (workDate_) workDate_->refresh();
     if (designs_) designs_->refresh();
     if (orderStrip_) orderStrip_->refresh();
+    // The screens first, so that a dialog opened over one raises itself above it.
+    dosing_->refresh();
+    environment_->refresh();
+    ammeters_->refresh();
+    code_->refresh();
+    range_->refresh();
+    yesNo_->refresh();
+    spareLabel_->refresh();
     if (keypad_) keypad_->refreshLamps();
 }
 

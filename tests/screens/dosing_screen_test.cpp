@@ -232,5 +232,61 @@ TEST(DosingScreen, SheetPrintsOneLinePerTickOnce) {
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 66 - 10);
 }
 
+TEST(DosingScreen, AimAtSetPointIsSwitchedPerScaleStoredWithTheScaleAndPrinted) {
+    Rig r;
+    r.plant.scales[2].AutoNak = 1;
+    r.screen.toggleAimAtSetPoint(1);
+    EXPECT_EQ(r.plant.scales[1].AimSet, 0) << "nothing is switched while the screen is closed";
+    r.screen.open();
+    EXPECT_TRUE(r.screen.view().learnsFreeFall[2]) << "free-fall learning is shown beside the switch";
+    EXPECT_FALSE(r.screen.view().aimsAtSetPoint[2]);
+    r.screen.toggleAimAtSetPoint(2);
+    r.screen.toggleAimAtSetPoint(3);
+    r.screen.toggleAimAtSetPoint(3);
+    r.screen.toggleAimAtSetPoint(5);  // beyond the four scales in use
+    EXPECT_EQ(r.plant.scales[2].AimSet, 1) << "the weighing reads it from the scale's next feed";
+    EXPECT_EQ(r.plant.scales[3].AimSet, 0);
+    EXPECT_EQ(r.plant.scales[5].AimSet, 0);
+    EXPECT_TRUE(r.screen.view().aimsAtSetPoint[2]);
+    r.plant.scales[2].AutoNak = 0;  // switched off on the mimic meanwhile
+    r.screen.refreshSwitches();
+    EXPECT_FALSE(r.screen.view().learnsFreeFall[2]);
+
+    ASSERT_TRUE(r.screen.print());
+    while (r.screen.view().printing) r.screen.printTick();
+    std::string printed;
+    for (const OutItem& item : r.plant.OutQueue) printed += item.text;
+    EXPECT_NE(printed.find("   설정치 조준  |    OFF  |     ON  |    OFF  |    OFF  |\n"), std::string::npos) << printed;
+
+    ASSERT_TRUE(r.screen.close());
+    Plant reread;
+    buildPlant(reread, r.plant.DataPath);
+    EXPECT_EQ(reread.scales[1].AimSet, 0);
+    EXPECT_EQ(reread.scales[2].AimSet, 1);
+}
+
+TEST(DosingScreen, PrintTimerOnThePlantClockSendsALinePerInterval) {
+    Rig r;
+    r.plant.settings.Limits[15] = 1.0f;
+    r.screen.open();
+    ASSERT_TRUE(r.screen.print());
+    // The scan polls the timer; the first line follows one interval after the first poll.
+    const struct {
+        double at;
+        std::size_t lines;
+    } polls[] = {{10.0, 0}, {10.97, 0}, {11.0, 1}, {11.9, 1}, {12.0, 2}, {12.03, 2}, {13.5, 3}};
+    const auto linesSent = [&r] {
+        std::size_t n = 0;
+        for (const OutItem& item : r.plant.OutQueue) n += static_cast<std::size_t>(std::count(item.text.begin(), item.text.end(), '\n'));
+        return n;
+    };
+    for (const auto& p : polls) {
+        r.screen.printPoll(p.at);
+        EXPECT_EQ(linesSent(), p.lines) << "at " << p.at;
+    }
+    for (double t = 14.5; r.screen.view().printing && t < 200; t += 1.0) r.screen.printPoll(t);
+    EXPECT_FALSE(r.screen.view().printing) << "the sheet ends on the timer alone";
+}
+
 }  // namespace
 }  // namespace kelmar

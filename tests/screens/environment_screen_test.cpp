@@ -199,5 +199,58 @@ TEST(EnvironmentScreen, SheetPrintsOncePerPress) {
     EXPECT_EQ(r.plant.PrintLineCount, 0);
 }
 
+TEST(EnvironmentScreen, MixerDoorCloseWhenEmptyTakesWholeNumbersAndAppliesOnSave) {
+    Rig r;
+    r.plant.settings.Limits[10] = 0;
+    r.plant.settings.Limits[11] = 12;
+    r.plant.settings.Limits[12] = 3;
+    r.screen.open();
+    EXPECT_FALSE(r.screen.view().closeWhenEmpty);
+    EXPECT_EQ(r.screen.view().idleAmpsText, "12");
+    EXPECT_EQ(r.screen.view().idleSettleText, "3");
+    struct Case {
+        bool amps;
+        const char* typed;
+        const char* shown;  // what the box shows after Enter
+    };
+    const Case cases[] = {
+        {true, "35", "35"},     {true, "1000", "35"},  // refused: at most 999 A
+        {true, "3.5", "35"},    {true, "", "35"},      // refused: whole amperes only, and an empty box
+        {false, "100", "3"},    {false, "07", "7"},    // seconds below 100
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (c.amps) {
+            r.screen.clickIdleAmps();
+        } else {
+            r.screen.clickIdleSettle();
+        }
+        for (const char* k = c.typed; *k; ++k) {
+            if (*k == '.') {
+                r.screen.typePoint();
+            } else {
+                r.screen.typeDigit(*k - '0');
+            }
+        }
+        r.screen.enterKey();
+        EXPECT_EQ(c.amps ? r.screen.view().idleAmpsText : r.screen.view().idleSettleText, c.shown);
+    }
+    r.screen.clickCloseWhenEmpty();
+    EXPECT_TRUE(r.screen.view().closeWhenEmpty);
+    EXPECT_FLOAT_EQ(r.plant.limit(10), 0) << "the limits apply when the screen is saved";
+    EXPECT_FLOAT_EQ(r.plant.limit(11), 12);
+
+    ASSERT_TRUE(r.screen.saveAndClose());
+    EXPECT_FLOAT_EQ(r.plant.limit(10), 1);
+    EXPECT_FLOAT_EQ(r.plant.limit(11), 35);
+    EXPECT_FLOAT_EQ(r.plant.limit(12), 7);
+    EXPECT_EQ(r.plant.settings.Texts[11].substr(45, 15), "    1   35    7");
+    auto db = Database::open(r.data / "MzSLpM.Mdb", settingsDbSchema());
+    ASSERT_TRUE(db);
+    auto text11 = db->seek("S", {11LL});
+    ASSERT_TRUE(text11 && text11->has_value());
+    EXPECT_EQ((**text11).text("Na"), r.plant.settings.Texts[11]) << "the limits reached table S on close";
+}
+
 }  // namespace
 }  // namespace kelmar

@@ -41,7 +41,6 @@ bool SmallDialogWidget::follow(bool open) {
 void SmallDialogWidget::keyPressEvent(QKeyEvent* event) {
     if (pressKey(event->key(), event->text())) {
         event->accept();
-        refresh();
         return;
     }
     TwipCanvas::keyPressEvent(event);
@@ -57,39 +56,46 @@ LabelWidget* SmallDialogWidget::button(RectTwips rect, const std::string& captio
 
 // --- code dialog ---------------------------------------------------------------
 
-CodeDialogWidget::CodeDialogWidget(CodeDialog& dialog, QWidget* parent)
-    : SmallDialogWidget(kWidth, kHeight, parent), dialog_(dialog) {
+CodeDialogWidget::CodeDialogWidget(const CodeDialogView& view, ActOn<CodeDialog> act, QWidget* parent)
+    : SmallDialogWidget(kWidth, kHeight, parent), view_(view), act_(std::move(act)) {
     dressDialog(this, kWidth, "권한 확인");
     caption_ = dialogLabel(this, {300, 600, kWidth - 600, 600}, 12);
     box_ = entryBox(this, {1200, 1350, 4200, 540});
     LabelWidget* ok = button({2400, 2100, 1800, 540}, "확인");
-    connect(box_, &LabelWidget::clicked, this, [this] { dialog_.focusBox(); refresh(); });
-    connect(ok, &LabelWidget::clicked, this, [this] { dialog_.confirm(); refresh(); });
+    connect(box_, &LabelWidget::clicked, this, [this] { act_([](CodeDialog& d) { d.focusBox(); }); });
+    connect(ok, &LabelWidget::clicked, this, [this] { act_([](CodeDialog& d) { d.confirm(); }); });
 }
 
 void CodeDialogWidget::refresh() {
-    const CodeDialogView& v = dialog_.view();
+    const CodeDialogView& v = view_;
     if (!follow(v.open)) return;
     caption_->showView(LabelView{v.caption, kBlack, kDialogBack, true});
     box_->showView(boxView(v.shown, true));
 }
 
 bool CodeDialogWidget::pressKey(int qtKey, const QString&) {
-    if (!dialog_.isOpen()) return false;
-    if (const int d = digitOf(qtKey); d >= 0) return dialog_.typeChar(static_cast<char>('0' + d));
-    switch (qtKey) {
-        case Qt::Key_Backspace: return dialog_.erase();
-        case Qt::Key_Return:
-        case Qt::Key_Enter: dialog_.enterKey(); return true;
-        case Qt::Key_Escape: dialog_.close(); return true;
-        default: return false;
+    if (!view_.open) return false;
+    ModelCall<CodeDialog> call;
+    if (const int d = digitOf(qtKey); d >= 0) {
+        call = [d](CodeDialog& c) { (void)c.typeChar(static_cast<char>('0' + d)); };
+    } else {
+        switch (qtKey) {
+            case Qt::Key_Backspace: call = [](CodeDialog& c) { (void)c.erase(); }; break;
+            case Qt::Key_Return:
+            case Qt::Key_Enter: call = [](CodeDialog& c) { c.enterKey(); }; break;
+            case Qt::Key_Escape: call = [](CodeDialog& c) { c.close(); }; break;
+            default: return false;
+        }
     }
+    act_(std::move(call));
+    return true;
 }
 
 // --- number range dialog ---------------------------------------------------------
 
-RangeDialogWidget::RangeDialogWidget(RangeDialog& dialog, QWidget* parent)
-    : SmallDialogWidget(kWidth, kHeight, parent), dialog_(dialog) {
+RangeDialogWidget::RangeDialogWidget(const RangeDialogView& view, const int& focusedBox, ActOn<RangeDialog> act,
+                                     QWidget* parent)
+    : SmallDialogWidget(kWidth, kHeight, parent), view_(view), focusedBox_(focusedBox), act_(std::move(act)) {
     dressDialog(this, kWidth, kRangeCaption);
     from_ = entryBox(this, {600, 900, 2400, 540});
     LabelWidget* dash = dialogLabel(this, {3000, 900, 600, 540}, 14);
@@ -97,77 +103,84 @@ RangeDialogWidget::RangeDialogWidget(RangeDialog& dialog, QWidget* parent)
     to_ = entryBox(this, {3600, 900, 2400, 540});
     LabelWidget* ok = button({900, 2100, 2100, 540}, "확인 (F1)");
     LabelWidget* cancel = button({3600, 2100, 2100, 540}, "취소 (F2)");
-    connect(from_, &LabelWidget::clicked, this, [this] { dialog_.focusFrom(); refresh(); });
-    connect(to_, &LabelWidget::clicked, this, [this] { dialog_.focusTo(); refresh(); });
-    connect(ok, &LabelWidget::clicked, this, [this] { dialog_.ok(); refresh(); });
-    connect(cancel, &LabelWidget::clicked, this, [this] { dialog_.cancel(); refresh(); });
+    connect(from_, &LabelWidget::clicked, this, [this] { act_([](RangeDialog& d) { d.focusFrom(); }); });
+    connect(to_, &LabelWidget::clicked, this, [this] { act_([](RangeDialog& d) { d.focusTo(); }); });
+    connect(ok, &LabelWidget::clicked, this, [this] { act_([](RangeDialog& d) { d.ok(); }); });
+    connect(cancel, &LabelWidget::clicked, this, [this] { act_([](RangeDialog& d) { d.cancel(); }); });
 }
 
 void RangeDialogWidget::refresh() {
-    const RangeDialogView& v = dialog_.view();
+    const RangeDialogView& v = view_;
     if (!follow(v.open)) return;
-    // The model names the focused box through `FocusSlot` while screen 12 is in front.
-    const bool boxes = dialog_.focusedBoxSlot() != 0;
-    from_->showView(boxView(v.fromText, boxes && dialog_.focusedBoxSlot() == kSlotRangeFrom));
-    to_->showView(boxView(v.toText, boxes && dialog_.focusedBoxSlot() == kSlotRangeTo));
+    from_->showView(boxView(v.fromText, focusedBox_ == kSlotRangeFrom));
+    to_->showView(boxView(v.toText, focusedBox_ == kSlotRangeTo));
 }
 
 bool RangeDialogWidget::pressKey(int qtKey, const QString&) {
-    if (!dialog_.isOpen()) return false;
-    if (const int d = digitOf(qtKey); d >= 0) return dialog_.typeDigit(d);
-    switch (qtKey) {
-        case Qt::Key_Period: return dialog_.typePoint();
-        case Qt::Key_Backspace: return dialog_.erase();
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (dialog_.focusedBoxSlot() == 0) {
-                dialog_.ok();  // Enter on the focused OK button
-            } else {
-                dialog_.enterKey();
-            }
-            return true;
-        case Qt::Key_F1: dialog_.ok(); return true;
-        case Qt::Key_Escape:
-        case Qt::Key_F2: dialog_.cancel(); return true;
-        default: return false;
+    if (!view_.open) return false;
+    ModelCall<RangeDialog> call;
+    if (const int d = digitOf(qtKey); d >= 0) {
+        call = [d](RangeDialog& r) { (void)r.typeDigit(d); };
+    } else {
+        switch (qtKey) {
+            case Qt::Key_Period: call = [](RangeDialog& r) { (void)r.typePoint(); }; break;
+            case Qt::Key_Backspace: call = [](RangeDialog& r) { (void)r.erase(); }; break;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                call = [](RangeDialog& r) {
+                    if (r.focusedBoxSlot() == 0) {
+                        r.ok();  // Enter on the focused OK button
+                    } else {
+                        r.enterKey();
+                    }
+                };
+                break;
+            case Qt::Key_F1: call = [](RangeDialog& r) { r.ok(); }; break;
+            case Qt::Key_Escape:
+            case Qt::Key_F2: call = [](RangeDialog& r) { r.cancel(); }; break;
+            default: return false;
+        }
     }
+    act_(std::move(call));
+    return true;
 }
 
 // --- yes/no dialog --------------------------------------------------------------
 
-YesNoDialogWidget::YesNoDialogWidget(YesNoDialog& dialog, QWidget* parent)
-    : SmallDialogWidget(kWidth, kHeight, parent), dialog_(dialog) {
+YesNoDialogWidget::YesNoDialogWidget(const YesNoDialogView& view, ActOn<YesNoDialog> act, QWidget* parent)
+    : SmallDialogWidget(kWidth, kHeight, parent), view_(view), act_(std::move(act)) {
     dressDialog(this, kWidth, "확인");
     caption_ = dialogLabel(this, {300, 600, kWidth - 600, 900}, 12);
     caption_->setAlignment(Qt::AlignCenter);
     LabelWidget* yes = button({1800, 1800, 2400, 600}, "예 (Y)");
     LabelWidget* no = button({4800, 1800, 2400, 600}, "아니오 (N)");
-    connect(yes, &LabelWidget::clicked, this, [this] { dialog_.yes(); refresh(); });
-    connect(no, &LabelWidget::clicked, this, [this] { dialog_.no(); refresh(); });
+    connect(yes, &LabelWidget::clicked, this, [this] { act_([](YesNoDialog& d) { d.yes(); }); });
+    connect(no, &LabelWidget::clicked, this, [this] { act_([](YesNoDialog& d) { d.no(); }); });
 }
 
 void YesNoDialogWidget::refresh() {
-    const YesNoDialogView& v = dialog_.view();
+    const YesNoDialogView& v = view_;
     if (!follow(v.open)) return;
     caption_->showView(LabelView{v.caption, kBlack, kDialogBack, true});
 }
 
 bool YesNoDialogWidget::pressKey(int qtKey, const QString&) {
-    if (!dialog_.isOpen()) return false;
+    if (!view_.open) return false;
     switch (qtKey) {
         case Qt::Key_Y:
         case Qt::Key_Return:
-        case Qt::Key_Enter: dialog_.yes(); return true;
+        case Qt::Key_Enter: act_([](YesNoDialog& d) { d.yes(); }); return true;
         case Qt::Key_N:
-        case Qt::Key_Escape: dialog_.no(); return true;
+        case Qt::Key_Escape: act_([](YesNoDialog& d) { d.no(); }); return true;
         default: return false;
     }
 }
 
 // --- spare label dialog -----------------------------------------------------------
 
-SpareLabelDialogWidget::SpareLabelDialogWidget(SpareLabelDialog& dialog, QWidget* parent)
-    : SmallDialogWidget(kWidth, kHeight, parent), dialog_(dialog) {
+SpareLabelDialogWidget::SpareLabelDialogWidget(const SpareLabelDialogView& view, ActOn<SpareLabelDialog> act,
+                                               QWidget* parent)
+    : SmallDialogWidget(kWidth, kHeight, parent), view_(view), act_(std::move(act)) {
     dressDialog(this, kWidth, kSpareLabelCaption);
     grid_ = new GridWidget(this);
     GridLayout layout;
@@ -180,36 +193,40 @@ SpareLabelDialogWidget::SpareLabelDialogWidget(SpareLabelDialog& dialog, QWidget
     box_ = entryBox(this, {300, 2940, 5430, 540});
     box_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     LabelWidget* ok = button({2250, 3750, 2100, 540}, "확 인");
-    connect(grid_, &GridWidget::cellClicked, this, [this](int row, int) { dialog_.selectRow(row + 1); refresh(); });
-    connect(ok, &LabelWidget::clicked, this, [this] { dialog_.close(); refresh(); });
+    connect(grid_, &GridWidget::cellClicked, this,
+            [this](int row, int) { act_([row](SpareLabelDialog& d) { d.selectRow(row + 1); }); });
+    connect(ok, &LabelWidget::clicked, this, [this] { act_([](SpareLabelDialog& d) { d.close(); }); });
 }
 
 void SpareLabelDialogWidget::refresh() {
-    const SpareLabelDialogView& v = dialog_.view();
+    const SpareLabelDialogView& v = view_;
     if (!follow(v.open)) return;
     GridView g;
     g.resize(kSpareLabels, 2);
     for (int n = 1; n <= kSpareLabels; ++n) {
         g.at(n - 1, 0) = std::to_string(n);
-        g.at(n - 1, 1) = v.captions[n - 1];
+        g.at(n - 1, 1) = v.captions[static_cast<std::size_t>(n - 1)];
     }
     grid_->showGrid(g, v.row - 1, 1);
     box_->showView(boxView(v.boxText, v.boxFocused));
 }
 
 bool SpareLabelDialogWidget::pressKey(int qtKey, const QString& text) {
-    if (!dialog_.isOpen()) return false;
+    if (!view_.open) return false;
+    ModelCall<SpareLabelDialog> call;
     switch (qtKey) {
-        case Qt::Key_Backspace: return dialog_.erase();
+        case Qt::Key_Backspace: call = [](SpareLabelDialog& d) { (void)d.erase(); }; break;
         case Qt::Key_Return:
-        case Qt::Key_Enter: dialog_.enterKey(); return true;
-        case Qt::Key_Escape: dialog_.escapeKey(); return true;
-        case Qt::Key_Up: dialog_.selectRow(dialog_.view().row - 1); return true;
-        case Qt::Key_Down: dialog_.selectRow(dialog_.view().row + 1); return true;
-        default: break;
+        case Qt::Key_Enter: call = [](SpareLabelDialog& d) { d.enterKey(); }; break;
+        case Qt::Key_Escape: call = [](SpareLabelDialog& d) { d.escapeKey(); }; break;
+        case Qt::Key_Up: call = [](SpareLabelDialog& d) { d.selectRow(d.view().row - 1); }; break;
+        case Qt::Key_Down: call = [](SpareLabelDialog& d) { d.selectRow(d.view().row + 1); }; break;
+        default:
+            if (text.isEmpty() || !text.at(0).isPrint()) return false;
+            call = [t = text.toStdString()](SpareLabelDialog& d) { (void)d.typeText(t); };
     }
-    if (text.isEmpty() || !text.at(0).isPrint()) return false;
-    return dialog_.typeText(text.toStdString());
+    act_(std::move(call));
+    return true;
 }
 
 }  // namespace kelmar::ui

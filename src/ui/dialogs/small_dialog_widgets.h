@@ -2,10 +2,11 @@
 // The small dialogs other screens open, drawn as panels over their opener's
 // window: the code dialog (calibration access), the number range dialog
 // (reports), the yes/no dialog (mix designs) and the spare label dialog (main
-// screen). Each shows itself while its model is open, takes the keyboard focus
-// when it appears and hands every click and key to its model. An opener places
-// the widget on its window once and calls refresh() after each tick; a window
-// that filters keys itself passes them on with pressKey().
+// screen). Each draws its dialog's published view, shows itself while the dialog
+// is open, takes the keyboard focus when it appears and turns every click and key
+// into a call on the dialog model where it lives. An opener places the widget on
+// its window once and calls refresh() after each new view; a window that filters
+// keys itself passes them on with pressKey().
 #include <QString>
 
 #include "screens/dialogs/code_dialog.h"
@@ -14,6 +15,7 @@
 #include "screens/dialogs/yes_no_dialog.h"
 #include "ui/grid_widget.h"
 #include "ui/label_widget.h"
+#include "ui/model_actions.h"
 #include "ui/twip_canvas.h"
 
 namespace kelmar::ui {
@@ -24,10 +26,10 @@ class SmallDialogWidget : public TwipCanvas {
     Q_OBJECT
 public:
     SmallDialogWidget(int widthTwips, int heightTwips, QWidget* parent);
-    /// After each tick and after every click or key: draws the model's view.
+    /// After each new view: draws it.
     virtual void refresh() = 0;
     /// One key (Qt::Key value, and its text for typed characters); returns
-    /// whether the dialog took it.
+    /// whether the open dialog has a use for it.
     virtual bool pressKey(int qtKey, const QString& text) = 0;
 
 protected:
@@ -42,13 +44,14 @@ class CodeDialogWidget : public SmallDialogWidget {
 public:
     static constexpr int kWidth = 6600;
     static constexpr int kHeight = 2850;
-    explicit CodeDialogWidget(CodeDialog& dialog, QWidget* parent = nullptr);
+    CodeDialogWidget(const CodeDialogView& view, ActOn<CodeDialog> act, QWidget* parent = nullptr);
     void refresh() override;
     bool pressKey(int qtKey, const QString& text) override;
     LabelWidget* box() const { return box_; }
 
 private:
-    CodeDialog& dialog_;
+    const CodeDialogView& view_;
+    ActOn<CodeDialog> act_;
     LabelWidget* caption_ = nullptr;
     LabelWidget* box_ = nullptr;
 };
@@ -58,12 +61,16 @@ class RangeDialogWidget : public SmallDialogWidget {
 public:
     static constexpr int kWidth = 6600;
     static constexpr int kHeight = 3000;
-    explicit RangeDialogWidget(RangeDialog& dialog, QWidget* parent = nullptr);
+    /// `focusedBox`: the box with the focus (kSlotRangeFrom, kSlotRangeTo) or 0.
+    RangeDialogWidget(const RangeDialogView& view, const int& focusedBox, ActOn<RangeDialog> act,
+                      QWidget* parent = nullptr);
     void refresh() override;
     bool pressKey(int qtKey, const QString& text) override;
 
 private:
-    RangeDialog& dialog_;
+    const RangeDialogView& view_;
+    const int& focusedBox_;
+    ActOn<RangeDialog> act_;
     LabelWidget* from_ = nullptr;
     LabelWidget* to_ = nullptr;
 };
@@ -73,12 +80,13 @@ class YesNoDialogWidget : public SmallDialogWidget {
 public:
     static constexpr int kWidth = 9000;
     static constexpr int kHeight = 2700;
-    explicit YesNoDialogWidget(YesNoDialog& dialog, QWidget* parent = nullptr);
+    YesNoDialogWidget(const YesNoDialogView& view, ActOn<YesNoDialog> act, QWidget* parent = nullptr);
     void refresh() override;
     bool pressKey(int qtKey, const QString& text) override;
 
 private:
-    YesNoDialog& dialog_;
+    const YesNoDialogView& view_;
+    ActOn<YesNoDialog> act_;
     LabelWidget* caption_ = nullptr;
 };
 
@@ -87,12 +95,13 @@ class SpareLabelDialogWidget : public SmallDialogWidget {
 public:
     static constexpr int kWidth = 6600;
     static constexpr int kHeight = 4500;
-    explicit SpareLabelDialogWidget(SpareLabelDialog& dialog, QWidget* parent = nullptr);
+    SpareLabelDialogWidget(const SpareLabelDialogView& view, ActOn<SpareLabelDialog> act, QWidget* parent = nullptr);
     void refresh() override;
     bool pressKey(int qtKey, const QString& text) override;
 
 private:
-    SpareLabelDialog& dialog_;
+    const SpareLabelDialogView& view_;
+    ActOn<SpareLabelDialog> act_;
     GridWidget* grid_ = nullptr;
     LabelWidget* box_ = nullptr;
 };
