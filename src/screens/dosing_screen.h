@@ -32,7 +32,7 @@ inline constexpr const char* kSameForAllTitle = "전체동일 적용";
 inline constexpr const char* kByWeightTitle = "무게 중량별 적용";
 inline constexpr const char* kApplyToAllCaption = "현재값 전체에 적용";
 inline constexpr const char* kLearnFreeFallCaption = "낙차 자동보정";
-inline constexpr const char* kAimAtSetPointCaption = "설정치 조준계량";
+inline constexpr const char* kAimAtSetPointCaption = "설정치 조준";
 
 /// Bin grid rows 1..10 and scale grid rows 1..9 as the screen numbers them.
 inline constexpr int kBinGridRows = 10;

@@ -10,6 +10,7 @@ namespace {
 constexpr int kHeadingHeight = 375;
 constexpr int kRowHeight = 360;
 constexpr int kGridTop = 600;
+constexpr int kZeroWidth = 1530;
 const int kSettingsWidths[kAmmeterGridCols] = {600, 2700, 1050, 900, 900, 1050, 1200, 750, 750, 600};
 const int kLiveWidths[4] = {1200, 1050, 1050, 0};
 
@@ -45,9 +46,10 @@ AmmeterWindow::AmmeterWindow(const AmmeterScreenView& view, ActOn<AmmeterScreen>
     live_->setLayout(layoutOf(kLiveWidths, 4));
     live_->setFixed(1, 0);
     live_->setRightAligned(true);
-    const int liveLeft = 150 + settingsWidth + 1650;
+    // The zero button stands between the two grids.
+    const int liveLeft = 150 + settingsWidth + 60 + kZeroWidth + 60;
     place(live_, {liveLeft, kGridTop, sum(kLiveWidths, 4), gridHeight});
-    zero_ = dialogLabel(this, {150 + settingsWidth + 60, kGridTop, 1530, kRowHeight}, 9);
+    zero_ = dialogLabel(this, {150 + settingsWidth + 60, kGridTop, kZeroWidth, kRowHeight}, 9);
     zero_->setFrame(true);
     zero_->setCursor(Qt::PointingHandCursor);
     zero_->hide();
@@ -85,7 +87,7 @@ void AmmeterWindow::refresh() {
     live_->showGrid(v.live);
     if (zero_->isVisible() != v.zeroButtonVisible) {
         const int top = kGridTop + layout.cellTop(v.row);
-        place(zero_, {150 + sum(kSettingsWidths, kAmmeterGridCols) + 60, top, 1530, kRowHeight});
+        place(zero_, {150 + sum(kSettingsWidths, kAmmeterGridCols) + 60, top, kZeroWidth, kRowHeight});
         zero_->setVisible(v.zeroButtonVisible);
     }
     zero_->showView(LabelView{"전류계Zero설정", kBlack, kDialogButtonBack, v.zeroButtonVisible});

@@ -14,7 +14,7 @@ namespace kelmar::ui {
 class AmmeterWindow : public TwipCanvas {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 15600;
+    static constexpr int kWidth = 15900;
     static constexpr int kHeight = 8700;
 
     AmmeterWindow(const AmmeterScreenView& view, ActOn<AmmeterScreen> act, QWidget* parent = nullptr);

@@ -38,12 +38,13 @@ const NamedLabel kNamedLabels[] = {
     {"lblLinkState4", {9200, 1020, 6600, 480}, 9},   // the frame
     {"lblBNo", {14900, 1560, 900, 480}, 11},      // the batch number counter under "Data1[B.NO]"
     // The six spare labels the plant names itself; a click opens the spare label dialog.
-    {"lblSpare1", {300, 3300, 1320, 480}, 10},
-    {"lblSpare2", {1700, 3300, 1320, 480}, 10},
-    {"lblSpare3", {3100, 3300, 1320, 480}, 10},
-    {"lblSpare4", {300, 3900, 1320, 480}, 10},
-    {"lblSpare5", {1700, 3900, 1320, 480}, 10},
-    {"lblSpare6", {3100, 3900, 1320, 480}, 10},
+    // They stand right of the mixer's running time, which would cover them further left.
+    {"lblSpare1", {4800, 2250, 1320, 480}, 10},
+    {"lblSpare2", {6300, 2250, 1320, 480}, 10},
+    {"lblSpare3", {7800, 2250, 1320, 480}, 10},
+    {"lblSpare4", {4800, 2850, 1320, 480}, 10},
+    {"lblSpare5", {6300, 2850, 1320, 480}, 10},
+    {"lblSpare6", {7800, 2850, 1320, 480}, 10},
 };
 
 void paintBackground(QWidget* widget, Colour colour) {

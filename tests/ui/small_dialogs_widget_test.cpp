@@ -1,5 +1,6 @@
 // The small dialogs drawn over the main window: opened as their openers open
-// them, typed into with the keyboard, closed by their buttons.
+// them, typed into with the keyboard, closed by their buttons; the keys and
+// clicks reach the dialog models as commands on the plant thread.
 #include <QTest>
 
 #include "app_rig.h"
@@ -15,17 +16,18 @@ private slots:
     void codeDialogMasksTheDigitsTyped() {
         AppRig r;
         QTest::mouseClick(r.windows->mainWindow().control("cmdBuD"), Qt::LeftButton);
+        r.settle();
         ui::CodeDialogWidget* w = r.windows->codeDialog();
-        QVERIFY(w);
-        r.windows->refresh();
-        QVERIFY(w->isVisible());
+        QVERIFY(w && w->isVisible());
         for (Qt::Key key : {Qt::Key_6, Qt::Key_3, Qt::Key_A, Qt::Key_9, Qt::Key_2, Qt::Key_7, Qt::Key_Backspace}) {
             QTest::keyClick(w, key);
         }
+        r.settle();
         QCOMPARE(QString::fromStdString(w->box()->shown().text), QStringLiteral("****"));
         QVERIFY(r.windows->mainWindow().grab().save(snapshotPath(QStringLiteral("code-dialog.png"))));
         QTest::keyClick(w, Qt::Key_Return);  // to "확인"
         QTest::keyClick(w, Qt::Key_Return);  // "확인"
+        r.settle();
         QVERIFY(!r.app->codeDialog().isOpen());
         QVERIFY(!w->isVisible());
         QCOMPARE(r.plant().ScreenNo, 1);
@@ -35,20 +37,23 @@ private slots:
         AppRig r;
         std::string answer = "none";
         r.app->rangeDialog().open([&](const std::string& a) { answer = a; });
-        r.windows->refresh();
+        r.settle();
         ui::RangeDialogWidget* w = r.windows->rangeDialog();
         QVERIFY(w->isVisible());
         for (Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_Return, Qt::Key_3, Qt::Key_4, Qt::Key_5}) QTest::keyClick(w, key);
+        r.settle();
         QVERIFY(r.windows->mainWindow().grab().save(snapshotPath(QStringLiteral("range-dialog.png"))));
         QTest::keyClick(w, Qt::Key_Return);  // to OK
         QTest::keyClick(w, Qt::Key_Return);  // OK
+        r.settle();
         QCOMPARE(QString::fromStdString(answer), QStringLiteral("0001200345"));
         QVERIFY(!w->isVisible());
 
         r.app->rangeDialog().open([&](const std::string& a) { answer = a; });
-        r.windows->refresh();
+        r.settle();
         QTest::keyClick(w, Qt::Key_7);
         QTest::keyClick(w, Qt::Key_Escape);
+        r.settle();
         QCOMPARE(QString::fromStdString(answer), QStringLiteral("          "));
     }
 
@@ -58,15 +63,17 @@ private slots:
         auto ask = [&] {
             r.app->yesNoDialog().open("배합코드[0001]인 계절코드를 모두 삭제하시겠습니까?", 1,
                                       [&](bool yes) { answers.push_back(yes); });
-            r.windows->refresh();
+            r.settle();
         };
         ui::YesNoDialogWidget* w = r.windows->yesNoDialog();
         ask();
         QVERIFY(w->isVisible());
         QVERIFY(r.windows->mainWindow().grab().save(snapshotPath(QStringLiteral("yes-no-dialog.png"))));
         QTest::keyClick(w, Qt::Key_N);
+        r.settle();
         ask();
         QTest::keyClick(w, Qt::Key_Return);
+        r.settle();
         QCOMPARE(answers, (std::vector<bool>{false, true}));
         QVERIFY(!w->isVisible());
     }
@@ -74,17 +81,17 @@ private slots:
     void spareLabelTypedOnTheDialogShowsOnTheMainScreen() {
         AppRig r;
         QTest::mouseClick(r.windows->mainWindow().control(spareLabelName(3)), Qt::LeftButton);
+        r.settle();
         ui::SpareLabelDialogWidget* w = r.windows->spareLabelDialog();
-        r.windows->refresh();
         QVERIFY(w->isVisible());
-        QTest::keyClicks(w, QStringLiteral(" 2호 사일로x"));
+        typeText(w, QStringLiteral(" 2호 사일로x"));
         QTest::keyClick(w, Qt::Key_Backspace);
         QTest::keyClick(w, Qt::Key_Return);
+        r.settle();
         QCOMPARE(QString::fromStdString(r.plant().settings.Texts[54]), QStringLiteral("2호 사일로"));
-        r.windows->refresh();
         QVERIFY(r.windows->mainWindow().grab().save(snapshotPath(QStringLiteral("spare-label-dialog.png"))));
         r.app->spareLabelDialog().close();
-        r.windows->refresh();
+        r.settle();
         QVERIFY(!w->isVisible());
         QCOMPARE(QString::fromStdString(r.windows->mainWindow().control(spareLabelName(3))->shown().text),
                  QStringLiteral("2호 사일로"));
