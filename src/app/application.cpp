@@ -18,6 +18,9 @@ Application::~Application() = default;
 void Application::scanTick() {
     if (!parts_ || ended_) return;
     parts_->scan.scanTick();
+    // The calibration screen's live values come from this scan's counts; its
+    // printout sends a line whenever the print interval has passed.
+    parts_->calibration.scanTick();
     ++scans_;
 }
 
@@ -50,5 +53,7 @@ PlantCommands& Application::commands() { return parts_->commands; }
 MainScreenModel& Application::mainScreenModel() { return parts_->mainScreen; }
 ConfirmDialog& Application::confirmDialog() { return parts_->confirm; }
 WorkDateDialog& Application::workDateDialog() { return parts_->workDate; }
+CodeDialog& Application::codeDialog() { return parts_->code; }
+CalibrationModel& Application::calibration() { return parts_->calibration; }
 
 }  // namespace kelmar

@@ -33,6 +33,8 @@ class PortSettingsModel;
 class PlantCommands;
 class ConfirmDialog;
 class WorkDateDialog;
+class CodeDialog;
+class CalibrationModel;
 class MainScreenModel;
 
 /// Periods of the three ticks, ms.
@@ -113,6 +115,9 @@ public:
     /// The dialogs the main screen opens; the windows draw them.
     ConfirmDialog& confirmDialog();
     WorkDateDialog& workDateDialog();
+    CodeDialog& codeDialog();
+    /// The calibration screen, opened through the code dialog.
+    CalibrationModel& calibration();
 
 private:
     struct Parts;

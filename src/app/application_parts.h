@@ -16,6 +16,7 @@
 #include "links/order_merge_actions.h"
 #include "links/port_output_sink.h"
 #include "links/shipping_link.h"
+#include "screens/calibration_model.h"
 #include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
 #include "screens/dialogs/work_date_dialog.h"
@@ -52,11 +53,14 @@ struct Application::Parts {
           code(app.plant_),
           workDate(app.plant_, mimicModel, app.mainScreen_),
           mainScreen(app.plant_, app.mainScreen_, mimicModel, io.monitor(), confirm, code, workDate, app.settings_),
+          calibration(app.plant_, *app.env_.clock, app.settings_, code),
           keypad(app.plant_, io, commands, mimicModel) {
         scan.attachDischarge(&discharge);
         keypad.attach(kMainScreenNo, mainScreen);
         keypad.attach(kConfirmDialogScreen, confirm);
         keypad.attach(kCodeDialogScreen, code);
+        keypad.attach(kCalibrationScreen, calibration);
+        mainScreen.setCalibrationOpener([this](const std::string&) { calibration.open(); });
         scan.setKeypadPass([this] { keypad.pass(); });
     }
 
@@ -78,6 +82,7 @@ struct Application::Parts {
     CodeDialog code;
     WorkDateDialog workDate;
     MainScreenModel mainScreen;
+    CalibrationModel calibration;
     KeypadDispatcher keypad;
 };
 
