@@ -81,7 +81,8 @@ Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
             continue;
         }
         const bool known = name == "--data-dir" || name == "--io" || name == "--port" || name == "--speed" ||
-                           name == "--run-for" || name == "--link" || name == "--operator" || name == "--snapshot";
+                           name == "--run-for" || name == "--link" || name == "--operator" || name == "--snapshot" ||
+                           name == "--miscalibrate";
         if (!known) return bad("unknown argument \"" + name + "\"");
         const std::optional<std::string> value = in.value();
         if (!value) return bad(name + " needs a value");
@@ -125,10 +126,15 @@ Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
         } else if (name == "--operator") {
             if (v != "auto") return bad("--operator takes auto");
             cl.autoOperator = true;
+        } else if (name == "--miscalibrate") {
+            const std::optional<long> scale = wholeNumber(v);
+            if (!scale || *scale < 1 || *scale > 16) return bad("--miscalibrate takes a scale from 1 to 16");
+            cl.miscalibrated.push_back(static_cast<int>(*scale));
         }
     }
     if (cl.demo && cl.io == IoChoice::None) return bad("--demo needs the simulated plant (--io sim)");
     if (cl.autoOperator && cl.io == IoChoice::None) return bad("--operator auto needs the simulated plant (--io sim)");
+    if (!cl.miscalibrated.empty() && cl.io == IoChoice::None) return bad("--miscalibrate needs the simulated plant (--io sim)");
     return cl;
 }
 
@@ -147,6 +153,8 @@ std::string usageText() {
            "  --link on|off      switch the shipping link at start as the operator's switch would\n"
            "  --operator auto    a simulated operator gives the start commands and answers alarms\n"
            "  --demo             the simulated shipping office sends a few orders, link on\n"
+           "  --miscalibrate S   the simulated load cell of scale S reads 7 % low with its zero moved\n"
+           "                     from the stored calibration: a scale to calibrate with test weights\n"
            "  --stats            print the time to the first scan and the peak memory at the end\n"
            "  --snapshot DIR     save pictures of both windows in DIR while a batch weighs and at the end\n"
            "  --help             this text\n";
