@@ -36,6 +36,8 @@ class WorkDateDialog;
 class CodeDialog;
 class CalibrationModel;
 class MainScreenModel;
+class DesignEditorModel;
+class OrderEntryModel;
 
 /// Periods of the three ticks, ms.
 inline constexpr int kScanPeriodMs = 30;
@@ -118,6 +120,9 @@ public:
     CodeDialog& codeDialog();
     /// The calibration screen, opened through the code dialog.
     CalibrationModel& calibration();
+    /// The mix design screen and the manual order entry strip.
+    DesignEditorModel& designEditor();
+    OrderEntryModel& orderEntry();
 
 private:
     struct Parts;

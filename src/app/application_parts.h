@@ -19,10 +19,12 @@
 #include "screens/calibration_model.h"
 #include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
+#include "screens/design_editor_model.h"
 #include "screens/dialogs/work_date_dialog.h"
 #include "screens/keypad_dispatcher.h"
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
+#include "screens/order_entry_model.h"
 #include "screens/port_settings_model.h"
 
 namespace kelmar {
@@ -53,6 +55,8 @@ struct Application::Parts {
           code(app.plant_),
           workDate(app.plant_, mimicModel, app.mainScreen_),
           mainScreen(app.plant_, app.mainScreen_, mimicModel, io.monitor(), confirm, code, workDate, app.settings_),
+          designs(app.plant_, *app.env_.clock, app.mainScreen_, screenFocus),
+          orderEntry(app.plant_, app.mainScreen_, app.mimic_, mergeActions, screenFocus),
           calibration(app.plant_, *app.env_.clock, app.settings_, code),
           keypad(app.plant_, io, commands, mimicModel) {
         scan.attachDischarge(&discharge);
@@ -61,6 +65,11 @@ struct Application::Parts {
         keypad.attach(kCodeDialogScreen, code);
         keypad.attach(kCalibrationScreen, calibration);
         mainScreen.setCalibrationOpener([this](const std::string&) { calibration.open(); });
+        keypad.attach(kDesignScreenNo, designs);
+        keypad.attach(kOrderEntryScreenNo, orderEntry);
+        mainScreen.setScreenOpener(Screen::MixDesigns, [this] { designs.open(); });
+        mainScreen.setScreenOpener(Screen::OrderEntry, [this] { orderEntry.open(); });
+        mainScreen.printEntry().connectDelivery(*app.env_.clock, app.mimic_);
         scan.setKeypadPass([this] { keypad.pass(); });
     }
 
@@ -82,6 +91,9 @@ struct Application::Parts {
     CodeDialog code;
     WorkDateDialog workDate;
     MainScreenModel mainScreen;
+    FocusRequest screenFocus;  // where the design screen and the order strip want the focus
+    DesignEditorModel designs;
+    OrderEntryModel orderEntry;
     CalibrationModel calibration;
     KeypadDispatcher keypad;
 };
