@@ -1,6 +1,7 @@
 #include "ui/app_screen_models.h"
 
 #include "io/io_image.h"
+#include "screens/calibration_model.h"
 #include "screens/design_editor_model.h"
 #include "screens/order_entry_model.h"
 
@@ -20,6 +21,7 @@ ScreenModels screenModelsOf(Application& app) {
     m.linkStatus = &app.linkStatus();
     m.designs = &app.designEditor();
     m.orderEntry = &app.orderEntry();
+    m.calibration = &app.calibration();
     return m;
 }
 

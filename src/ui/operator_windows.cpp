@@ -84,6 +84,11 @@ OperatorWindows::OperatorWindows(const ScreenModels& models, KeyHolder* keypad) 
         designs_ = new DesignEditorWidget(*models.designs);
         main_->place(designs_, {0, 0, kScreenWidthTwips, kScreenHeightTwips});
     }
+    if (models.calibration) {
+        // The calibration screen covers the main screen while it is open.
+        calibration_ = new CalibrationWindow(*models.calibration);
+        main_->place(calibration_, {0, 0, CalibrationWindow::kWidth, CalibrationWindow::kHeight});
+    }
     if (models.orderEntry && models.plant) {
         orderStrip_ = new OrderStripWidget(*models.orderEntry, models.plant->FocusSlot, mimic_.get());
     }
@@ -135,6 +140,7 @@ void OperatorWindows::refresh() {
     if (workDate_) workDate_->refresh();
     if (designs_) designs_->refresh();
     if (orderStrip_) orderStrip_->refresh();
+    if (calibration_) calibration_->refresh();
     if (keypad_) keypad_->refreshLamps();
 }
 

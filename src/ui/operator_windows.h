@@ -16,6 +16,7 @@
 #include "ui/dialogs/confirm_dialog_widget.h"
 #include "ui/design_editor_widget.h"
 #include "ui/dialogs/work_date_dialog_widget.h"
+#include "ui/calibration_window.h"
 #include "ui/main_window.h"
 #include "ui/mimic_window.h"
 #include "ui/order_strip_widget.h"
@@ -41,6 +42,7 @@ struct ScreenModels {
     const LinkStatusView* linkStatus = nullptr;
     DesignEditorModel* designs = nullptr;
     OrderEntryModel* orderEntry = nullptr;
+    CalibrationModel* calibration = nullptr;
 };
 
 /// What a click on each control of the main window does, by the control's name.
@@ -66,6 +68,7 @@ public:
     ConfirmDialogWidget* confirmDialog() { return confirm_; }
     DesignEditorWidget* designEditor() { return designs_; }
     OrderStripWidget* orderStrip() { return orderStrip_; }
+    CalibrationWindow* calibration() { return calibration_; }
 
 private:
     ScreenModels models_;
@@ -78,6 +81,7 @@ private:
     WorkDateDialogWidget* workDate_ = nullptr;
     DesignEditorWidget* designs_ = nullptr;
     OrderStripWidget* orderStrip_ = nullptr;
+    CalibrationWindow* calibration_ = nullptr;
 };
 
 }  // namespace kelmar::ui

@@ -14,6 +14,7 @@
 #include "sim/simulated_card.h"
 #include "ui/app_screen_models.h"
 #include "ui/operator_windows.h"
+#include "ui/test_weight_panel.h"
 #include "ui/tick_timers.h"
 
 namespace kelmar::ui {
@@ -69,6 +70,7 @@ public:
                                                            [card](int r, int b) { return card->lamp(r, b); }});
         }
         windows_ = std::make_unique<OperatorWindows>(screenModelsOf(ctx_.app), keys_.get());
+        if (ctx_.card) weights_ = std::make_unique<TestWeightPanel>(*ctx_.card);
         firstFrame_ = std::make_unique<FirstFrame>(&windows_->mainWindow(), &windows_->mimicWindow());
         timers_ = std::make_unique<TickTimers>(std::vector<TickSpec>{
             {"scan", kScanPeriodMs, [this] { scan(); }},
@@ -83,6 +85,9 @@ public:
         QTimer::singleShot(splashLeft, this, [this] {
             if (options_.splash) options_.splash->close();
             windows_->show();
+            // Test weights go on the simulated scales only when somebody hangs them there;
+            // pictures are taken without the panel.
+            if (weights_ && options_.snapshotDir.empty()) weights_->show();
             wall_.start();
             if (ctx_.virtualClock) {
                 pacing_ = new QTimer(this);
@@ -198,6 +203,7 @@ private:
     WindowedOptions options_;
     std::unique_ptr<KeyHolder> keys_;
     std::unique_ptr<OperatorWindows> windows_;
+    std::unique_ptr<TestWeightPanel> weights_;
     std::unique_ptr<FirstFrame> firstFrame_;
     std::unique_ptr<TickTimers> timers_;
     QTimer* pacing_ = nullptr;
