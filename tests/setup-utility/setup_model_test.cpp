@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/app_rig.h"
@@ -167,6 +171,19 @@ TEST_F(SetupUtility, TheNextStartOfTheControllerWeighsTheBinOnItsNewScale) {
     EXPECT_EQ(card->plant().config().scales[3].gateCount, 2);
 }
 
+TEST_F(SetupUtility, ADamagedDatabaseIsCopiedAsideAndRepaired) {
+    std::ofstream(file(), std::ios::binary) << std::string(4096, '\x5a');
+    EXPECT_FALSE(model.open()) << "the opening that met the damage is not retried";
+    EXPECT_EQ(model.scaleGrid().at(1, 1), "5000") << "the defaults stay";
+    bool copied = false;
+    for (const auto& entry : std::filesystem::directory_iterator(root.path())) {
+        if (entry.path().filename().string().rfind("MzFull.Mdb.damaged-", 0) == 0) copied = true;
+    }
+    EXPECT_TRUE(copied);
+    ASSERT_TRUE(model.storeScales());
+    EXPECT_EQ(rows("Sc").size(), 16u);
+}
+
 TEST(VarnokCommandLine, DataFolderHelpAndBadArguments) {
     auto given = parseVarnokCommandLine({"--data-dir", "/tmp/plant"});
     ASSERT_TRUE(given);
@@ -202,6 +219,27 @@ TEST(VarnokCodes, BuiltInCodesWorkHashedAndEachCanBeChanged) {
     EXPECT_FALSE(checkSetupCode(store, codes[2]));
     EXPECT_EQ(checkSetupCode(store, codes[0]), 1);
 }
+
+#ifdef VARNOK_PROGRAM
+TEST(VarnokProgram, HelpAndABadCommandLine) {
+    test::ScratchDataFolder root;
+    auto run = [&](const std::string& args) {
+        const std::string command = std::string(VARNOK_PROGRAM) + " " + args + " >" + (root / "out").string() +
+                                    " 2>" + (root / "err").string();
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    auto read = [&](const char* name) {
+        std::ifstream in(root / name);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(run("--help"), 0);
+    EXPECT_NE(read("out").find("usage: varnok"), std::string::npos);
+    EXPECT_EQ(run("--speed 3"), kVarnokUsageStatus);
+    EXPECT_NE(read("err").find("unknown argument: --speed"), std::string::npos);
+    EXPECT_NE(read("err").find("usage: varnok"), std::string::npos);
+}
+#endif
 
 }  // namespace
 }  // namespace kelmar
