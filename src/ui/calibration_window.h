@@ -4,6 +4,7 @@
 // values and the weight bar, OK, the code change, print and end. It draws the
 // screen model's view and hands every click and key to the model.
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 
