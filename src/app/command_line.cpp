@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "app/sim_operator.h"
+
 namespace kelmar {
 
 namespace {
@@ -82,7 +84,7 @@ Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
         }
         const bool known = name == "--data-dir" || name == "--io" || name == "--port" || name == "--speed" ||
                            name == "--run-for" || name == "--link" || name == "--operator" || name == "--snapshot" ||
-                           name == "--miscalibrate";
+                           name == "--keys" || name == "--miscalibrate";
         if (!known) return bad("unknown argument \"" + name + "\"");
         const std::optional<std::string> value = in.value();
         if (!value) return bad(name + " needs a value");
@@ -130,8 +132,13 @@ Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
             const std::optional<long> scale = wholeNumber(v);
             if (!scale || *scale < 1 || *scale > 16) return bad("--miscalibrate takes a scale from 1 to 16");
             cl.miscalibrated.push_back(static_cast<int>(*scale));
+        } else if (name == "--keys") {
+            const auto script = parseKeyScript(v);
+            if (!script) return bad("--keys: " + script.error().message);
+            cl.keys = v;
         }
     }
+    if (!cl.keys.empty() && !cl.autoOperator) return bad("--keys needs the simulated operator (--operator auto)");
     if (cl.demo && cl.io == IoChoice::None) return bad("--demo needs the simulated plant (--io sim)");
     if (cl.autoOperator && cl.io == IoChoice::None) return bad("--operator auto needs the simulated plant (--io sim)");
     if (!cl.miscalibrated.empty() && cl.io == IoChoice::None) return bad("--miscalibrate needs the simulated plant (--io sim)");
@@ -152,6 +159,8 @@ std::string usageText() {
            "                     had been confirmed\n"
            "  --link on|off      switch the shipping link at start as the operator's switch would\n"
            "  --operator auto    a simulated operator gives the start commands and answers alarms\n"
+           "  --keys SCRIPT      ... and first types SCRIPT on the panel: F1..F8, Enter, Up, Down, Left,\n"
+           "                     Right, Erase, Order, K<row>.<bit>, digits, wait=S, click=NAME\n"
            "  --demo             the simulated shipping office sends a few orders, link on\n"
            "  --miscalibrate S   the simulated load cell of scale S reads 7 % low with its zero moved\n"
            "                     from the stored calibration: a scale to calibrate with test weights\n"
