@@ -35,6 +35,12 @@ class ConfirmDialog;
 class WorkDateDialog;
 class CodeDialog;
 class CalibrationModel;
+class RangeDialog;
+class YesNoDialog;
+class SpareLabelDialog;
+class DosingScreen;
+class AmmeterScreen;
+class EnvironmentScreen;
 class MainScreenModel;
 class DesignEditorModel;
 class OrderEntryModel;
@@ -117,7 +123,16 @@ public:
     /// The dialogs the main screen opens; the windows draw them.
     ConfirmDialog& confirmDialog();
     WorkDateDialog& workDateDialog();
+    /// The small dialogs other screens open (the main screen opens the code and
+    /// spare label dialogs, reports the range dialog, mix designs the yes/no dialog).
     CodeDialog& codeDialog();
+    RangeDialog& rangeDialog();
+    YesNoDialog& yesNoDialog();
+    SpareLabelDialog& spareLabelDialog();
+    /// The settings screens the main screen opens.
+    DosingScreen& dosingScreen();
+    AmmeterScreen& ammeterScreen();
+    EnvironmentScreen& environmentScreen();
     /// The calibration screen, opened through the code dialog.
     CalibrationModel& calibration();
     /// The mix design screen and the manual order entry strip.
