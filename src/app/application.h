@@ -34,6 +34,7 @@ class PlantCommands;
 class ConfirmDialog;
 class WorkDateDialog;
 class MainScreenModel;
+class BatchRecorder;
 
 /// Periods of the three ticks, ms.
 inline constexpr int kScanPeriodMs = 30;
@@ -79,7 +80,7 @@ public:
     /// Every 50 ms: the mimic's clock, the shipping link's receive and the ammeter
     /// receive (each unless its port's lamp is lit), then the ports' kept-back bytes.
     void linkTick();
-    /// Every 200 ms: the ammeter poll.
+    /// Every 200 ms: the ammeter poll; the faults of the stores put on the alarm line.
     void pollTick();
 
     /// The end of work once confirmed: the running mixer time, the dosing parameters,
@@ -113,6 +114,8 @@ public:
     /// The dialogs the main screen opens; the windows draw them.
     ConfirmDialog& confirmDialog();
     WorkDateDialog& workDateDialog();
+    /// The batch writer; valid once loadMain has run.
+    BatchRecorder& recorder() { return *recorder_; }
 
 private:
     struct Parts;
@@ -120,6 +123,7 @@ private:
     void initScreen();
     void bringCardUp();
     void writeBellAndAutoLamps();
+    void watchStores();
 
     AppEnvironment env_;
     Plant plant_;
@@ -130,10 +134,12 @@ private:
     std::array<PosixSerialPort, kRoleCount> serialPorts_{};
     Ports ports_;
     IoCard* card_ = nullptr;
+    std::unique_ptr<BatchRecorder> recorder_;
     std::unique_ptr<Parts> parts_;
     std::string setupDateCaption_;
     bool ended_ = false;
     long long scans_ = 0;
+    std::size_t storeAlarmAt_ = 0;  // entries kept when the store alarm was last raised
 };
 
 }  // namespace kelmar

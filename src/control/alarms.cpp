@@ -1,5 +1,6 @@
 #include "control/alarms.h"
 
+#include "control/plant_faults.h"
 #include "orders/order_set.h"
 
 namespace kelmar {
@@ -37,8 +38,12 @@ std::string alarmMessage(const AlarmEntry& entry) {
             case kAlarmMixerStopped: return "Mixer가 STOP 됨";
             case kAlarmShippingBell: return "출하벨을 입력하세요";
             case kAlarmUnknownDesign: return "출하관리에서 등록되지 않은 배합코드 전송 됨";
-            // An order that planning refused tells the operator why in its own words.
-            default: return std::string(planningAlarmText(entry.source));
+            // An order that planning refused tells the operator why in its own words, and so
+            // does a fault of the program's own files.
+            default: {
+                const std::string_view planning = planningAlarmText(entry.source);
+                return std::string(planning.empty() ? plantFaultText(entry.source) : planning);
+            }
         }
     }
     const std::string scale = scaleText(entry.source);
