@@ -15,6 +15,7 @@
 #include "platform/diag_log.h"
 #include "records/batch_entries.h"
 #include "records/print_line.h"
+#include "records/production_store.h"
 
 namespace kelmar {
 
@@ -260,6 +261,9 @@ Status EndOfBatch::hand(BatchEntry entry) {
         recorder_->submit(std::move(entry));
         return {};
     }
+    // A working date that names no month database could never be stored.
+    if (auto month = monthDatabasePath(plant_, entry.workDate); !month)
+        return logged("batch " + formatNumber(entry.serial, "0") + " not stored: " + month.error().message);
     // Without a running writer the entry is written at once, the same way.
     BatchRecorder now(plant_.DataPath);
     now.submit(std::move(entry));

@@ -1,6 +1,7 @@
 #include "records/batch_recorder.h"
 
 #include "core/format.h"
+#include "platform/cp949.h"
 #include "platform/diag_log.h"
 #include "platform/kill_point.h"
 #include "records/batch_log.h"
@@ -117,6 +118,16 @@ bool BatchRecorder::writePending() {
 
 bool BatchRecorder::writeOne(Pending& pending) {
     BatchEntry& entry = pending.entry;
+    if (!monthDatabasePath(dataFolder_, entry.workDate)) {
+        // A date that names no month can never be stored; it must not hold up the
+        // batches behind it. The program never makes one; the whole entry goes to the
+        // maintainer's log.
+        diag().write("batch writer", "entry with the working date \"" + entry.workDate +
+                                         "\" dropped; its log line: " + cp949ToUtf8(entry.logLine));
+        if (pending.journaled && (journal_.isOpen() || journal_.open(lastId_))) (void)journal_.markDone(entry.id);
+        if (!pending.journaled) --onlyInMemory_;
+        return true;
+    }
     if (!pending.journaled) {
         if (!journal_.isOpen()) {
             if (Status opened = journal_.open(lastId_); !opened) return false;

@@ -158,8 +158,8 @@ TEST_F(BatchRecorderTest, ATornAppendIsCutOffAndADamagedEntryInTheMiddleSkipped)
     auto contents = readJournal(journalPath());
     ASSERT_TRUE(contents);
     ASSERT_EQ(contents->entries.size(), 2u);
-    EXPECT_EQ(contents->entries[0], a);
-    EXPECT_EQ(contents->entries[1], c);
+    EXPECT_EQ(encodeEntry(contents->entries[0]), encodeEntry(a));
+    EXPECT_EQ(encodeEntry(contents->entries[1]), encodeEntry(c));
     EXPECT_EQ(contents->damagedFrames, 1);
     EXPECT_EQ(contents->soundLength, 3 * frame);
 
