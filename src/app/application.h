@@ -35,6 +35,8 @@ class ConfirmDialog;
 class WorkDateDialog;
 class MainScreenModel;
 class BatchRecorder;
+class DesignEditorModel;
+class OrderEntryModel;
 
 /// Periods of the three ticks, ms.
 inline constexpr int kScanPeriodMs = 30;
@@ -114,6 +116,9 @@ public:
     /// The dialogs the main screen opens; the windows draw them.
     ConfirmDialog& confirmDialog();
     WorkDateDialog& workDateDialog();
+    /// The mix design screen and the manual order entry strip.
+    DesignEditorModel& designEditor();
+    OrderEntryModel& orderEntry();
     /// The batch writer; valid once loadMain has run.
     BatchRecorder& recorder() { return *recorder_; }
 
