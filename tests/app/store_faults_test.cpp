@@ -14,6 +14,7 @@
 #include "config/registry.h"
 #include "control/alarm_queue.h"
 #include "control/plant_faults.h"
+#include "platform/notices.h"
 #include "records/batch_entries.h"
 #include "records/batch_recorder.h"
 #include "records/production_store.h"
@@ -39,6 +40,7 @@ TEST(StoreFaults, ARefusedBatchIsOnTheAlarmLineNamedAtTheEndOfWorkAndStoredOnceT
     testing::AppRig rig;
     auto app = rig.makeApp(nullptr);
     app->start();
+    (void)takeNotices();  // what earlier tests in this process left is not this test's
     Plant& plant = app->plant();
 
     // The month's year folder cannot be made: a file has its name.
@@ -87,6 +89,7 @@ TEST(StoreFaults, ADamagedFileAndADamagedAccessCodeAreToldOnTheAlarmLine) {
          PlantFault::AccessCodeRestored},
     };
     for (const auto& c : cases) {
+        (void)takeNotices();
         testing::AppRig rig;
         c.damage(rig);
         auto app = rig.makeApp(nullptr);

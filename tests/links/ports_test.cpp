@@ -131,7 +131,8 @@ TEST_F(PortsTest, AFailedPortIsReopenedWithPausesDoublingUpToThirtySeconds) {
     }
     EXPECT_EQ(attempts, (std::vector<double>{1, 3, 7, 15, 31, 61, 91}));
     shipping.existingDevices = {"/dev/ttyUSB0"};
-    EXPECT_EQ(ports.watchLines(121), std::vector<int>{kShippingRole});
+    EXPECT_TRUE(ports.watchLines(220.5).empty());
+    EXPECT_EQ(ports.watchLines(221), std::vector<int>{kShippingRole});
     EXPECT_FALSE(ports.lampLit(kShippingRole));
     EXPECT_FALSE(shipping.discardNull);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include <fstream>
@@ -197,6 +198,61 @@ TEST_F(BatchRecorderTest, ARefusingDiskKeepsTheBatchesAndWritesThemOnceItTakesWr
     EXPECT_EQ(recorder.unwritten(), 0u);
     EXPECT_EQ(rows().size(), 3u);
     EXPECT_EQ(logLines().size(), 3u);
+}
+
+// A real small disk that fills up, and one that turns read-only: the batches wait in
+// memory (the write-ahead file cannot take them either) and are written once each when
+// the disk takes writes again. Needs the right to mount a tmpfs; skipped without it.
+TEST_F(BatchRecorderTest, AFullAndAReadOnlyDiskKeepTheBatchesUntilTheyCanBeWritten) {
+    const fs::path disk = folder / "disk";
+    fs::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=2m") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const struct {
+        const char* name;
+        void (*refuse)(const fs::path&);
+        void (*allow)(const fs::path&);
+    } cases[] = {
+        {"full",
+         [](const fs::path& d) {
+             std::ofstream filler(d / "filler", std::ios::binary);
+             const std::string block(64 * 1024, 'x');
+             while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+             }
+         },
+         [](const fs::path& d) { fs::remove(d / "filler"); }},
+        {"read-only",
+         [](const fs::path& d) { ASSERT_EQ(::mount(nullptr, d.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0); },
+         [](const fs::path& d) { ASSERT_EQ(::mount(nullptr, d.c_str(), nullptr, MS_REMOUNT, "size=2m"), 0); }},
+    };
+    plant.DataPath = disk.string();
+    plant.DaySerial = 0;
+    BatchRecorder recorder(disk);
+    recorder.submit(nextBatch());
+    ASSERT_TRUE(recorder.writePending());
+    std::size_t expected = 1;
+    for (const auto& c : cases) {
+        // The writer lets go of its files (a file open for writing keeps a disk from
+        // turning read-only); it opens them again at its next entry.
+        recorder.stop();
+        c.refuse(disk);
+        recorder.submit(nextBatch());
+        recorder.submit(mixingSecondsEntry(plant, 40));
+        EXPECT_FALSE(recorder.writePending()) << c.name;
+        EXPECT_TRUE(recorder.failing()) << c.name;
+        EXPECT_EQ(recorder.unwritten(), 2u) << c.name;
+        c.allow(disk);
+        ASSERT_TRUE(recorder.writePending()) << c.name;
+        expected += 1;
+        const std::vector<DbRow> stored = rows();
+        ASSERT_EQ(stored.size(), expected) << c.name;
+        EXPECT_EQ(stored.back().text("HCo"), "40") << c.name;
+        EXPECT_EQ(logLines().size(), expected) << c.name;
+    }
+    recorder.stop();
 }
 
 // The day's serial continues after the highest one any record holds: a batch only in
