@@ -1,21 +1,19 @@
 // Scan lateness while batches are stored: the application on the system clock with the
 // simulated plant, the demo's orders and the simulated operator, as the program runs it;
 // on top of the plant's own batches the scan hands the batch writer one more finished
-// batch every 3 s (many times the plant's rate). Every scan's start is taken: an interval
-// longer than the 30 ms period is lateness, one of two periods or more is a missed tick.
+// batch every 3 s (many times the plant's rate). The plant runner notes how late each
+// scan ran against its deadline and the deadlines missed.
 // Run it through scan_lateness.sh, which repeats it with fsync slowed to 50 ms.
 // KELMAR_BENCH_SECONDS sets the length of the run (default 60).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <vector>
 
 #include "app/application.h"
-#include "app/headless_loop.h"
+#include "app/plant_runner.h"
 #include "app/seed_plant.h"
 #include "app/sim_operator.h"
 #include "app/sim_site.h"
@@ -28,7 +26,6 @@ namespace kelmar {
 namespace {
 
 namespace fs = std::filesystem;
-using Steady = std::chrono::steady_clock;
 
 void BM_ScanLatenessWhileStoring(benchmark::State& state) {
     const char* secondsText = std::getenv("KELMAR_BENCH_SECONDS");
@@ -53,15 +50,13 @@ void BM_ScanLatenessWhileStoring(benchmark::State& state) {
         site.startDemo(SimulatedSite::demoOrders());
         SimOperator simOperator(*site.card(), clock);
 
-        std::vector<double> intervalsMs;
-        Steady::time_point last{};
         long long scans = 0;
-        HeadlessLoop loop(app, nullptr, 1);
+        std::atomic<bool> stop{false};
+        PlantRunner::Options options;
+        options.runForS = seconds;
+        options.stop = &stop;
+        PlantRunner loop(app, options);
         loop.beforeScan([&] {
-            const Steady::time_point now = Steady::now();
-            if (last != Steady::time_point{})
-                intervalsMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-            last = now;
             simOperator.act();
             if (++scans % 100 == 0) {
                 Plant& plant = app.plant();
@@ -71,22 +66,14 @@ void BM_ScanLatenessWhileStoring(benchmark::State& state) {
             }
         });
         loop.afterLink([&] { site.pump(); });
-        std::atomic<bool> stop{false};
-        loop.run(seconds, stop);
+        loop.run();
 
-        std::vector<double> late;
-        long missed = 0;
-        for (double interval : intervalsMs) {
-            late.push_back(std::max(0.0, interval - kScanPeriodMs));
-            if (interval >= 2 * kScanPeriodMs) ++missed;
-        }
-        std::sort(late.begin(), late.end());
-        const auto at = [&](double q) { return late.empty() ? 0.0 : late[static_cast<std::size_t>(q * (late.size() - 1))]; };
-        state.counters["scans"] = static_cast<double>(intervalsMs.size() + 1);
-        state.counters["late_p50_ms"] = at(0.50);
-        state.counters["late_p99_ms"] = at(0.99);
-        state.counters["late_max_ms"] = late.empty() ? 0 : late.back();
-        state.counters["missed_ticks"] = static_cast<double>(missed);
+        const LatenessLog& late = loop.lateness(0);  // the scan tick
+        state.counters["scans"] = static_cast<double>(late.count());
+        state.counters["late_p50_ms"] = late.percentile(50);
+        state.counters["late_p99_ms"] = late.percentile(99);
+        state.counters["late_max_ms"] = late.maximum();
+        state.counters["missed_ticks"] = late.missed();
         state.counters["batches_stored"] = app.plant().DaySerial;
         fs::remove_all(work);
     }
