@@ -9,13 +9,14 @@
 
 namespace kelmar {
 
-/// The plant alarm sources of these faults; they follow those of planning's refusals.
+/// The plant alarm sources of these faults; they follow planning's refusals (22..24) and
+/// the I/O link (25).
 enum class PlantFault {
-    StoreFailed = 25,         // a finished batch could not be stored or logged; it is kept and retried
-    ProductionDbRepaired = 26,  // a production database was damaged: copied aside and rebuilt
-    SettingsDbRepaired = 27,  // the settings database was damaged: rebuilt, its defaults apply
-    DatabaseRepaired = 28,    // another database was damaged: copied aside and rebuilt
-    AccessCodeRestored = 29,  // the stored access code was damaged: the default code applies
+    StoreFailed = 26,           // a finished batch could not be stored or logged; it is kept and retried
+    ProductionDbRepaired = 27,  // a production database was damaged: copied aside and rebuilt
+    SettingsDbRepaired = 28,    // the settings database was damaged: rebuilt, its defaults apply
+    DatabaseRepaired = 29,      // another database was damaged: copied aside and rebuilt
+    AccessCodeRestored = 30,    // the stored access code was damaged: the default code applies
 };
 
 /// The operator's text of a fault's alarm source; empty for another source. Used by the
