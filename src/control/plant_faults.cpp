@@ -1,28 +1,28 @@
 #include "control/plant_faults.h"
 
-#include <string>
-
-#include "control/alarm_queue.h"
+#include "control/alarms.h"
 
 namespace kelmar {
 
-std::string_view plantFaultText(int source) {
-    switch (source) {
-        case static_cast<int>(PlantFault::StoreFailed): return "생산 Data 저장 실패";
-        case static_cast<int>(PlantFault::ProductionDbRepaired): return "생산 DB 손상 - 사본 보관 후 복구됨";
-        case static_cast<int>(PlantFault::SettingsDbRepaired): return "설정 DB 손상 - 기본값으로 복구됨";
-        case static_cast<int>(PlantFault::DatabaseRepaired): return "DB 파일 손상 - 사본 보관 후 복구됨";
-        case static_cast<int>(PlantFault::AccessCodeRestored): return "접근코드 손상 - 기본값으로 복구됨";
-        default: return {};
+AlarmEntry plantFaultEntry(PlantFault fault) {
+    switch (fault) {
+        case PlantFault::StoreFailed: return {kAlarmRecordsNotStored, kAlarmNoBin, 0, true};
+        case PlantFault::ProductionDbRepaired:
+            return {kAlarmDatabaseRepaired, kAlarmNoBin, kRepairedProductionDb, true};
+        case PlantFault::SettingsDbRepaired:
+            return {kAlarmDatabaseRepaired, kAlarmNoBin, kRepairedSettingsDb, true};
+        case PlantFault::DatabaseRepaired: return {kAlarmDatabaseRepaired, kAlarmNoBin, kRepairedOtherDb, true};
+        case PlantFault::AccessCodeRestored: return {kAlarmAccessCodeDamaged, kAlarmNoBin, 0, true};
     }
+    return {kAlarmRecordsNotStored, kAlarmNoBin, 0, true};
 }
 
 bool raisePlantFault(Plant& plant, MimicView& mimic, PlantFault fault) {
-    const AlarmEntry entry{static_cast<int>(fault), kAlarmNoBin, 0, true};
+    const AlarmEntry entry = plantFaultEntry(fault);
     if (alarmPending(plant.AlarmQueue, entry.source, entry.bin, entry.code)) return false;
     // In front, as the operator must see it before any alarm of a scale.
     plant.AlarmQueue.insert(0, entry.text());
-    mimic.alarmMessage.text = std::string(plantFaultText(entry.source));
+    mimic.alarmMessage.text = alarmMessage(entry);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "config/access_code.h"
 #include "config/registry.h"
 #include "control/alarm_queue.h"
+#include "control/alarms.h"
 #include "control/plant_faults.h"
 #include "platform/notices.h"
 #include "records/batch_entries.h"
@@ -56,7 +57,7 @@ TEST(StoreFaults, ARefusedBatchIsOnTheAlarmLineNamedAtTheEndOfWorkAndStoredOnceT
     ASSERT_TRUE(eventually([&] { return app->recorder().failing(); }));
     app->pollTick();
     EXPECT_EQ(app->mimicView().alarmMessage.text, "생산 Data 저장 실패");
-    EXPECT_TRUE(alarmPending(plant.AlarmQueue, static_cast<int>(PlantFault::StoreFailed), kAlarmNoBin, 0));
+    EXPECT_TRUE(alarmPending(plant.AlarmQueue, kAlarmRecordsNotStored, kAlarmNoBin, 0));
 
     app->confirmDialog().openEndOfWork();
     EXPECT_EQ(app->confirmDialog().view().caption, " 저장 안 된 생산 Data 1건 - 작업을 종료 하시겠습니까?");
@@ -95,9 +96,10 @@ TEST(StoreFaults, ADamagedFileAndADamagedAccessCodeAreToldOnTheAlarmLine) {
         auto app = rig.makeApp(nullptr);
         app->start();
         app->pollTick();
-        EXPECT_TRUE(alarmPending(app->plant().AlarmQueue, static_cast<int>(c.fault), kAlarmNoBin, 0))
+        const AlarmEntry entry = plantFaultEntry(c.fault);
+        EXPECT_TRUE(alarmPending(app->plant().AlarmQueue, entry.source, entry.bin, entry.code))
             << c.name << ": " << app->plant().AlarmQueue;
-        EXPECT_EQ(app->mimicView().alarmMessage.text.empty(), false) << c.name;
+        EXPECT_EQ(app->mimicView().alarmMessage.text, alarmMessage(entry)) << c.name;
         app->endOfWork();
     }
 }
