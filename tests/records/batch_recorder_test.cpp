@@ -129,7 +129,9 @@ TEST_F(BatchRecorderTest, AnEntryCutAfterAnyOfItsWritesIsCompletedOnceAtTheNextS
                 auto db = openMonthDatabase(scratch.path(), cut.workDate);
                 ASSERT_TRUE(db && storeBatchRow(*db, cut.workDate, cut.serial, cut.row)) << c.name;
             }
-            if (c.logged) ASSERT_TRUE(appendLogLine(scratch.path(), cut.workDate, cut.logLine)) << c.name;
+            if (c.logged) {
+                ASSERT_TRUE(appendLogLine(scratch.path(), cut.workDate, cut.logLine)) << c.name;
+            }
         }
         BatchRecorder next(scratch.path());
         ASSERT_TRUE(next.completeUnfinished()) << c.name;
@@ -278,7 +280,9 @@ TEST_F(BatchRecorderTest, TheDaysSerialAndVolumeComeFromTheDatabaseTheLogAndTheW
             auto db = openMonthDatabase(scratch.path(), latest.workDate);
             ASSERT_TRUE(db && storeBatchRow(*db, latest.workDate, latest.serial, latest.row));
         }
-        if (c.inLog) ASSERT_TRUE(appendLogLine(scratch.path(), latest.workDate, latest.logLine));
+        if (c.inLog) {
+            ASSERT_TRUE(appendLogLine(scratch.path(), latest.workDate, latest.logLine));
+        }
         if (c.inJournal) {
             BatchJournal journal(scratch.path() / kBatchJournalName);
             ASSERT_TRUE(journal.open(0) && journal.append(latest));
