@@ -110,5 +110,12 @@ ConfirmDialog& Application::confirmDialog() { return parts_->confirm; }
 DesignEditorModel& Application::designEditor() { return parts_->designs; }
 OrderEntryModel& Application::orderEntry() { return parts_->orderEntry; }
 WorkDateDialog& Application::workDateDialog() { return parts_->workDate; }
+CodeDialog& Application::codeDialog() { return parts_->code; }
+RangeDialog& Application::rangeDialog() { return parts_->range; }
+YesNoDialog& Application::yesNoDialog() { return parts_->yesNo; }
+SpareLabelDialog& Application::spareLabelDialog() { return parts_->spareLabel; }
+DosingScreen& Application::dosingScreen() { return parts_->dosing; }
+AmmeterScreen& Application::ammeterScreen() { return parts_->ammeters; }
+EnvironmentScreen& Application::environmentScreen() { return parts_->environment; }
 
 }  // namespace kelmar

@@ -33,6 +33,13 @@ class PortSettingsModel;
 class PlantCommands;
 class ConfirmDialog;
 class WorkDateDialog;
+class CodeDialog;
+class RangeDialog;
+class YesNoDialog;
+class SpareLabelDialog;
+class DosingScreen;
+class AmmeterScreen;
+class EnvironmentScreen;
 class MainScreenModel;
 class BatchRecorder;
 class DesignEditorModel;
@@ -116,6 +123,16 @@ public:
     /// The dialogs the main screen opens; the windows draw them.
     ConfirmDialog& confirmDialog();
     WorkDateDialog& workDateDialog();
+    /// The small dialogs other screens open (the main screen opens the code and
+    /// spare label dialogs, reports the range dialog, mix designs the yes/no dialog).
+    CodeDialog& codeDialog();
+    RangeDialog& rangeDialog();
+    YesNoDialog& yesNoDialog();
+    SpareLabelDialog& spareLabelDialog();
+    /// The settings screens the main screen opens.
+    DosingScreen& dosingScreen();
+    AmmeterScreen& ammeterScreen();
+    EnvironmentScreen& environmentScreen();
     /// The mix design screen and the manual order entry strip.
     DesignEditorModel& designEditor();
     OrderEntryModel& orderEntry();

@@ -22,6 +22,7 @@
 #include "records/batch_recorder.h"
 #include "records/production_store.h"
 #include "screens/dialogs/confirm_dialog.h"
+#include "screens/dialogs/spare_label_dialog.h"
 #include "screens/dialogs/work_date_dialog.h"
 #include "screens/main_screen_model.h"
 
@@ -87,8 +88,7 @@ void Application::initScreen() {
     for (int k = 1; k <= 3; ++k) {
         for (std::string& text : plant_.finished[k].TimeTexts) text = std::string(6, ' ');
     }
-    mainScreen_.labels["lblSpare1"].text = plant_.settings.Texts[26];
-    mainScreen_.labels["lblSpare2"].text = plant_.settings.Texts[27];
+    for (int n = 1; n <= kSpareLabels; ++n) mainScreen_.labels[spareLabelName(n)].text = plant_.settings.Texts[spareLabelText(n)];
 
     loadShippingLinkSwitch(plant_, settings_);
     linkStatus_.onOff = plant_.ShippingLinkOn ? "On" : "Off";
