@@ -38,6 +38,9 @@ Application::~Application() = default;
 void Application::scanTick() {
     if (!parts_ || ended_) return;
     parts_->scan.scanTick();
+    // The calibration screen's live values come from this scan's counts; its
+    // printout sends a line whenever the print interval has passed.
+    parts_->calibration.scanTick();
     ++scans_;
 }
 
@@ -111,6 +114,7 @@ DesignEditorModel& Application::designEditor() { return parts_->designs; }
 OrderEntryModel& Application::orderEntry() { return parts_->orderEntry; }
 WorkDateDialog& Application::workDateDialog() { return parts_->workDate; }
 CodeDialog& Application::codeDialog() { return parts_->code; }
+CalibrationModel& Application::calibration() { return parts_->calibration; }
 RangeDialog& Application::rangeDialog() { return parts_->range; }
 YesNoDialog& Application::yesNoDialog() { return parts_->yesNo; }
 SpareLabelDialog& Application::spareLabelDialog() { return parts_->spareLabel; }

@@ -34,6 +34,7 @@ class PlantCommands;
 class ConfirmDialog;
 class WorkDateDialog;
 class CodeDialog;
+class CalibrationModel;
 class RangeDialog;
 class YesNoDialog;
 class SpareLabelDialog;
@@ -133,6 +134,8 @@ public:
     DosingScreen& dosingScreen();
     AmmeterScreen& ammeterScreen();
     EnvironmentScreen& environmentScreen();
+    /// The calibration screen, opened through the code dialog.
+    CalibrationModel& calibration();
     /// The mix design screen and the manual order entry strip.
     DesignEditorModel& designEditor();
     OrderEntryModel& orderEntry();

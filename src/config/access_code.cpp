@@ -230,7 +230,7 @@ Status ensureHashed(SettingsStore& store, const char* key) {
         return storeCode(store, key, kMasterCodeDefault);
     }
     const bool migrating = !stored.empty();
-    auto hashed = hashAccessCode(migrating ? std::string_view(stored) : std::string_view(kMasterCodeDefault));
+    auto hashed = migrating ? hashAccessCode(stored) : Result<std::string>(std::string(kMasterCodeDefaultHash));
     if (!hashed) {
         diag().write("access", std::string("cannot hash ") + key + ": " + hashed.error().message);
         return hashed.error();
@@ -306,7 +306,8 @@ bool checkAccessCode(const SettingsStore& store, std::string_view typed) {
     if (typed.empty()) return false;
     // An empty master setting means the default code; a stored code is only ever a hash.
     const std::string master = store.get(kRegistryApp, kRegistrySection, kMasterCodeKey);
-    if (master.empty() ? typed == kMasterCodeDefault : verifyAccessCode(typed, master)) return true;
+    if (verifyAccessCode(typed, master.empty() ? std::string_view(kMasterCodeDefaultHash) : std::string_view(master)))
+        return true;
     return verifyAccessCode(typed, store.get(kRegistryApp, kRegistrySection, kAccessCodeKey));
 }
 
