@@ -227,7 +227,7 @@ Status ensureHashed(SettingsStore& store, const char* key) {
         // and the operator is told.
         diag().write("access", std::string("stored hash of ") + key + " is damaged; the default code applies");
         postNotice(Notice{NoticeKind::AccessCodeRestored, key});
-        return storeCode(store, key, kMasterCodeDefault);
+        return store.set(kRegistryApp, kRegistrySection, key, kMasterCodeDefaultHash);
     }
     const bool migrating = !stored.empty();
     auto hashed = migrating ? hashAccessCode(stored) : Result<std::string>(std::string(kMasterCodeDefaultHash));
