@@ -230,7 +230,7 @@ OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_
     // dialog that guards it (and asks for a new code on it) lies over both.
     calibration_ = new CalibrationWidget(shown_.calibration, calibrationActions(runner_));
     main_->place(calibration_, {0, 0, CalibrationWidget::kWidth, CalibrationWidget::kHeight});
-    code_ = new CodeDialogPanel(shown_.codeDialog, codeActions(runner_));
+    code_ = new CodeDialogPanel(shown_.codeDialog, shown_.focusSlot, codeActions(runner_));
     main_->place(code_, {6450, 4800, CodeDialogPanel::kWidth, CodeDialogPanel::kHeight});
     orderStrip_ = new OrderStripWidget(shown_.orderEntry, shown_.focusSlot, orderStripActions(runner_), mimic_.get());
     if (keys) {

@@ -43,8 +43,10 @@ void openCodeDialog(AppRig& r, const char* code) {
     press(r, Qt::Key_Return);
 }
 
-void openCalibration(AppRig& r) {
+// `picture`: the windows with the code dialog open are kept under this prefix.
+void openCalibration(AppRig& r, const QString& picture = {}) {
     openCodeDialog(r, "6392");
+    if (!picture.isEmpty()) QVERIFY(r.windows->saveSnapshots(snapshotPath(QString()), picture));
     click(r, r.windows->codeDialog()->okButton());
     QCOMPARE(r.plant().ScreenNo, kCalibrationScreen);
     QVERIFY(r.windows->calibration()->isVisible());
@@ -58,7 +60,7 @@ class CalibrationScreenTest : public QObject {
 private slots:
     void calibratesAScaleByClicksAndKeys() {
         AppRig r;
-        openCalibration(r);
+        openCalibration(r, QStringLiteral("code-dialog-"));
         ui::CalibrationWidget* screen = r.windows->calibration();
 
         // A double click on the scale's row selects it.

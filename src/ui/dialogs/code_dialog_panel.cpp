@@ -6,8 +6,9 @@
 
 namespace kelmar::ui {
 
-CodeDialogPanel::CodeDialogPanel(const CodeDialogView& view, CodeDialogPanelActions actions, QWidget* parent)
-    : TwipCanvas(kWidth, kHeight, parent), view_(view), actions_(std::move(actions)) {
+CodeDialogPanel::CodeDialogPanel(const CodeDialogView& view, const int& focusSlot, CodeDialogPanelActions actions,
+                                 QWidget* parent)
+    : TwipCanvas(kWidth, kHeight, parent), view_(view), focusSlot_(focusSlot), actions_(std::move(actions)) {
     dressDialog(this, kWidth, "작업코드 확인");
     caption_ = dialogLabel(this, {150, 600, kWidth - 300, 540}, 11);
     caption_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -32,8 +33,9 @@ void CodeDialogPanel::refresh() {
     if (!v.open) return;
     raise();
     caption_->showView(LabelView{v.caption, kBlack, kDialogBack, true});
-    box_->showView(LabelView{v.shown, kBlack, kWhite, true});
-    ok_->showView(LabelView{"확인", kBlack, kDialogButtonBack, true});
+    // The control in focus is yellow: Enter moves from the box to "확인".
+    box_->showView(LabelView{v.shown, kBlack, focusSlot_ == kSlotCodeBox ? kYellow : kWhite, true});
+    ok_->showView(LabelView{"확인", kBlack, focusSlot_ == kSlotCodeOk ? kYellow : kDialogButtonBack, true});
     close_->showView(LabelView{"닫기 (Esc)", kBlack, kDialogButtonBack, true});
 }
 

@@ -26,7 +26,9 @@ public:
     static constexpr int kHeight = 2700;
 
     /// Placed on the main window once; it shows itself while the dialog is open.
-    CodeDialogPanel(const CodeDialogView& view, CodeDialogPanelActions actions, QWidget* parent = nullptr);
+    /// `focusSlot`: the published `FocusSlot`, which marks the box or "확인" in focus.
+    CodeDialogPanel(const CodeDialogView& view, const int& focusSlot, CodeDialogPanelActions actions,
+                    QWidget* parent = nullptr);
     /// After each tick.
     void refresh();
     LabelWidget* box() const { return box_; }
@@ -39,6 +41,7 @@ protected:
 
 private:
     const CodeDialogView& view_;
+    const int& focusSlot_;
     CodeDialogPanelActions actions_;
     LabelWidget* caption_ = nullptr;
     LabelWidget* box_ = nullptr;
