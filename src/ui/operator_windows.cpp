@@ -251,9 +251,11 @@ OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_
         mimic_->installEventFilter(keyboardModels_.get());
     }
     // Esc leaves the code dialog and the calibration screen whichever way the
-    // keyboard goes (filters installed last see the key first).
-    main_->installEventFilter(calibration_);
-    main_->installEventFilter(code_);
+    // keyboard goes and whichever window has it (filters installed last see the key first).
+    for (QWidget* window : {static_cast<QWidget*>(main_.get()), static_cast<QWidget*>(mimic_.get())}) {
+        window->installEventFilter(calibration_);
+        window->installEventFilter(code_);
+    }
     main_->setFocusPolicy(Qt::StrongFocus);
     mimic_->setFocusPolicy(Qt::StrongFocus);
 }

@@ -115,6 +115,10 @@ private slots:
                 QCOMPARE(r.plant().ScreenNo, kMainScreen);
                 QVERIFY(!r.windows->codeDialog()->isVisible());
             }
+            openCodeDialog(r, "1");  // Esc on the mimic window leaves it too
+            QTest::keyClick(&r.windows->mimicWindow(), Qt::Key_Escape);
+            r.run(0.1);
+            QCOMPARE(r.plant().ScreenNo, kMainScreen);
             openCodeDialog(r, "999");  // a wrong code: the dialog closes, the screen stays shut
             click(r, r.windows->codeDialog()->okButton());
             QCOMPARE(r.plant().ScreenNo, kMainScreen);
