@@ -34,6 +34,7 @@ class PlantCommands;
 class ConfirmDialog;
 class WorkDateDialog;
 class CodeDialog;
+class CalibrationModel;
 class RangeDialog;
 class YesNoDialog;
 class SpareLabelDialog;
@@ -41,6 +42,7 @@ class DosingScreen;
 class AmmeterScreen;
 class EnvironmentScreen;
 class MainScreenModel;
+class BatchRecorder;
 class DesignEditorModel;
 class OrderEntryModel;
 
@@ -88,7 +90,7 @@ public:
     /// Every 50 ms: the mimic's clock, the shipping link's receive and the ammeter
     /// receive (each unless its port's lamp is lit), then the ports' kept-back bytes.
     void linkTick();
-    /// Every 200 ms: the ammeter poll.
+    /// Every 200 ms: the ammeter poll; the faults of the stores put on the alarm line.
     void pollTick();
 
     /// The end of work once confirmed: the running mixer time, the dosing parameters,
@@ -132,9 +134,13 @@ public:
     DosingScreen& dosingScreen();
     AmmeterScreen& ammeterScreen();
     EnvironmentScreen& environmentScreen();
+    /// The calibration screen, opened through the code dialog.
+    CalibrationModel& calibration();
     /// The mix design screen and the manual order entry strip.
     DesignEditorModel& designEditor();
     OrderEntryModel& orderEntry();
+    /// The batch writer; valid once loadMain has run.
+    BatchRecorder& recorder() { return *recorder_; }
 
 private:
     struct Parts;
@@ -142,6 +148,7 @@ private:
     void initScreen();
     void bringCardUp();
     void writeBellAndAutoLamps();
+    void watchStores();
 
     AppEnvironment env_;
     Plant plant_;
@@ -152,10 +159,12 @@ private:
     std::array<PosixSerialPort, kRoleCount> serialPorts_{};
     Ports ports_;
     IoCard* card_ = nullptr;
+    std::unique_ptr<BatchRecorder> recorder_;
     std::unique_ptr<Parts> parts_;
     std::string setupDateCaption_;
     bool ended_ = false;
     long long scans_ = 0;
+    std::size_t storeAlarmAt_ = 0;  // entries kept when the store alarm was last raised
 };
 
 }  // namespace kelmar

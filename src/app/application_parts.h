@@ -17,6 +17,7 @@
 #include "links/order_merge_actions.h"
 #include "links/port_output_sink.h"
 #include "links/shipping_link.h"
+#include "screens/calibration_model.h"
 #include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
 #include "screens/dialogs/range_dialog.h"
@@ -68,6 +69,7 @@ struct Application::Parts {
           mainScreen(app.plant_, app.mainScreen_, mimicModel, io.monitor(), confirm, code, workDate, app.settings_),
           designs(app.plant_, *app.env_.clock, app.mainScreen_, screenFocus),
           orderEntry(app.plant_, app.mainScreen_, app.mimic_, mergeActions, screenFocus),
+          calibration(app.plant_, *app.env_.clock, app.settings_, code),
           keypad(app.plant_, io, commands, mimicModel),
           dosing(app.plant_, app.mainScreen_, dosingStoreWriters()),
           ammeters(app.plant_, mimicModel,
@@ -79,6 +81,8 @@ struct Application::Parts {
         keypad.attach(kMainScreenNo, mainScreen);
         keypad.attach(kConfirmDialogScreen, confirm);
         keypad.attach(kCodeDialogScreen, code);
+        keypad.attach(kCalibrationScreen, calibration);
+        mainScreen.setCalibrationOpener([this](const std::string&) { calibration.open(); });
         keypad.attach(kRangeDialogScreen, range);
         keypad.attach(kDosingScreen, dosing);
         mainScreen.setScreenOpener(Screen::Dosing, [this] { dosing.open(); });
@@ -119,6 +123,7 @@ struct Application::Parts {
     FocusRequest screenFocus;  // where the design screen and the order strip want the focus
     DesignEditorModel designs;
     OrderEntryModel orderEntry;
+    CalibrationModel calibration;
     KeypadDispatcher keypad;
     DosingScreen dosing;
     AmmeterScreen ammeters;

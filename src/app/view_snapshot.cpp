@@ -4,6 +4,7 @@
 #include "core/step.h"
 #include "io/io_image.h"
 #include "screens/ammeter_screen.h"
+#include "screens/calibration_model.h"
 #include "screens/design_editor_model.h"
 #include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/range_dialog.h"
@@ -50,7 +51,8 @@ void captureViews(Application& app, ViewSnapshot& into) {
     into.workDate = app.workDateDialog().view();
     into.designEditor = app.designEditor().view();
     into.orderEntry = app.orderEntry().view();
-    into.code = app.codeDialog().view();
+    into.codeDialog = app.codeDialog().view();
+    into.calibration = app.calibration().view();
     into.range = app.rangeDialog().view();
     into.rangeFocusedBox = app.rangeDialog().focusedBoxSlot();
     into.yesNo = app.yesNoDialog().view();

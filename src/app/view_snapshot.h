@@ -11,6 +11,7 @@
 #include "core/views.h"
 #include "links/link_status_view.h"
 #include "screens/ammeter_screen.h"
+#include "screens/calibration_model.h"
 #include "screens/design_editor_model.h"
 #include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
@@ -49,7 +50,7 @@ struct ViewSnapshot {
     // The dialogs over the main screen.
     ConfirmDialogView confirm;
     WorkDateDialogView workDate;
-    CodeDialogView code;
+    CodeDialogView codeDialog;
     RangeDialogView range;
     int rangeFocusedBox = 0;  // kSlotRangeFrom, kSlotRangeTo, or 0 while a button has the focus
     YesNoDialogView yesNo;
@@ -61,6 +62,8 @@ struct ViewSnapshot {
     // The mix design screen over the main window, the order strip over the mimic.
     DesignEditorView designEditor;
     OrderEntryView orderEntry;
+    // The calibration screen over the main window; its live values are this scan's.
+    CalibrationView calibration;
     // The simulated panel's keypad lamps; all off on a plant with its real panel.
     KeypadLamps keypadLamps{};
     // The run.

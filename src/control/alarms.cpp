@@ -1,5 +1,6 @@
 #include "control/alarms.h"
 
+#include "control/plant_faults.h"
 #include "orders/order_set.h"
 
 namespace kelmar {
@@ -29,6 +30,15 @@ std::string portFailureText(int port, int role) {
     return text;
 }
 
+// The entry's code says which database was set aside and rebuilt (control/plant_faults.h).
+std::string repairedDatabaseText(int which) {
+    switch (which) {
+        case 1: return "생산 DB 손상 - 사본 보관 후 복구됨";
+        case 2: return "DB 파일 손상 - 사본 보관 후 복구됨";
+        default: return "설정 DB 손상 - 기본값으로 복구됨";
+    }
+}
+
 }  // namespace
 
 std::string alarmBinName(int bin) {
@@ -48,7 +58,7 @@ std::string alarmMessage(const AlarmEntry& entry) {
             case kAlarmUnknownDesign: return "출하관리에서 등록되지 않은 배합코드 전송 됨";
             case kAlarmIoLink: return "I/O 통신 이상";
             case kAlarmRecordsNotStored: return "생산 Data 저장 실패";
-            case kAlarmDatabaseRepaired: return "설정 DB 손상 - 기본값으로 복구됨";
+            case kAlarmDatabaseRepaired: return repairedDatabaseText(entry.code);
             case kAlarmPortOpenFailed: return portFailureText(entry.bin, entry.code);
             case kAlarmPrinterFailed: return "프린터 출력 실패";
             case kAlarmAccessCodeDamaged: return "암호 손상 - 기본 암호 적용";

@@ -13,6 +13,8 @@
 
 #include "app/view_snapshot.h"
 #include "ui/ammeter_window.h"
+#include "ui/calibration_widget.h"
+#include "ui/dialogs/code_dialog_panel.h"
 #include "ui/dialogs/confirm_dialog_widget.h"
 #include "ui/dialogs/small_dialog_widgets.h"
 #include "ui/design_editor_widget.h"
@@ -63,10 +65,11 @@ public:
     ConfirmDialogWidget* confirmDialog() { return confirm_; }
     DesignEditorWidget* designEditor() { return designs_; }
     OrderStripWidget* orderStrip() { return orderStrip_; }
+    CodeDialogPanel* codeDialog() { return code_; }
+    CalibrationWidget* calibration() { return calibration_; }
     DosingWindow* dosingWindow() { return dosing_; }
     EnvironmentWindow* environmentWindow() { return environment_; }
     AmmeterWindow* ammeterWindow() { return ammeters_; }
-    CodeDialogWidget* codeDialog() { return code_; }
     RangeDialogWidget* rangeDialog() { return range_; }
     YesNoDialogWidget* yesNoDialog() { return yesNo_; }
     SpareLabelDialogWidget* spareLabelDialog() { return spareLabel_; }
@@ -87,10 +90,11 @@ private:
     WorkDateDialogWidget* workDate_ = nullptr;
     DesignEditorWidget* designs_ = nullptr;
     OrderStripWidget* orderStrip_ = nullptr;
+    CodeDialogPanel* code_ = nullptr;
+    CalibrationWidget* calibration_ = nullptr;
     DosingWindow* dosing_ = nullptr;
     EnvironmentWindow* environment_ = nullptr;
     AmmeterWindow* ammeters_ = nullptr;
-    CodeDialogWidget* code_ = nullptr;
     RangeDialogWidget* range_ = nullptr;
     YesNoDialogWidget* yesNo_ = nullptr;
     SpareLabelDialogWidget* spareLabel_ = nullptr;

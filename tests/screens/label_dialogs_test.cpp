@@ -84,7 +84,9 @@ TEST(SpareLabelDialog, EnterStoresTheTrimmedCaptionInItsSettingText) {
         EXPECT_EQ(dialog.view().captions[c.row - 1], c.caption);
         // The other rows keep their defaults.
         for (int n = 1; n <= kSpareLabels; ++n) {
-            if (n != c.row) EXPECT_EQ(plant.settings.Texts[spareLabelText(n)], "SPARE" + std::to_string(n));
+            if (n != c.row) {
+                EXPECT_EQ(plant.settings.Texts[spareLabelText(n)], "SPARE" + std::to_string(n));
+            }
         }
         dialog.close();
         EXPECT_EQ(plant.ScreenNo, 1);

@@ -13,26 +13,6 @@ namespace kelmar::uitest {
 class SmallDialogsWidgetTest : public QObject {
     Q_OBJECT
 private slots:
-    void codeDialogMasksTheDigitsTyped() {
-        AppRig r;
-        QTest::mouseClick(r.windows->mainWindow().control("cmdBuD"), Qt::LeftButton);
-        r.settle();
-        ui::CodeDialogWidget* w = r.windows->codeDialog();
-        QVERIFY(w && w->isVisible());
-        for (Qt::Key key : {Qt::Key_6, Qt::Key_3, Qt::Key_A, Qt::Key_9, Qt::Key_2, Qt::Key_7, Qt::Key_Backspace}) {
-            QTest::keyClick(w, key);
-        }
-        r.settle();
-        QCOMPARE(QString::fromStdString(w->box()->shown().text), QStringLiteral("****"));
-        QVERIFY(r.windows->mainWindow().grab().save(snapshotPath(QStringLiteral("code-dialog.png"))));
-        QTest::keyClick(w, Qt::Key_Return);  // to "확인"
-        QTest::keyClick(w, Qt::Key_Return);  // "확인"
-        r.settle();
-        QVERIFY(!r.app->codeDialog().isOpen());
-        QVERIFY(!w->isVisible());
-        QCOMPARE(r.plant().ScreenNo, 1);
-    }
-
     void rangeDialogAnswersFromTheKeyboard() {
         AppRig r;
         std::string answer = "none";

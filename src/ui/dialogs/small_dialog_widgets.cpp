@@ -54,43 +54,6 @@ LabelWidget* SmallDialogWidget::button(RectTwips rect, const std::string& captio
     return b;
 }
 
-// --- code dialog ---------------------------------------------------------------
-
-CodeDialogWidget::CodeDialogWidget(const CodeDialogView& view, ActOn<CodeDialog> act, QWidget* parent)
-    : SmallDialogWidget(kWidth, kHeight, parent), view_(view), act_(std::move(act)) {
-    dressDialog(this, kWidth, "권한 확인");
-    caption_ = dialogLabel(this, {300, 600, kWidth - 600, 600}, 12);
-    box_ = entryBox(this, {1200, 1350, 4200, 540});
-    LabelWidget* ok = button({2400, 2100, 1800, 540}, "확인");
-    connect(box_, &LabelWidget::clicked, this, [this] { act_([](CodeDialog& d) { d.focusBox(); }); });
-    connect(ok, &LabelWidget::clicked, this, [this] { act_([](CodeDialog& d) { d.confirm(); }); });
-}
-
-void CodeDialogWidget::refresh() {
-    const CodeDialogView& v = view_;
-    if (!follow(v.open)) return;
-    caption_->showView(LabelView{v.caption, kBlack, kDialogBack, true});
-    box_->showView(boxView(v.shown, true));
-}
-
-bool CodeDialogWidget::pressKey(int qtKey, const QString&) {
-    if (!view_.open) return false;
-    ModelCall<CodeDialog> call;
-    if (const int d = digitOf(qtKey); d >= 0) {
-        call = [d](CodeDialog& c) { (void)c.typeChar(static_cast<char>('0' + d)); };
-    } else {
-        switch (qtKey) {
-            case Qt::Key_Backspace: call = [](CodeDialog& c) { (void)c.erase(); }; break;
-            case Qt::Key_Return:
-            case Qt::Key_Enter: call = [](CodeDialog& c) { c.enterKey(); }; break;
-            case Qt::Key_Escape: call = [](CodeDialog& c) { c.close(); }; break;
-            default: return false;
-        }
-    }
-    act_(std::move(call));
-    return true;
-}
-
 // --- number range dialog ---------------------------------------------------------
 
 RangeDialogWidget::RangeDialogWidget(const RangeDialogView& view, const int& focusedBox, ActOn<RangeDialog> act,

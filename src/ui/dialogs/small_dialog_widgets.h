@@ -1,15 +1,13 @@
 #pragma once
 // The small dialogs other screens open, drawn as panels over their opener's
-// window: the code dialog (calibration access), the number range dialog
-// (reports), the yes/no dialog (mix designs) and the spare label dialog (main
-// screen). Each draws its dialog's published view, shows itself while the dialog
+// window: the number range dialog (reports), the yes/no dialog (mix designs) and
+// the spare label dialog (main screen). Each draws its dialog's published view, shows itself while the dialog
 // is open, takes the keyboard focus when it appears and turns every click and key
 // into a call on the dialog model where it lives. An opener places the widget on
 // its window once and calls refresh() after each new view; a window that filters
 // keys itself passes them on with pressKey().
 #include <QString>
 
-#include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/range_dialog.h"
 #include "screens/dialogs/spare_label_dialog.h"
 #include "screens/dialogs/yes_no_dialog.h"
@@ -37,23 +35,6 @@ protected:
     bool follow(bool open);
     void keyPressEvent(QKeyEvent* event) override;
     LabelWidget* button(RectTwips rect, const std::string& caption);
-};
-
-class CodeDialogWidget : public SmallDialogWidget {
-    Q_OBJECT
-public:
-    static constexpr int kWidth = 6600;
-    static constexpr int kHeight = 2850;
-    CodeDialogWidget(const CodeDialogView& view, ActOn<CodeDialog> act, QWidget* parent = nullptr);
-    void refresh() override;
-    bool pressKey(int qtKey, const QString& text) override;
-    LabelWidget* box() const { return box_; }
-
-private:
-    const CodeDialogView& view_;
-    ActOn<CodeDialog> act_;
-    LabelWidget* caption_ = nullptr;
-    LabelWidget* box_ = nullptr;
 };
 
 class RangeDialogWidget : public SmallDialogWidget {
