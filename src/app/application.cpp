@@ -50,5 +50,7 @@ PlantCommands& Application::commands() { return parts_->commands; }
 MainScreenModel& Application::mainScreenModel() { return parts_->mainScreen; }
 ConfirmDialog& Application::confirmDialog() { return parts_->confirm; }
 WorkDateDialog& Application::workDateDialog() { return parts_->workDate; }
+ReportScreenModel& Application::reportScreen() { return parts_->reports; }
+RangeDialog& Application::rangeDialog() { return parts_->range; }
 
 }  // namespace kelmar

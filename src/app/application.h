@@ -21,6 +21,9 @@
 
 namespace kelmar {
 
+class ReportScreenModel;
+class RangeDialog;
+
 class IoImage;
 class Acquisition;
 class Alarms;
@@ -113,6 +116,10 @@ public:
     /// The dialogs the main screen opens; the windows draw them.
     ConfirmDialog& confirmDialog();
     WorkDateDialog& workDateDialog();
+    /// The report screen (F5, the reports button) and the number range dialog of its
+    /// partial print; the windows draw them.
+    ReportScreenModel& reportScreen();
+    RangeDialog& rangeDialog();
 
 private:
     struct Parts;

@@ -16,13 +16,16 @@
 #include "links/order_merge_actions.h"
 #include "links/port_output_sink.h"
 #include "links/shipping_link.h"
+#include "reports/report_worker.h"
 #include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
+#include "screens/dialogs/range_dialog.h"
 #include "screens/dialogs/work_date_dialog.h"
 #include "screens/keypad_dispatcher.h"
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
 #include "screens/port_settings_model.h"
+#include "screens/report_screen_model.h"
 
 namespace kelmar {
 
@@ -52,11 +55,16 @@ struct Application::Parts {
           code(app.plant_),
           workDate(app.plant_, mimicModel, app.mainScreen_),
           mainScreen(app.plant_, app.mainScreen_, mimicModel, io.monitor(), confirm, code, workDate, app.settings_),
-          keypad(app.plant_, io, commands, mimicModel) {
+          keypad(app.plant_, io, commands, mimicModel),
+          range(app.plant_),
+          reports(app.plant_, reportWorker, range, [&app] { return app.ports_.lampLit(kPrintRole); }) {
         scan.attachDischarge(&discharge);
         keypad.attach(kMainScreenNo, mainScreen);
         keypad.attach(kConfirmDialogScreen, confirm);
         keypad.attach(kCodeDialogScreen, code);
+        keypad.attach(kReportsScreen, reports);
+        keypad.attach(kRangeDialogScreen, range);
+        mainScreen.setScreenOpener(Screen::Reports, [this] { reports.open(); });
         scan.setKeypadPass([this] { keypad.pass(); });
     }
 
@@ -79,6 +87,10 @@ struct Application::Parts {
     WorkDateDialog workDate;
     MainScreenModel mainScreen;
     KeypadDispatcher keypad;
+    // Reports are built on the worker's thread from their own read-only connection.
+    ReportWorker reportWorker;
+    RangeDialog range;
+    ReportScreenModel reports;
 };
 
 }  // namespace kelmar

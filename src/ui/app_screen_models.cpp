@@ -16,6 +16,7 @@ ScreenModels screenModelsOf(Application& app) {
     m.workDate = &app.workDateDialog();
     m.ioMonitor = &app.io().monitor();
     m.linkStatus = &app.linkStatus();
+    m.reports = &app.reportScreen();
     return m;
 }
 

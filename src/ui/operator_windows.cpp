@@ -6,6 +6,9 @@
 
 #include "screens/mixing_graph_view.h"
 #include "ui/keyboard_models.h"
+#include "ui/report_window.h"
+
+#include <filesystem>
 
 namespace kelmar::ui {
 
@@ -77,6 +80,13 @@ OperatorWindows::OperatorWindows(const ScreenModels& models, KeyHolder* keypad) 
         workDate_ = new WorkDateDialogWidget(*models.workDate);
         main_->place(workDate_, {6000, 4200, 7200, 3600});
     }
+    if (models.reports && models.plant) {
+        // The report screen covers the main screen while it is open; exports go to the
+        // data folder's "Report" folder.
+        const std::string exports = (std::filesystem::path(models.plant->DataPath) / "Report").string();
+        reports_ = new ReportWindow(*models.reports, kDefaultPlantName, exports);
+        main_->place(reports_, {0, 0, kScreenWidthTwips, kScreenHeightTwips});
+    }
     if (keypad) {
         keypad_ = std::make_unique<VirtualKeypad>(*keypad);
         keyboard_ = std::make_unique<KeyboardKeys>(*keypad);
@@ -123,6 +133,7 @@ void OperatorWindows::refresh() {
     mimic_->refresh();
     if (confirm_) confirm_->refresh();
     if (workDate_) workDate_->refresh();
+    if (reports_) reports_->refresh();
     if (keypad_) keypad_->refreshLamps();
 }
 
@@ -131,6 +142,8 @@ bool OperatorWindows::saveSnapshots(const QString& dir, const QString& prefix) {
     refresh();
     bool ok = main_->grab().save(dir + QLatin1Char('/') + prefix + QStringLiteral("main.png"));
     ok = mimic_->grab().save(dir + QLatin1Char('/') + prefix + QStringLiteral("mimic.png")) && ok;
+    if (reports_ && reports_->isVisible())
+        ok = reports_->grab().save(dir + QLatin1Char('/') + prefix + QStringLiteral("reports.png")) && ok;
     if (keypad_) ok = keypad_->grab().save(dir + QLatin1Char('/') + prefix + QStringLiteral("keypad.png")) && ok;
     return ok;
 }

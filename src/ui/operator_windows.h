@@ -13,6 +13,7 @@
 #include "screens/io_monitor_model.h"
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
+#include "screens/report_screen_model.h"
 #include "ui/dialogs/confirm_dialog_widget.h"
 #include "ui/dialogs/work_date_dialog_widget.h"
 #include "ui/main_window.h"
@@ -21,6 +22,7 @@
 
 namespace kelmar::ui {
 class KeyboardModels;
+class ReportWindow;
 }
 
 namespace kelmar::ui {
@@ -36,6 +38,7 @@ struct ScreenModels {
     ConfirmDialog* confirm = nullptr;
     WorkDateDialog* workDate = nullptr;
     IoMonitorModel* ioMonitor = nullptr;
+    ReportScreenModel* reports = nullptr;
     const LinkStatusView* linkStatus = nullptr;
 };
 
@@ -60,6 +63,7 @@ public:
     MimicWindow& mimicWindow() { return *mimic_; }
     VirtualKeypad* keypad() { return keypad_.get(); }
     ConfirmDialogWidget* confirmDialog() { return confirm_; }
+    ReportWindow* reportWindow() { return reports_; }
 
 private:
     ScreenModels models_;
@@ -70,6 +74,7 @@ private:
     std::unique_ptr<KeyboardModels> keyboardModels_;
     ConfirmDialogWidget* confirm_ = nullptr;
     WorkDateDialogWidget* workDate_ = nullptr;
+    ReportWindow* reports_ = nullptr;
 };
 
 }  // namespace kelmar::ui

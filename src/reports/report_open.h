@@ -1,0 +1,33 @@
+#pragma once
+// Opening the month database of a report date for reading only, and building the
+// report from it. Nothing is created, repaired or changed here: a month without a file
+// gives an empty report, and a damaged file gives an empty report that says so (the
+// screen then has the store repair it, keeping the damaged copy).
+#include <string>
+
+#include "core/plant.h"
+#include "platform/read_only_database.h"
+#include "reports/report.h"
+
+namespace kelmar {
+
+enum class MonthFileState { Read, Missing, Damaged, Unreadable };
+
+struct OpenedReport {
+    Report report;
+    MonthFileState state = MonthFileState::Read;
+    std::string monthPath;
+};
+
+/// Builds the report of `kind` for `date` from the month database under
+/// layout.DataPath. `how` Shared waits for a writer as any reader does (the plant
+/// program's own worker); Snapshot is for a reader in another program that must not
+/// leave even a lock file behind: it reads without locks when no writer has the file
+/// open, and reads again with the shared lock when the file changed meanwhile.
+OpenedReport openReport(const Plant& layout, ReportKind kind, const std::string& date,
+                        ReadOnlyDatabase::Mode how = ReadOnlyDatabase::Mode::Shared);
+
+/// The message the screen shows for an empty report of a missing or damaged month.
+std::string monthFileMessage(MonthFileState state);
+
+}  // namespace kelmar

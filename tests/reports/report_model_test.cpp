@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/format.h"
+#include "reports/report_build.h"
+#include "reports/report_csv.h"
+#include "reports/report_open.h"
+#include "reports/report_printout.h"
+#include "reports/report_fixture.h"
+#include "support/golden.h"
+
+namespace kelmar {
+namespace {
+
+using test::kReportDate;
+using test::ReportMonth;
+
+Report reportOf(const Plant& plant, ReportKind kind, const std::string& date = kReportDate) {
+    OpenedReport opened = openReport(plant, kind, date);
+    EXPECT_EQ(opened.state, MonthFileState::Read) << opened.report.message;
+    return opened.report;
+}
+
+// The cell of the first row whose first cell is `caption`, in the column captioned `column`.
+std::string cell(const Report& r, const std::string& caption, const std::string& column) {
+    std::size_t c = 0;
+    while (c < r.columns.size() && r.columns[c] != column) ++c;
+    for (const ReportRow& row : r.rows) {
+        if (!row.cells.empty() && row.cells[0] == caption && c < row.cells.size()) return row.cells[c];
+    }
+    return "<none>";
+}
+
+TEST(ReportModel, PrintedLinesOfEveryKindMatchTheirGoldenFiles) {
+    ReportMonth month;
+    for (int k = 0; k < kReportKindCount; ++k) {
+        const auto kind = static_cast<ReportKind>(k);
+        const Report report = reportOf(month.plant, kind);
+        test::expectGolden("report_" + std::to_string(k) + ".txt", printedText(month.plant, report));
+    }
+}
+
+TEST(ReportModel, TotalsCountEveryBinInUseAndAgreeWithTheDesignReports) {
+    ReportMonth month;
+    const Report day = reportOf(month.plant, ReportKind::DayTotal);
+    const Report perDesign = reportOf(month.plant, ReportKind::ByDesignDay);
+    const Report monthTotal = reportOf(month.plant, ReportKind::MonthTotal);
+    const Report perDesignMonth = reportOf(month.plant, ReportKind::ByDesignMonth);
+    // S4 (bin 9) and AD10 (bin 30) lie outside the blocks the old totals summed.
+    for (const std::string material : {"S4", "AD10", "G1", "C2", "AD1"}) {
+        SCOPED_TRACE(material);
+        EXPECT_GT(val(cell(day, "D.To", material)), 0);
+        EXPECT_EQ(cell(day, "D.To", material), cell(perDesign, "누계", material));
+        EXPECT_EQ(cell(monthTotal, "D.To", material), cell(day, "D.To", material));
+        EXPECT_EQ(cell(monthTotal, "M.To", material), cell(perDesignMonth, "누계", material));
+    }
+    EXPECT_EQ(cell(day, "D.To", "㎥"), "14.50");
+    EXPECT_EQ(cell(monthTotal, "M.To", "㎥"), "23.50") << "the 13th is after the report date";
+}
+
+TEST(ReportModel, HandEnteredBatchesAreMarkedAndCountedApart) {
+    ReportMonth month;
+    const Report day = reportOf(month.plant, ReportKind::DayTotal);
+    EXPECT_EQ(cell(day, "D.To 수기", "㎥"), "1.00");
+    EXPECT_EQ(cell(day, "D.To 수기", "Batch"), "1");
+    EXPECT_EQ(cell(day, "D.To", "Batch"), "6");
+    const Report monthTotal = reportOf(month.plant, ReportKind::MonthTotal);
+    EXPECT_EQ(cell(monthTotal, "M.To 수기", "Batch"), "3");
+    EXPECT_EQ(monthTotal.handEnteredBatches, 3);
+
+    const Report list = reportOf(month.plant, ReportKind::Batches);
+    int marked = 0;
+    for (const ReportRow& row : list.rows) {
+        if (row.total) continue;
+        EXPECT_EQ(row.handEntered, row.cells.back() == "수기");
+        marked += row.handEntered ? 1 : 0;
+    }
+    EXPECT_EQ(marked, 1);
+    int printedMarks = 0;
+    for (const ReportLine& l : list.print.body) printedMarks += l.text.find("*수기") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(printedMarks, 1);
+}
+
+TEST(ReportModel, MonthReportsRunFromTheFirstToTheReportDate) {
+    ReportMonth month;
+    const Report byDay = reportOf(month.plant, ReportKind::ByDay);
+    std::vector<std::string> days;
+    for (const ReportRow& row : byDay.rows) days.push_back(row.cells[0]);
+    EXPECT_EQ(days, (std::vector<std::string>{"05", "12", "누계"}));
+    ASSERT_EQ(byDay.chart.size(), 12u);
+    EXPECT_DOUBLE_EQ(byDay.chart[4].m3, 9.0);
+    EXPECT_DOUBLE_EQ(byDay.chart[11].m3, 14.5);
+
+    const Report day = reportOf(month.plant, ReportKind::Batches);
+    ASSERT_EQ(day.chart.size(), 24u);
+    EXPECT_DOUBLE_EQ(day.chart[7].m3, 6.0);
+    EXPECT_DOUBLE_EQ(day.chart[9].m3, 7.5);
+    EXPECT_DOUBLE_EQ(day.chart[15].m3, 1.0);
+}
+
+TEST(ReportModel, GarbageInPackedFieldsReadsAsZeroAndKeepsTheRow) {
+    ReportMonth month;
+    {
+        auto db = Database::open(*monthDatabasePath(month.plant, kReportDate), productionSchema());
+        ASSERT_TRUE(db.ok());
+        const std::string good = std::string("01000") + std::string(170, '0');
+        const struct {
+            double tn;
+            DbValue aval;
+        } rows[] = {{50, std::string("abcde") + good.substr(5)},  // letters in G1
+                    {51, std::string("0100")},                    // a short text: G1 only, cut short
+                    {52, DbValue{}}};                             // NULL
+        for (const auto& r : rows) {
+            ASSERT_TRUE(db->add("S", DbRow{{"WkD", kReportDate}, {"TN", r.tn}, {"M3", 1.0}, {"SN", 99.0}, {"AVal", r.aval},
+                                           {"SVal", DbValue{}}, {"PTm", "235900"}, {"CCt", "11"}})
+                            .ok());
+        }
+    }
+    const Report day = reportOf(month.plant, ReportKind::DayTotal);
+    EXPECT_EQ(cell(day, "D.To", "Batch"), "9");
+    EXPECT_EQ(cell(day, "D.To", "㎥"), "17.50");
+    const Report perDesign = reportOf(month.plant, ReportKind::ByDesignDay);
+    EXPECT_EQ(cell(perDesign, "0099", "G1"), "100") << "letters and NULL read as 0, the short text as far as it goes";
+    const Report list = reportOf(month.plant, ReportKind::Batches);
+    EXPECT_EQ(list.rows.size(), 10u);
+}
+
+TEST(ReportModel, ADateWithoutBatchesGivesEmptyListsAndZeroTotals) {
+    ReportMonth month;
+    const Report day = reportOf(month.plant, ReportKind::DayTotal, "20261201");
+    EXPECT_EQ(cell(day, "D.To", "㎥"), "0.00");
+    EXPECT_EQ(cell(day, "D.To", "C2"), "0.0");
+    EXPECT_EQ(cell(day, "D.To", "AD1"), "0.00");
+    const Report list = reportOf(month.plant, ReportKind::Batches, "20261201");
+    EXPECT_EQ(list.rows.size(), 1u) << "only the bottom line";
+    EXPECT_TRUE(list.print.body.empty());
+    EXPECT_EQ(printedText(month.plant, list), "");
+    const Report groups = reportOf(month.plant, ReportKind::ByDesignDay, "20261201");
+    EXPECT_EQ(groups.rows.size(), 1u);
+    EXPECT_EQ(reportCsv(list).substr(0, 3), "\xEF\xBB\xBF");
+}
+
+TEST(ReportModel, AMissingOrDamagedMonthGivesAnEmptyReportThatSaysSo) {
+    ReportMonth month;
+    const OpenedReport missing = openReport(month.plant, ReportKind::DayTotal, "20261112");
+    EXPECT_EQ(missing.state, MonthFileState::Missing);
+    EXPECT_FALSE(missing.report.message.empty());
+    EXPECT_FALSE(std::filesystem::exists(month.folder / "Year2026/MzSvD11.Mdb")) << "a reader creates nothing";
+
+    const auto path = *monthDatabasePath(month.plant, kReportDate);
+    const std::string garbage(4096, 'x');
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << garbage;
+    for (auto how : {ReadOnlyDatabase::Mode::Shared, ReadOnlyDatabase::Mode::Snapshot}) {
+        const OpenedReport damaged = openReport(month.plant, ReportKind::DayTotal, kReportDate, how);
+        EXPECT_EQ(damaged.state, MonthFileState::Damaged);
+        EXPECT_EQ(cell(damaged.report, "D.To", "㎥"), "0.00");
+        EXPECT_NE(damaged.report.message.find("손상"), std::string::npos);
+    }
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage) << "the damaged file is kept as it was";
+}
+
+TEST(ReportModel, PartialPrintTakesTheRangeOrNothing) {
+    const struct {
+        const char* answer;
+        int first, last;  // 0, 0: nothing printed
+    } cases[] = {{"0000200003", 2, 3}, {"0000300003", 3, 3}, {"0000300002", 0, 0},
+                 {"0000000003", 0, 0}, {"0000200000", 0, 0}, {"          ", 0, 0}, {"", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const auto range = pointRangeOf(c.answer);
+        EXPECT_EQ(range.has_value(), c.first > 0);
+        if (range) EXPECT_EQ(std::make_pair(range->first, range->last), std::make_pair(c.first, c.last));
+    }
+
+    ReportMonth month;
+    const Report list = reportOf(month.plant, ReportKind::Batches);
+    Plant plant = month.plant;
+    plant.OutQueue.clear();
+    plant.PrintLineCount = 0;
+    ReportPrintout printout(list, PointRange{2, 3});
+    int ticks = 0;
+    while (printout.tick(plant)) ++ticks;
+    EXPECT_EQ(ticks, 6) << "set, weighed and tolerance lines of points 2 and 3; the truck total belongs to point 4";
+    std::string text;
+    for (const OutItem& item : plant.OutQueue) text += item.text;
+    EXPECT_EQ(text.find(plant.TitleLine), 0u) << "the heading first";
+    EXPECT_EQ(text.find(plant.ZeroLine), std::string::npos) << "no zero line on a partial print";
+}
+
+TEST(ReportModel, TheBatchListFeedsAPageOnceItPassesLine57) {
+    ReportMonth month;
+    const Report list = reportOf(month.plant, ReportKind::Batches);
+    Plant plant = month.plant;
+    plant.OutQueue.clear();
+    plant.PrintLineCount = 56;
+    ReportPrintout printout(list);
+    ASSERT_TRUE(printout.tick(plant));
+    EXPECT_EQ(plant.PrintLineCount, 57);
+    ASSERT_TRUE(printout.tick(plant));
+    EXPECT_EQ(plant.PrintLineCount, 0);
+    EXPECT_EQ(plant.OutQueue.back().text, std::string(8, '\n'));
+    ASSERT_TRUE(printout.tick(plant));
+    EXPECT_EQ(plant.PrintLineCount, 3) << "the heading and its empty line, then the line";
+    EXPECT_EQ(printout.printed(), 3);
+    EXPECT_EQ(printout.total(), static_cast<int>(list.print.body.size()));
+}
+
+}  // namespace
+}  // namespace kelmar
