@@ -1,14 +1,19 @@
 #pragma once
 // A month of production for the report tests, stored by the production store's own
-// writers on the plant as the set-up utility ships it, with two more materials in bins
-// that the old totals left out (S4 in bin 9, AD10 in bin 30), a hand-entered delivery,
-// a day after the report date and a design list.
+// writers on the typical plant, with two more materials in bins that the old totals left
+// out (S4 in bin 9, AD10 in bin 30), hand-entered deliveries, a day after the report date
+// and two designs; the plant's layout is stored in the data folder as well.
 #include <string>
 
+#include "calibration/calibration_store.h"
+#include "config/settings_block.h"
 #include "core/composition.h"
+#include "designs/design_store.h"
+#include "platform/clock.h"
 #include "records/print_line.h"
 #include "records/production_store.h"
 #include "records/print_plant.h"
+#include "sim/sim_config.h"
 #include "support/scratch_data_folder.h"
 
 namespace kelmar::test {
@@ -18,25 +23,39 @@ inline constexpr const char* kReportDate = "20261212";
 class ReportMonth {
 public:
     ReportMonth() {
-        plant = shippedPlant();
+        // The typical plant, with S4 in bin 9 and AD10 in bin 30, and W2 beside W1.
+        configureTypicalPlant(plant);
         plant.bins[9].BnSe = 1;
-        plant.bins[9].BnSc = 5;
+        plant.bins[9].BnSc = 4;
+        plant.bins[17].BnSe = 1;
+        plant.bins[17].BnSc = 6;
         plant.bins[30].BnSe = 1;
-        plant.bins[30].BnSc = 10;
+        plant.bins[30].BnSc = 8;
         composePlant(plant);
-        plant.DataPath = folder.path().string();
+        setOptions(plant, kShippedOptions);
         plant.settings.Options[86] = 2;
         plant.settings.Options[87] = 1;
+        plant.DataPath = folder.path().string();
+
+        // The layout stored in the data folder as the plant keeps it, so that a program
+        // reading the folder finds the same plant.
+        VirtualClock clock;
+        (void)loadBinSetup(plant, clock);
+        (void)loadScaleCalibration(plant, clock);
+        packOptions(plant);
+        (void)saveSettings(plant);
+        (void)saveDesign(plant, clock, DesignFields{25, "25-18-120", 40, 0, 3, "0",
+                                                    designQuantities({{1, 800}, {6, 550}, {9, 35}, {11, 310}, {12, 44.5f}, {16, 160}, {30, 1.25f}})});
+        (void)saveDesign(plant, clock, DesignFields{31, "25-24-150 고강도", 45, 0, 3, "0",
+                                                    designQuantities({{1, 790}, {6, 600}, {11, 350}, {16, 170}})});
+        (void)mfBRead(plant);
         titleSet(plant);
-        plant.designTable = {
-            DesignRow{"25", "0", "25-18-120", "40", "50", "3", designQuantities({{1, 800}, {6, 550}, {9, 35}, {11, 310}, {12, 44.5f}, {16, 160}, {30, 1.25f}})},
-            DesignRow{"31", "0", "25-24-150 고강도", "45", "48", "3", designQuantities({{1, 790}, {6, 600}, {11, 350}, {16, 170}})},
-        };
+
         // The 5th: an order of three batches of design 25, then a hand-entered delivery of two.
         day("20261205", "12-05");
         order(25, "25-18-120", 3, 2.0f, 8, 0);
         delivery(31, "25-24-150 고강도", 2, 1.5f, 13);
-        // The report date: two orders of two designs.
+        // The report date: two orders of two designs and a hand-entered delivery.
         day(kReportDate, "12-12");
         order(31, "25-24-150 고강도", 2, 3.0f, 7, 1);
         order(25, "25-18-120", 3, 2.5f, 9, 2);
@@ -52,8 +71,8 @@ public:
 
 private:
     static std::string designQuantities(std::initializer_list<std::pair<int, float>> values) {
-        std::string text(35 * 5, ' ');
-        for (int b = 1; b <= 35; ++b) text = setPackedField(text, b, 5, "00000");
+        std::string text;
+        for (int b = 1; b <= 35; ++b) text += "00000";
         for (const auto& [bin, qty] : values) text = setPackedField(text, bin, 5, alignRight(formatGeneral(qty), 5));
         return text;
     }

@@ -130,7 +130,8 @@ TEST(ReportModel, ADateWithoutBatchesGivesEmptyListsAndZeroTotals) {
     ReportMonth month;
     const Report day = reportOf(month.plant, ReportKind::DayTotal, "20261201");
     EXPECT_EQ(cell(day, "D.To", "㎥"), "0.00");
-    EXPECT_EQ(cell(day, "D.To", "C2"), "0.0");
+    EXPECT_EQ(cell(day, "D.To", "C2"), "0");
+    EXPECT_EQ(cell(day, "D.To", "W1"), "0.0");
     EXPECT_EQ(cell(day, "D.To", "AD1"), "0.00");
     const Report list = reportOf(month.plant, ReportKind::Batches, "20261201");
     EXPECT_EQ(list.rows.size(), 1u) << "only the bottom line";
@@ -182,7 +183,7 @@ TEST(ReportModel, PartialPrintTakesTheRangeOrNothing) {
     ReportPrintout printout(list, PointRange{2, 3});
     int ticks = 0;
     while (printout.tick(plant)) ++ticks;
-    EXPECT_EQ(ticks, 6) << "set, weighed and tolerance lines of points 2 and 3; the truck total belongs to point 4";
+    EXPECT_EQ(ticks, 7) << "set, weighed and tolerance lines of points 2 and 3, and the truck total that point 2 ends";
     std::string text;
     for (const OutItem& item : plant.OutQueue) text += item.text;
     EXPECT_EQ(text.find(plant.TitleLine), 0u) << "the heading first";

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include "core/format.h"
 #include "reports/report_open.h"
 #include "reports/report_fixture.h"
+#include "support/golden.h"
 
 namespace kelmar {
 namespace {
@@ -21,16 +24,16 @@ namespace fs = std::filesystem;
 using test::kReportDate;
 using test::ReportMonth;
 
-struct Run {
+struct ProgramRun {
     int status = -1;
     std::string out;
     std::string err;
 };
 
-Run run(const std::string& arguments, const fs::path& scratch) {
+ProgramRun run(const std::string& arguments, const fs::path& scratch) {
     const fs::path errFile = scratch / "stderr.txt";
     const std::string command = std::string(KELMAR_REPORT_PROGRAM) + " " + arguments + " 2>" + errFile.string();
-    Run r;
+    ProgramRun r;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return r;
     char buffer[4096];
@@ -96,7 +99,7 @@ TEST_F(ReportTool, WrongArgumentsAndUnreadableFoldersGiveOneLineAndStatusTwo) {
     };
     for (const std::string& args : cases) {
         SCOPED_TRACE(args);
-        const Run r = run(args, scratch);
+        const ProgramRun r = run(args, scratch);
         EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(r.out.empty());
         ASSERT_FALSE(r.err.empty());
@@ -105,30 +108,35 @@ TEST_F(ReportTool, WrongArgumentsAndUnreadableFoldersGiveOneLineAndStatusTwo) {
 }
 
 TEST_F(ReportTool, EveryKindAndFormatLeavesTheDataFolderAsItWas) {
+    {
+        // A damaged month is an error, and stays as it is.
+        const fs::path damaged = month.folder / "Year2026/MzSvD11.Mdb";
+        std::ofstream(damaged, std::ios::binary) << std::string(2048, 'x');
+        const auto withDamaged = fingerprint(month.folder.path());
+        const ProgramRun r = run(dataArg() + " --date 2026-11-30 --kind day-total --format text", scratch);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(fingerprint(month.folder.path()), withDamaged);
+        fs::remove(damaged);
+    }
     const auto before = fingerprint(month.folder.path());
     for (const char* kind : {"day-total", "month-total", "batches", "by-design-day", "by-design-month", "by-day", "designs"}) {
         for (const char* format : {"text", "csv", "pdf"}) {
             SCOPED_TRACE(std::string(kind) + " " + format);
             const fs::path out = scratch / (std::string(kind) + "." + format);
-            const Run r = run(dataArg() + " --date 2026-12-12 --kind " + kind + " --format " + format + " --out " +
-                                  out.string(),
-                              scratch);
+            const ProgramRun r = run(dataArg() + " --date 2026-12-12 --kind " + kind + " --format " + format + " --out " +
+                                         out.string(),
+                                     scratch);
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_GT(fs::file_size(out), 0u);
         }
     }
-    // A damaged month is an error, and stays as it is.
-    std::ofstream(month.folder / "Year2026/MzSvD11.Mdb", std::ios::binary) << std::string(2048, 'x');
-    const auto withDamaged = fingerprint(month.folder.path());
-    const Run r = run(dataArg() + " --date 2026-11-30 --kind day-total --format text", scratch);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(fingerprint(month.folder.path()), withDamaged);
-    fs::remove(month.folder / "Year2026/MzSvD11.Mdb");
+    // A month without a file: an empty report, and still nothing made.
+    EXPECT_EQ(run(dataArg() + " --date 2026-10-01 --kind batches --format csv", scratch).status, 0);
     EXPECT_EQ(fingerprint(month.folder.path()), before);
 }
 
 TEST_F(ReportTool, TextIsWhatThePrinterGets) {
-    const Run r = run(dataArg() + " --date 2026-12-12 --kind by-design-month --format text", scratch);
+    const ProgramRun r = run(dataArg() + " --date 2026-12-12 --kind by-design-month --format text", scratch);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, readFile(test::goldenPath("report_5.txt")));
 }
@@ -145,7 +153,7 @@ TEST_F(ReportTool, CsvParsesToTheScreenTable) {
             const auto kind = static_cast<ReportKind>(k);
             SCOPED_TRACE(std::string(reportKindName(kind)) + " " + date);
             const fs::path out = scratch / "table.csv";
-            const Run exported = run(dataArg() + " --date " + date + " --kind " + std::string(reportKindName(kind)) +
+            const ProgramRun exported = run(dataArg() + " --date " + date + " --kind " + std::string(reportKindName(kind)) +
                                          " --format csv --out " + out.string(),
                                      scratch);
             ASSERT_EQ(exported.status, 0) << exported.err;
@@ -177,11 +185,11 @@ TEST_F(ReportTool, CsvParsesToTheScreenTable) {
                 ASSERT_EQ(rows[i + 1].size(), screen.rows[i].cells.size());
                 for (std::size_t c = 0; c < screen.columns.size(); ++c) {
                     const std::string& shown = screen.rows[i].cells[c];
-                    if (screen.numeric[c]) {
-                        EXPECT_DOUBLE_EQ(std::stod(rows[i + 1][c].empty() ? "0" : rows[i + 1][c]), val(shown));
-                    } else {
-                        EXPECT_EQ(rows[i + 1][c], shown.substr(0, shown.find_last_not_of(' ') + 1));
-                    }
+                    const std::string& read = rows[i + 1][c];
+                    EXPECT_EQ(read, shown.substr(0, shown.find_last_not_of(' ') + 1));
+                    // A figure reads as the same number in a spreadsheet as on the screen.
+                    if (screen.numeric[c] && !read.empty() && (std::isdigit(static_cast<unsigned char>(read[0])) || read[0] == '-'))
+                        EXPECT_DOUBLE_EQ(std::strtod(read.c_str(), nullptr), val(shown));
                 }
             }
         }
@@ -192,7 +200,7 @@ TEST_F(ReportTool, PdfOpensWithItsHeaderAndTable) {
     for (const char* date : {"2026-12-12", "2026-12-01"}) {
         SCOPED_TRACE(date);
         const fs::path out = scratch / "report.pdf";
-        const Run r = run(dataArg() + " --date " + date + " --kind batches --format pdf --plant-name 한빛레미콘 --out " +
+        const ProgramRun r = run(dataArg() + " --date " + date + " --kind batches --format pdf --plant-name 한빛레미콘 --out " +
                               out.string(),
                           scratch);
         ASSERT_EQ(r.status, 0) << r.err;
@@ -203,14 +211,21 @@ TEST_F(ReportTool, PdfOpensWithItsHeaderAndTable) {
         std::size_t n = 0;
         while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
         ASSERT_EQ(::pclose(pipe), 0) << "pdfinfo and pdftotext read the file";
-        EXPECT_NE(text.find("Pages:          1"), std::string::npos) << text.substr(0, 400);
-        EXPECT_NE(text.find("한빛레미콘"), std::string::npos);
-        EXPECT_NE(text.find(date), std::string::npos);
-        EXPECT_NE(text.find("1 쪽"), std::string::npos);
-        EXPECT_NE(text.find("AD10"), std::string::npos) << "the material names head the table";
+        // pdftotext joins Korean words and gives some blanks as control characters: the
+        // blanks are taken out of the text and of the needles.
+        std::string joined;
+        for (char ch : text) {
+            if (ch != ' ' && (ch == '\n' || static_cast<unsigned char>(ch) >= 0x20)) joined += ch;
+        }
+        EXPECT_NE(joined.find("Pages:1\n"), std::string::npos) << text.substr(0, 600);
+        EXPECT_NE(joined.find("Pagesize:842x595pts(A4)"), std::string::npos);
+        EXPECT_NE(joined.find("한빛레미콘"), std::string::npos);
+        EXPECT_NE(joined.find(date), std::string::npos);
+        EXPECT_NE(joined.find("1쪽"), std::string::npos);
+        EXPECT_NE(joined.find("AD10"), std::string::npos) << "the material names head the table";
         if (std::string(date) == "2026-12-12") {
-            EXPECT_NE(text.find("14.50"), std::string::npos) << "the day's m³ on the bottom line";
-            EXPECT_NE(text.find("25-24-150 고강도"), std::string::npos);
+            EXPECT_NE(joined.find("14.50"), std::string::npos) << "the day's m³ on the bottom line";
+            EXPECT_NE(joined.find("25-24-150고강도"), std::string::npos);
         }
     }
 }
