@@ -37,6 +37,8 @@ class PlantCommands;
 class ConfirmDialog;
 class WorkDateDialog;
 class MainScreenModel;
+class DesignEditorModel;
+class OrderEntryModel;
 
 /// Periods of the three ticks, ms.
 inline constexpr int kScanPeriodMs = 30;
@@ -120,6 +122,9 @@ public:
     /// partial print; the windows draw them.
     ReportScreenModel& reportScreen();
     RangeDialog& rangeDialog();
+    /// The mix design screen and the manual order entry strip.
+    DesignEditorModel& designEditor();
+    OrderEntryModel& orderEntry();
 
 private:
     struct Parts;

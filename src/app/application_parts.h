@@ -19,11 +19,13 @@
 #include "reports/report_worker.h"
 #include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
+#include "screens/design_editor_model.h"
 #include "screens/dialogs/range_dialog.h"
 #include "screens/dialogs/work_date_dialog.h"
 #include "screens/keypad_dispatcher.h"
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
+#include "screens/order_entry_model.h"
 #include "screens/port_settings_model.h"
 #include "screens/report_screen_model.h"
 
@@ -55,6 +57,8 @@ struct Application::Parts {
           code(app.plant_),
           workDate(app.plant_, mimicModel, app.mainScreen_),
           mainScreen(app.plant_, app.mainScreen_, mimicModel, io.monitor(), confirm, code, workDate, app.settings_),
+          designs(app.plant_, *app.env_.clock, app.mainScreen_, screenFocus),
+          orderEntry(app.plant_, app.mainScreen_, app.mimic_, mergeActions, screenFocus),
           keypad(app.plant_, io, commands, mimicModel),
           range(app.plant_),
           reports(app.plant_, reportWorker, range, [&app] { return app.ports_.lampLit(kPrintRole); }) {
@@ -65,6 +69,11 @@ struct Application::Parts {
         keypad.attach(kReportsScreen, reports);
         keypad.attach(kRangeDialogScreen, range);
         mainScreen.setScreenOpener(Screen::Reports, [this] { reports.open(); });
+        keypad.attach(kDesignScreenNo, designs);
+        keypad.attach(kOrderEntryScreenNo, orderEntry);
+        mainScreen.setScreenOpener(Screen::MixDesigns, [this] { designs.open(); });
+        mainScreen.setScreenOpener(Screen::OrderEntry, [this] { orderEntry.open(); });
+        mainScreen.printEntry().connectDelivery(*app.env_.clock, app.mimic_);
         scan.setKeypadPass([this] { keypad.pass(); });
     }
 
@@ -86,6 +95,9 @@ struct Application::Parts {
     CodeDialog code;
     WorkDateDialog workDate;
     MainScreenModel mainScreen;
+    FocusRequest screenFocus;  // where the design screen and the order strip want the focus
+    DesignEditorModel designs;
+    OrderEntryModel orderEntry;
     KeypadDispatcher keypad;
     // Reports are built on the worker's thread from their own read-only connection.
     ReportWorker reportWorker;

@@ -1,6 +1,7 @@
 // The batch list of a day, rebuilt from the stored columns into the lines the batch
 // printout gave for each batch, and the design list. Batches typed in by hand are
-// marked on the screen and on paper, and counted apart on the bottom line.
+// marked on the screen and on paper (by the printout's own hand-entry mark), and
+// counted apart on the bottom line.
 #include "core/format.h"
 #include "records/print_line.h"
 #include "reports/report_parts.h"
@@ -19,7 +20,11 @@ std::string timeText(const std::string& ptm) {
     return ptm.substr(0, 2) + ":" + ptm.substr(2, 2) + ":" + ptm.substr(4, 2);
 }
 
-void loadRecord(BatchRecord& r, const StoredBatch& b) {
+// A weighed batch is printed from the finished record, a hand-entered one from the
+// delivery's print record, as each was printed when it was made: the batch printout
+// marks the latter itself.
+void loadRecord(Plant& scratch, const StoredBatch& b) {
+    BatchRecord& r = b.Sp1 == 1 ? scratch.printRecord : scratch.finished[1];
     r = BatchRecord{};
     r.PrD = b.PrD;
     r.PTm = b.PTm;
@@ -28,18 +33,22 @@ void loadRecord(BatchRecord& r, const StoredBatch& b) {
     r.Na = b.Na;
     r.M3 = static_cast<float>(b.M3);
     r.CN = static_cast<float>(b.CN);
-    r.MOS = b.MOS;
-    r.LpG = b.LpG;
-    r.LpS = b.LpS;
     r.CCt = b.CCt;
     // Every bin's stored fields: a material in a high admixture bin is printed too.
-    r.SetKg = b.set;
-    r.ActKg = b.weighed;
-}
-
-std::string marked(std::string line) {
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    return line + "  *" + kHandMark + "\n";
+    if (b.Sp1 == 1) {
+        r.MOS2 = b.MOS;
+        r.LpG2 = b.LpG;
+        r.LpS2 = b.LpS;
+        r.SetKgB = b.set;
+        r.AuxKg = b.weighed;
+    } else {
+        r.MOS = b.MOS;
+        r.LpG = b.LpG;
+        r.LpS = b.LpS;
+        r.SetKg = b.set;
+        r.ActKg = b.weighed;
+    }
+    scratch.BatchNo = b.BN;
 }
 
 }  // namespace
@@ -58,29 +67,21 @@ void buildBatchList(const Plant& layout, const std::vector<StoredBatch>& batches
     // The lines are built by the batch printout itself, on a copy of the plant.
     Plant scratch = layout;
     scratch.OutQueue.clear();
-    BatchRecord& truck = scratch.finished[3];
-    truck = BatchRecord{};
     const int setLines = layout.option(86);
-    BinSums all, hand;
+    BinSums all, hand, truck;
     bool first = true;
 
     for (const StoredBatch& b : batches) {
         const int point = static_cast<int>(intFloor(b.TN + 0.5));
         const bool byHand = b.Sp1 == 1;
+        const PrintSelector selector = byHand ? PrintSelector::Delivery : PrintSelector::FinishedBatch;
         all.add(b);
         if (byHand) hand.add(b);
-
-        BatchRecord& r = scratch.finished[1];
-        loadRecord(r, b);
-        scratch.BatchNo = b.BN;
-        truck.M3 = static_cast<float>(decimalOf(truck.M3) + b.M3);
-        for (int bin = 1; bin <= kBinCount; ++bin)
-            truck.ActKg[bin] = static_cast<float>(decimalOf(truck.ActKg[bin]) + decimalOf(b.weighed[bin]));
+        truck.add(b);
+        loadRecord(scratch, b);
 
         auto add = [&](PrintLineKind kind) {
-            std::string line = printLineText(scratch, kind, PrintSelector::FinishedBatch);
-            if (kind == PrintLineKind::WeighedValues && byHand) line = marked(std::move(line));
-            report.print.body.push_back(ReportLine{std::move(line), point});
+            report.print.body.push_back(ReportLine{printLineText(scratch, kind, selector), point});
         };
         if (setLines > 0) add(PrintLineKind::SetValues);
         // The first line of the list stands under the day's heading and carries the date.
@@ -89,8 +90,17 @@ void buildBatchList(const Plant& layout, const std::vector<StoredBatch>& batches
         add(PrintLineKind::WeighedValues);
         if (setLines == 2) add(PrintLineKind::Tolerance);
         if (lastOfTruck(b.CCt)) {
-            if (layout.option(87) == 1) add(PrintLineKind::TruckTotal);
-            truck = BatchRecord{};
+            if (layout.option(87) == 1) {
+                // The sums since the previous truck total, in the totals record of the selector.
+                BatchRecord& totals = byHand ? scratch.deliveryTotals : scratch.finished[3];
+                totals = BatchRecord{};
+                totals.M3 = static_cast<float>(truck.m3);
+                for (int bin = 1; bin <= kBinCount; ++bin) {
+                    (byHand ? totals.AuxKg : totals.ActKg)[bin] = static_cast<float>(truck.weighed[bin]);
+                }
+                add(PrintLineKind::TruckTotal);
+            }
+            truck = BinSums{};
         }
 
         ReportRow row;

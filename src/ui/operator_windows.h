@@ -15,9 +15,11 @@
 #include "screens/mimic_model.h"
 #include "screens/report_screen_model.h"
 #include "ui/dialogs/confirm_dialog_widget.h"
+#include "ui/design_editor_widget.h"
 #include "ui/dialogs/work_date_dialog_widget.h"
 #include "ui/main_window.h"
 #include "ui/mimic_window.h"
+#include "ui/order_strip_widget.h"
 #include "ui/virtual_keypad.h"
 
 namespace kelmar::ui {
@@ -40,6 +42,8 @@ struct ScreenModels {
     IoMonitorModel* ioMonitor = nullptr;
     ReportScreenModel* reports = nullptr;
     const LinkStatusView* linkStatus = nullptr;
+    DesignEditorModel* designs = nullptr;
+    OrderEntryModel* orderEntry = nullptr;
 };
 
 /// What a click on each control of the main window does, by the control's name.
@@ -64,6 +68,8 @@ public:
     VirtualKeypad* keypad() { return keypad_.get(); }
     ConfirmDialogWidget* confirmDialog() { return confirm_; }
     ReportWindow* reportWindow() { return reports_; }
+    DesignEditorWidget* designEditor() { return designs_; }
+    OrderStripWidget* orderStrip() { return orderStrip_; }
 
 private:
     ScreenModels models_;
@@ -75,6 +81,8 @@ private:
     ConfirmDialogWidget* confirm_ = nullptr;
     WorkDateDialogWidget* workDate_ = nullptr;
     ReportWindow* reports_ = nullptr;
+    DesignEditorWidget* designs_ = nullptr;
+    OrderStripWidget* orderStrip_ = nullptr;
 };
 
 }  // namespace kelmar::ui

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "core/format.h"
+#include "records/print_line.h"
 #include "reports/report_build.h"
 #include "reports/report_csv.h"
 #include "reports/report_open.h"
@@ -77,9 +78,13 @@ TEST(ReportModel, HandEnteredBatchesAreMarkedAndCountedApart) {
         marked += row.handEntered ? 1 : 0;
     }
     EXPECT_EQ(marked, 1);
-    int printedMarks = 0;
-    for (const ReportLine& l : list.print.body) printedMarks += l.text.find("*수기") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(printedMarks, 1);
+    // On paper the batch printout's own mark stands in the unit column of the hand-entered
+    // batch's line and of its truck total, and nowhere else.
+    std::vector<int> markedPoints;
+    for (const ReportLine& l : list.print.body) {
+        if (l.text.rfind(std::string(" ") + kHandEnteredMark, 0) == 0) markedPoints.push_back(l.point);
+    }
+    EXPECT_EQ(markedPoints, (std::vector<int>{6, 6}));
 }
 
 TEST(ReportModel, MonthReportsRunFromTheFirstToTheReportDate) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "records/print_line.h"
 #include "reports/report_fixture.h"
 
 namespace kelmar {
@@ -117,7 +118,8 @@ TEST_F(ReportScreen, PartialPrintTakesTheRangeFromTheDialog) {
     const std::string text = queued();
     EXPECT_EQ(text.find(month.plant.TitleLine), 0u);
     EXPECT_NE(text.find("Car'T"), std::string::npos) << "point 5 ends its truck";
-    EXPECT_EQ(text.find("*수기"), std::string::npos) << "point 6, the hand entry, is outside the range";
+    EXPECT_EQ(text.find(std::string("\n ") + kHandEnteredMark), std::string::npos)
+        << "point 6, the hand entry, is outside the range";
 
     // A reversed range prints nothing.
     month.plant.OutQueue.clear();
