@@ -1,5 +1,5 @@
-// The report screen in the running program: opened from the main screen, the report
-// built on the worker and drawn with its chart, printed on the print timer, closed.
+// The report screen's window on its model: the report built on the worker and drawn
+// with its chart, printed on the print timer, closed with F8.
 #include <QChartView>
 #include <QElapsedTimer>
 #include <QTableWidget>
@@ -7,7 +7,11 @@
 
 #include "core/format.h"
 #include "records/production_store.h"
-#include "ui/app_rig.h"
+#include <QTemporaryDir>
+
+#include "core/composition.h"
+#include "records/print_line.h"
+#include "sim/sim_config.h"
 #include "ui/mimic_rig.h"
 #include "ui/report_window.h"
 #include "ui/ui_tests.h"
@@ -41,12 +45,12 @@ void storeMorning(Plant& plant) {
 }
 
 // The worker builds on its own thread: wait (in real time) for the report to arrive.
-bool reportArrives(AppRig& rig) {
+bool reportArrives(ReportScreenModel& model, ui::ReportWindow& window) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 10000) {
-        rig.windows->refresh();
-        if (rig.app->reportScreen().view().report) return true;
+        window.refresh();
+        if (model.view().report) return true;
         QTest::qWait(10);
     }
     return false;
@@ -58,46 +62,55 @@ class ReportWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void batchListWithItsChartIsDrawnPrintedAndClosed() {
-        AppRig rig;
-        storeMorning(rig.plant());
-        rig.app->mainScreenModel().reportsButton();
-        rig.windows->refresh();
-        ReportScreenModel& model = rig.app->reportScreen();
-        QCOMPARE(rig.plant().ScreenNo, 8);
-        ui::ReportWindow* window = rig.windows->reportWindow();
-        QVERIFY(window != nullptr && window->isVisible());
+        QTemporaryDir dir;
+        Plant plant;
+        configureTypicalPlant(plant);
+        plant.DataPath = dir.path().toStdString();
+        plant.WorkDate = "20261212";
+        plant.ScreenNo = 1;
+        titleSet(plant);
+        storeMorning(plant);
+        ReportWorker worker;
+        RangeDialog range(plant);
+        ReportScreenModel model(plant, worker, range, [] { return false; });
+        ui::ReportWindow window(model, kDefaultPlantName, (dir.path() + QStringLiteral("/Report")).toStdString());
+        window.resize(1280, 1024);
+        model.open();
+        window.refresh();
+        QCOMPARE(plant.ScreenNo, 8);
+        QVERIFY(window.isVisible());
 
         model.select(static_cast<int>(ReportKind::Batches));
-        QVERIFY(reportArrives(rig));
-        rig.windows->refresh();
-        auto* table = window->findChild<QTableWidget*>();
+        QVERIFY(reportArrives(model, window));
+        window.refresh();
+        auto* table = window.findChild<QTableWidget*>();
         QVERIFY(table != nullptr);
         QCOMPARE(table->rowCount(), 10);  // nine batches and the bottom line
         QCOMPARE(table->item(9, 6)->text(), QStringLiteral("23.50"));
-        auto* chart = window->findChild<QChartView*>();
+        auto* chart = window.findChild<QChartView*>();
         QVERIFY(chart != nullptr && chart->isVisible());
-        QVERIFY(window->grab().save(snapshotPath(QStringLiteral("reports-batches.png"))));
+        QVERIFY(window.grab().save(snapshotPath(QStringLiteral("reports-batches.png"))));
 
         // Printing: the heading and the first line at once, then one line per tick.
-        rig.plant().PrintLineCount = 0;
+        plant.PrintLineCount = 0;
         QVERIFY(model.print());
         QVERIFY(model.view().printing);
         // The heading with its empty line, the zero line on a full list's first page when
         // option 99 asks for it, then the first line.
-        const int head = rig.plant().option(99) == 1 ? 4 : 2;
-        QCOMPARE(rig.plant().PrintLineCount, head + 1);
+        const int head = plant.option(99) == 1 ? 4 : 2;
+        QCOMPARE(plant.PrintLineCount, head + 1);
         QVERIFY(!model.print());  // one printout at a time
         model.printTick();
-        QCOMPARE(rig.plant().PrintLineCount, head + 2);
+        QCOMPARE(plant.PrintLineCount, head + 2);
         QCOMPARE(model.view().progress, std::string("2/") + std::to_string(model.view().report->print.body.size()));
         model.cancelPrint();
         QVERIFY(!model.view().printing);
 
         // F8 closes the screen.
-        QTest::keyClick(window, Qt::Key_F8);
-        rig.windows->refresh();
-        QCOMPARE(rig.plant().ScreenNo, 1);
-        QVERIFY(!window->isVisible());
+        QTest::keyClick(&window, Qt::Key_F8);
+        window.refresh();
+        QCOMPARE(plant.ScreenNo, 1);
+        QVERIFY(!window.isVisible());
     }
 };
 
