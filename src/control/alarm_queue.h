@@ -18,6 +18,8 @@ inline constexpr int kAlarmBeltStopped = 17;
 inline constexpr int kAlarmMixerStopped = 18;
 inline constexpr int kAlarmShippingBell = 19;
 inline constexpr int kAlarmUnknownDesign = 21;
+// The card cannot reach the plant (remote I/O whose link is down); 22..24 are planning's.
+inline constexpr int kAlarmIoLink = 25;
 
 // Bins of scale alarms that concern no bin, and of the C.W.A discharge manual-mode alarm.
 inline constexpr int kAlarmNoBin = 0;
