@@ -50,6 +50,15 @@ inline constexpr int kLimitMixingS = 3;
 inline constexpr int kLimitEarlyHoldS = 4;
 inline constexpr int kLimitCwaLoadingS = 5;
 inline constexpr int kLimitBinFullS = 6;
+/// "Close when empty" (reserve limits 10..12, all 0 in a data folder written before
+/// it existed): limit 10 is 1 when the door closes as soon as the mixer current has
+/// stayed at or below the idle level of limit 11 (A) for limit 12 seconds; the door
+/// time of limit 2 stays the latest close.
+inline constexpr int kLimitCloseWhenEmpty = 10;
+inline constexpr int kLimitMixerIdleA = 11;
+inline constexpr int kLimitMixerIdleSettleS = 12;
+/// The current channel of the mixer motor (it doubles as the slump meter).
+inline constexpr int kMixerCurrentChannel = 1;
 inline constexpr int kTimerTruckCallS = 17;
 
 }  // namespace kelmar

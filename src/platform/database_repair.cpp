@@ -15,6 +15,7 @@
 #include "platform/database.h"
 #include "platform/diag_log.h"
 #include "platform/durable_file.h"
+#include "platform/notices.h"
 #include "platform/sqlite_support.h"
 
 namespace kelmar {
@@ -249,6 +250,7 @@ Status repairDatabase(const fs::path& path, const DbSchema& schema) {
     if (Status synced = syncPath(temp, false); !synced) return abandon(synced.error().message);
     if (Status renamed = renameDurably(temp, path); !renamed) return abandon(renamed.error().message);
     diag().write("db", "repaired " + path.string());
+    postNotice(Notice{NoticeKind::DatabaseRepaired, path.string()});
     return {};
 }
 

@@ -10,6 +10,7 @@
 #include "control/plant_commands.h"
 #include "screens/design_editor_model.h"
 #include "screens/dialogs/confirm_dialog.h"
+#include "screens/dialogs/spare_label_dialog.h"
 #include "screens/dialogs/work_date_dialog.h"
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
@@ -63,9 +64,15 @@ std::map<std::string, MainWindow::Action> mainWindowActions(PlantRunner& runner)
         {"cmdIoEnd", &MainScreenModel::closeIoMonitor},
         {"cmdBNoDown", &MainScreenModel::batchNumberDown},
         {"cmdBNoUp", &MainScreenModel::batchNumberUp},
+        {"cmdAm", &MainScreenModel::ammeterButton},
     };
     for (const auto& [name, button] : buttons) {
         on(name, [button](Application& app) { (app.mainScreenModel().*button)(); });
+    }
+    for (int n = 1; n <= kSpareLabels; ++n) {
+        on(spareLabelName(n), [n](Application& app) {
+            if (app.mainScreenModel().guardMain()) app.spareLabelDialog().open(n);
+        });
     }
     on("cmdSavePrint", [](Application& app) { (void)app.mainScreenModel().savePrintButton(); });
     on("cmdPrintOnly", [](Application& app) { (void)app.mainScreenModel().printButton(); });

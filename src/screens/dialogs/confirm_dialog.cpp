@@ -51,7 +51,18 @@ ConfirmDialog::ConfirmDialog(Plant& plant, const Clock& clock, MimicModel& mimic
       writeLampRow_(std::move(writeLampRow)),
       endOfWork_(std::move(endOfWork)) {}
 
-void ConfirmDialog::openEndOfWork() { open(ConfirmPurpose::EndOfWork, " 작업을 종료 하시겠습니까?", false); }
+void ConfirmDialog::openEndOfWork() {
+    // Batches the disk has not taken yet would be lost with the program: the operator
+    // sees how many before confirming.
+    const std::size_t unwritten = unwrittenRecords_ ? unwrittenRecords_() : 0;
+    if (unwritten > 0) {
+        open(ConfirmPurpose::EndOfWork,
+             " 저장 안 된 생산 Data " + formatNumber(static_cast<double>(unwritten), "0") + "건 - 작업을 종료 하시겠습니까?",
+             false);
+        return;
+    }
+    open(ConfirmPurpose::EndOfWork, " 작업을 종료 하시겠습니까?", false);
+}
 
 void ConfirmDialog::openMixerTimeReset() {
     open(ConfirmPurpose::MixerTimeReset, " 믹서가동시간을 초기화 하시겠습니까?", false);

@@ -54,6 +54,9 @@ public:
     /// is in front: F7 or the end-of-work button; keys 3.8 + 5.8; the belt time
     /// label; F2 or the water button.
     void openEndOfWork();
+    /// The number of finished batches not yet stored and logged, which the end-of-work
+    /// question names when there are any. Set by the application over its batch writer.
+    void setUnwrittenRecords(std::function<std::size_t()> count) { unwrittenRecords_ = std::move(count); }
     void openMixerTimeReset();
     void openBeltTime();
     void openWaterShare();
@@ -107,6 +110,7 @@ private:
     std::function<void(int)> writeLampRow_;
     std::function<void()> endOfWork_;
     ConfirmPurpose purpose_ = ConfirmPurpose::EndOfWork;
+    std::function<std::size_t()> unwrittenRecords_;
     NumericEntry box_;
     ConfirmDialogView view_;
 };
