@@ -122,7 +122,7 @@ int runReportCommand(const std::vector<std::string>& args, const PdfRenderer& pd
         err << "kelmar-report: " << layout.error().message << "\n";
         return 2;
     }
-    const OpenedReport opened = openReport(*layout, command->kind, command->date, ReadOnlyDatabase::Mode::Snapshot);
+    const OpenedReport opened = openReport(*layout, command->kind, command->date);
     if (opened.state == MonthFileState::Damaged || opened.state == MonthFileState::Unreadable) {
         err << "kelmar-report: " << opened.monthPath << ": " << opened.report.message << "\n";
         return 2;

@@ -10,10 +10,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A file that keeps changing under a lock-free read is read with the shared lock at last.
+constexpr int kSnapshotAttempts = 3;
+
 struct FileStamp {
     long long size = -1;
     long long modifiedNs = 0;
-    bool sideFiles = false;
+    bool log = false;  // a write-ahead log or rollback journal lies beside the file
     bool operator==(const FileStamp&) const = default;
 };
 
@@ -28,7 +31,7 @@ FileStamp stampOf(const fs::path& path) {
     for (const char* suffix : {"-wal", "-journal"}) {
         fs::path side = path;
         side += suffix;
-        if (fs::exists(side, ec)) stamp.sideFiles = true;
+        if (fs::exists(side, ec)) stamp.log = true;
     }
     return stamp;
 }
@@ -67,7 +70,7 @@ std::string monthFileMessage(MonthFileState state) {
     return "";
 }
 
-OpenedReport openReport(const Plant& layout, ReportKind kind, const std::string& date, ReadOnlyDatabase::Mode how) {
+OpenedReport openReport(const Plant& layout, ReportKind kind, const std::string& date) {
     const bool needsFile = kind != ReportKind::Title && kind != ReportKind::Designs;
     auto path = monthDatabasePath(layout, date);
     if (!needsFile || !path) {
@@ -88,12 +91,18 @@ OpenedReport openReport(const Plant& layout, ReportKind kind, const std::string&
         out.report.message = monthFileMessage(out.state);
         return out;
     }
-    if (how == ReadOnlyDatabase::Mode::Snapshot) {
+    // The month file is written by the batch writer in WAL mode. While a writer has it
+    // open (or one stopped without closing it), its log and shared-memory index lie beside
+    // it, and a reader goes through them; SQLite opens the index read-only where the
+    // reader may not write it. Without a log the file alone holds every committed row, but
+    // a reader that opened it through the log machinery would create the log and the index
+    // (and fail where it may not create files): the file is read as it stands instead, and
+    // read again when a writer changed it or opened a log meanwhile.
+    for (int attempt = 0; attempt < kSnapshotAttempts; ++attempt) {
         const FileStamp before = stampOf(*path);
-        if (!before.sideFiles) {
-            OpenedReport out = readWith(layout, kind, date, *path, ReadOnlyDatabase::Mode::Snapshot);
-            if (stampOf(*path) == before) return out;
-        }
+        if (before.log) break;
+        OpenedReport out = readWith(layout, kind, date, *path, ReadOnlyDatabase::Mode::Snapshot);
+        if (stampOf(*path) == before) return out;
     }
     return readWith(layout, kind, date, *path, ReadOnlyDatabase::Mode::Shared);
 }

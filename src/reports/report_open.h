@@ -20,12 +20,10 @@ struct OpenedReport {
 };
 
 /// Builds the report of `kind` for `date` from the month database under
-/// layout.DataPath. `how` Shared waits for a writer as any reader does (the plant
-/// program's own worker); Snapshot is for a reader in another program that must not
-/// leave even a lock file behind: it reads without locks when no writer has the file
-/// open, and reads again with the shared lock when the file changed meanwhile.
-OpenedReport openReport(const Plant& layout, ReportKind kind, const std::string& date,
-                        ReadOnlyDatabase::Mode how = ReadOnlyDatabase::Mode::Shared);
+/// layout.DataPath. Safe beside a working plant, in this program or another: the
+/// reader takes no write lock and creates no file, not even the side files of SQLite's
+/// write-ahead log (see report_open.cpp).
+OpenedReport openReport(const Plant& layout, ReportKind kind, const std::string& date);
 
 /// The message the screen shows for an empty report of a missing or damaged month.
 std::string monthFileMessage(MonthFileState state);

@@ -46,7 +46,7 @@ void ReportWorker::run() {
         waiting_.reset();
         building_ = job.number;
         lock.unlock();
-        OpenedReport built = openReport(*job.layout, job.kind, job.date, ReadOnlyDatabase::Mode::Shared);
+        OpenedReport built = openReport(*job.layout, job.kind, job.date);
         lock.lock();
         building_ = 0;
         // A report overtaken by a newer request is dropped.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "core/format.h"
 #include "records/print_line.h"
+#include "records/production_store.h"
 #include "reports/report_build.h"
 #include "reports/report_csv.h"
 #include "reports/report_open.h"
@@ -157,14 +159,41 @@ TEST(ReportModel, AMissingOrDamagedMonthGivesAnEmptyReportThatSaysSo) {
     const auto path = *monthDatabasePath(month.plant, kReportDate);
     const std::string garbage(4096, 'x');
     std::ofstream(path, std::ios::binary | std::ios::trunc) << garbage;
-    for (auto how : {ReadOnlyDatabase::Mode::Shared, ReadOnlyDatabase::Mode::Snapshot}) {
-        const OpenedReport damaged = openReport(month.plant, ReportKind::DayTotal, kReportDate, how);
-        EXPECT_EQ(damaged.state, MonthFileState::Damaged);
-        EXPECT_EQ(cell(damaged.report, "D.To", "㎥"), "0.00");
-        EXPECT_NE(damaged.report.message.find("손상"), std::string::npos);
-    }
+    const OpenedReport damaged = openReport(month.plant, ReportKind::DayTotal, kReportDate);
+    EXPECT_EQ(damaged.state, MonthFileState::Damaged);
+    EXPECT_EQ(cell(damaged.report, "D.To", "㎥"), "0.00");
+    EXPECT_NE(damaged.report.message.find("손상"), std::string::npos);
     std::ifstream in(path, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage) << "the damaged file is kept as it was";
+}
+
+// The names in the month's folder, side files of SQLite's log among them.
+std::set<std::string> namesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(ReportModel, AReaderSeesCommittedRowsInTheWritersLogAndCreatesNoSideFile) {
+    ReportMonth month;
+    const auto path = *monthDatabasePath(month.plant, kReportDate);
+    const std::set<std::string> closed = namesIn(path.parent_path());
+    ASSERT_EQ(closed.count("MzSvD12.Mdb-wal"), 0u) << "the writers closed the month";
+    // No writer: the file alone is read, and no log or index appears beside it.
+    EXPECT_EQ(cell(reportOf(month.plant, ReportKind::DayTotal), "D.To", "㎥"), "14.50");
+    EXPECT_EQ(namesIn(path.parent_path()), closed);
+
+    // A writer holds the month open, as the batch writer does, with a commit that is only
+    // in its log so far.
+    auto writer = openMonthDatabase(month.folder.path(), kReportDate);
+    ASSERT_TRUE(writer) << writer.error().message;
+    ASSERT_TRUE(writer->query("PRAGMA wal_autocheckpoint=0"));
+    ASSERT_TRUE(writer->execute("UPDATE S SET M3 = M3 + 10 WHERE WkD = ? AND TN = (SELECT min(TN) FROM S WHERE WkD = ?)",
+                                {DbValue{std::string(kReportDate)}, DbValue{std::string(kReportDate)}}));
+    const std::set<std::string> open = namesIn(path.parent_path());
+    ASSERT_EQ(open.count("MzSvD12.Mdb-wal"), 1u);
+    EXPECT_EQ(cell(reportOf(month.plant, ReportKind::DayTotal), "D.To", "㎥"), "24.50") << "read through the log";
+    EXPECT_EQ(namesIn(path.parent_path()), open);
 }
 
 TEST(ReportModel, PartialPrintTakesTheRangeOrNothing) {
