@@ -96,4 +96,24 @@ Result<std::vector<DbRow>> ReadOnlyDatabase::query(std::string_view sql, const s
     return rows;
 }
 
+Status ReadOnlyDatabase::forEachRow(std::string_view sql, const std::vector<DbValue>& params,
+                                    const std::function<void(const std::vector<DbValue>&)>& each, bool* damaged) {
+    auto failure = [&](const std::string& detail) {
+        if (damaged != nullptr) *damaged = sqlite::isDamageCode(sqlite3_extended_errcode(db_));
+        return failed(path_, detail);
+    };
+    if (db_ == nullptr) return failed(path_, "closed");
+    auto stmt = sqlite::Statement::prepare(db_, sql);
+    if (!stmt) return failure(stmt.error().message);
+    if (auto bound = stmt->bind(params); !bound) return failure(bound.error().message);
+    std::vector<DbValue> values(static_cast<std::size_t>(stmt->columnCount()));
+    int rc = SQLITE_OK;
+    while ((rc = stmt->step()) == SQLITE_ROW) {
+        for (std::size_t c = 0; c < values.size(); ++c) values[c] = stmt->value(static_cast<int>(c));
+        each(values);
+    }
+    if (rc != SQLITE_DONE) return failure(sqlite::lastError(db_));
+    return {};
+}
+
 }  // namespace kelmar

@@ -4,6 +4,7 @@
 // run beside a working plant. Unlike Database it never creates, checks, repairs or
 // writes: SQLite itself is told to refuse every write.
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,12 @@ public:
     /// for damage met deeper in the file.
     Result<std::vector<DbRow>> query(std::string_view sql, const std::vector<DbValue>& params = {},
                                      bool* damaged = nullptr);
+
+    /// One SELECT with bound parameters whose rows are handed to `each` as the statement
+    /// steps, the values in the SELECT's column order; no row is kept, so a month of rows
+    /// costs no more memory than one.
+    Status forEachRow(std::string_view sql, const std::vector<DbValue>& params,
+                      const std::function<void(const std::vector<DbValue>&)>& each, bool* damaged = nullptr);
 
     const std::filesystem::path& path() const { return path_; }
 

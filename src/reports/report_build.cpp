@@ -61,21 +61,18 @@ Report buildReport(const Plant& layout, ReadOnlyDatabase* db, ReportKind kind, c
         const BatchOrder order = kind == ReportKind::ByDesignDay || kind == ReportKind::ByDesignMonth ? BatchOrder::ByDesign
                                  : kind == ReportKind::ByDay                                          ? BatchOrder::ByDay
                                                                                                       : BatchOrder::ByPoint;
-        if (kind == ReportKind::MonthTotal) {
-            auto d = readBatches(*db, date, BatchSpan::Day, BatchOrder::ByPoint);
-            auto m = readBatches(*db, date, BatchSpan::MonthToDate, BatchOrder::ByPoint);
-            if (d && m) {
-                day = std::move(*d);
-                month = std::move(*m);
-            } else {
-                report.message = "생산 Data를 읽지 못했습니다";
-            }
+        // Only the batch list reprints whole rows; every other kind sums a few columns.
+        const BatchFields fields = kind == ReportKind::Batches ? BatchFields::Full : BatchFields::Sums;
+        auto rows = readBatches(*db, date, monthly ? BatchSpan::MonthToDate : BatchSpan::Day, order, fields);
+        if (rows) {
+            (monthly ? month : day) = std::move(*rows);
         } else {
-            auto rows = readBatches(*db, date, monthly ? BatchSpan::MonthToDate : BatchSpan::Day, order);
-            if (rows) {
-                (monthly ? month : day) = std::move(*rows);
-            } else {
-                report.message = "생산 Data를 읽지 못했습니다";
+            report.message = "생산 Data를 읽지 못했습니다";
+        }
+        if (kind == ReportKind::MonthTotal) {
+            // The day's total comes out of the month's rows, in the same point order.
+            for (const StoredBatch& b : month) {
+                if (b.WkD == date) day.push_back(b);
             }
         }
     }
@@ -121,7 +118,10 @@ std::string weightText(double value, int pnt) { return formatNumber(value, weigh
 void BinSums::add(const StoredBatch& b) {
     m3 += b.M3;
     ++batches;
-    for (int bin = 1; bin <= kBinCount; ++bin) weighed[bin] += decimalOf(b.weighed[bin]);
+    // Most bins of a batch are empty; decimalOf is not free, and 0 adds nothing.
+    for (int bin = 1; bin <= kBinCount; ++bin) {
+        if (b.weighed[bin] != 0) weighed[bin] += decimalOf(b.weighed[bin]);
+    }
 }
 
 void addMaterialCaptions(Report& report, const std::vector<MaterialColumn>& materials) {

@@ -28,10 +28,15 @@ struct StoredBatch {
 
 enum class BatchOrder { ByPoint, ByDesign, ByDay };
 enum class BatchSpan { Day, MonthToDate };
+/// What of each row is read: every column (the batch list reprints the rows), or only
+/// what the totals, the grouped lists and the chart sum (a month of rows reads several
+/// times faster: no set values, no texts that are only printed).
+enum class BatchFields { Full, Sums };
 
 /// The batches of the date (or of its month up to and including it) in the given
 /// order; ties keep point order. Used by every report kind that reads table S.
+/// With BatchFields::Sums only WkD, TN, Sp1, PTm, Na, SN, M3 and the weighed values are filled.
 Result<std::vector<StoredBatch>> readBatches(ReadOnlyDatabase& db, const std::string& date, BatchSpan span,
-                                             BatchOrder order);
+                                             BatchOrder order, BatchFields fields = BatchFields::Full);
 
 }  // namespace kelmar

@@ -206,7 +206,9 @@ TEST(ReportModel, PartialPrintTakesTheRangeOrNothing) {
         SCOPED_TRACE(c.answer);
         const auto range = pointRangeOf(c.answer);
         EXPECT_EQ(range.has_value(), c.first > 0);
-        if (range) EXPECT_EQ(std::make_pair(range->first, range->last), std::make_pair(c.first, c.last));
+        if (range) {
+            EXPECT_EQ(std::make_pair(range->first, range->last), std::make_pair(c.first, c.last));
+        }
     }
 
     ReportMonth month;

@@ -188,8 +188,9 @@ TEST_F(ReportTool, CsvParsesToTheScreenTable) {
                     const std::string& read = rows[i + 1][c];
                     EXPECT_EQ(read, shown.substr(0, shown.find_last_not_of(' ') + 1));
                     // A figure reads as the same number in a spreadsheet as on the screen.
-                    if (screen.numeric[c] && !read.empty() && (std::isdigit(static_cast<unsigned char>(read[0])) || read[0] == '-'))
+                    if (screen.numeric[c] && !read.empty() && (std::isdigit(static_cast<unsigned char>(read[0])) || read[0] == '-')) {
                         EXPECT_DOUBLE_EQ(std::strtod(read.c_str(), nullptr), val(shown));
+                    }
                 }
             }
         }
