@@ -22,6 +22,7 @@
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
 #include "screens/order_entry_model.h"
+#include "screens/report_screen_model.h"
 #include "ui/keyboard_models.h"
 
 namespace kelmar::ui {
@@ -222,6 +223,35 @@ CalibrationActions calibrationActions(PlantRunner& runner) {
     return c;
 }
 
+ReportWindowActions reportActions(PlantRunner& runner) {
+    const auto post = [&runner](Command command) { runner.post(std::move(command)); };
+    ReportWindowActions r;
+    r.select = [post](int option) { post([option](Application& app) { app.reportScreen().select(option); }); };
+    r.openDate = [post] { post([](Application& app) { app.reportScreen().openDateDialog(); }); };
+    r.print = [post] { post([](Application& app) { (void)app.reportScreen().print(); }); };
+    r.cancelPrint = [post] { post([](Application& app) { app.reportScreen().cancelPrint(); }); };
+    r.partialPrint = [post] { post([](Application& app) { (void)app.reportScreen().partialPrint(); }); };
+    r.close = [post] { post([](Application& app) { app.reportScreen().close(); }); };
+    r.key = [post](int qtKey) {
+        if (const auto key = pcKeyOf(qtKey)) post([key = *key](Application& app) { (void)pressPcKey(app, key.key, key.digit); });
+    };
+    r.exported = [post](const std::string& what, const std::string& file, bool written) {
+        post([=](Application& app) { app.reportScreen().noteExport(what, file, written); });
+    };
+    r.stepDate = [post](int field, int delta) {
+        post([field, delta](Application& app) {
+            ReportDateDialog& d = app.reportScreen().dateDialog();
+            const WorkDateDialogView& v = d.view();
+            if (field == 0) d.setYear(v.year + delta);
+            if (field == 1) d.setMonth(v.month + delta);
+            if (field == 2) d.setDay(v.day + delta);
+        });
+    };
+    r.confirmDate = [post] { post([](Application& app) { app.reportScreen().dateDialog().confirm(); }); };
+    r.cancelDate = [post] { post([](Application& app) { app.reportScreen().dateDialog().cancel(); }); };
+    return r;
+}
+
 }  // namespace
 
 OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_(runner) {
@@ -245,6 +275,9 @@ OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_
     main_->place(calibration_, {0, 0, CalibrationWidget::kWidth, CalibrationWidget::kHeight});
     code_ = new CodeDialogPanel(shown_.codeDialog, shown_.focusSlot, codeActions(runner_));
     main_->place(code_, {6450, 4800, CodeDialogPanel::kWidth, CodeDialogPanel::kHeight});
+    // The report screen covers the main screen while it is open.
+    reports_ = new ReportWindow(shown_.reports, reportActions(runner_), kDefaultPlantName);
+    main_->place(reports_, {0, 0, kScreenWidthTwips, kScreenHeightTwips});
     // The settings screens cover the main screen below its title row; the ammeter
     // screen and the small dialogs stand over it.
     dosing_ = new DosingWindow(shown_.dosing, acting(runner_, &Application::dosingScreen));
@@ -330,6 +363,7 @@ void OperatorWindows::draw() {
     if (workDate_) workDate_->refresh();
     if (designs_) designs_->refresh();
     if (orderStrip_) orderStrip_->refresh();
+    if (reports_) reports_->refresh();
     if (calibration_) calibration_->refresh();
     // The screens first, so that a dialog opened over one raises itself above it.
     dosing_->refresh();
