@@ -62,14 +62,15 @@ TEST(StoreFaults, ARefusedBatchIsOnTheAlarmLineNamedAtTheEndOfWorkAndStoredOnceT
     EXPECT_TRUE(alarmPending(plant.AlarmQueue, kAlarmRecordsNotStored, kAlarmNoBin, 0));
 
     app->confirmDialog().openEndOfWork();
-    EXPECT_EQ(app->confirmDialog().view().caption, " 저장 안 된 생산 Data 1건 - 작업을 종료 하시겠습니까?");
+    EXPECT_EQ(app->confirmDialog().view().caption, " 작업을 종료 하시겠습니까?");
+    EXPECT_EQ(app->confirmDialog().view().detail, "저장 안 된 생산 Data 1건");
 
     // The disk takes writes again: the writer's next try stores the batch.
     fs::remove(year);
     ASSERT_TRUE(app->recorder().waitUntilWritten(std::chrono::seconds(20)));
     app->pollTick();
     app->confirmDialog().openEndOfWork();
-    EXPECT_EQ(app->confirmDialog().view().caption, " 작업을 종료 하시겠습니까?");
+    EXPECT_EQ(app->confirmDialog().view().detail, "");
     auto month = monthDatabasePath(plant, plant.WorkDate);
     EXPECT_EQ(test::tableRows(*month, productionSchema(), "S").size(), 1u);
 }
