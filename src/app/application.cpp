@@ -137,5 +137,6 @@ SpareLabelDialog& Application::spareLabelDialog() { return parts_->spareLabel; }
 DosingScreen& Application::dosingScreen() { return parts_->dosing; }
 AmmeterScreen& Application::ammeterScreen() { return parts_->ammeters; }
 EnvironmentScreen& Application::environmentScreen() { return parts_->environment; }
+ReportScreenModel& Application::reportScreen() { return parts_->reports; }
 
 }  // namespace kelmar

@@ -21,6 +21,9 @@
 
 namespace kelmar {
 
+class ReportScreenModel;
+class RangeDialog;
+
 class IoImage;
 class Acquisition;
 class Alarms;
@@ -124,6 +127,8 @@ public:
     /// The dialogs the main screen opens; the windows draw them.
     ConfirmDialog& confirmDialog();
     WorkDateDialog& workDateDialog();
+    /// The report screen (F5, the reports button); the windows draw it.
+    ReportScreenModel& reportScreen();
     /// The small dialogs other screens open (the main screen opens the code and
     /// spare label dialogs, reports the range dialog, mix designs the yes/no dialog).
     CodeDialog& codeDialog();

@@ -17,6 +17,7 @@
 #include "links/order_merge_actions.h"
 #include "links/port_output_sink.h"
 #include "links/shipping_link.h"
+#include "reports/report_worker.h"
 #include "screens/calibration_model.h"
 #include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
@@ -34,6 +35,7 @@
 #include "screens/mimic_model.h"
 #include "screens/order_entry_model.h"
 #include "screens/port_settings_model.h"
+#include "screens/report_screen_model.h"
 
 namespace kelmar {
 
@@ -75,7 +77,8 @@ struct Application::Parts {
           ammeters(app.plant_, mimicModel,
                    AmmeterPanel{[this](int row) { io.Io192OutPut(row); }, [this](int row) { io.TenKeyLedOutPut(row); }},
                    [](const Plant& plant) { return saveAmmeters(plant); }),
-          environment(app.plant_, app.mainScreen_, mimicModel, app.settings_) {
+          environment(app.plant_, app.mainScreen_, mimicModel, app.settings_),
+          reports(app.plant_, reportWorker, range, [&app] { return app.ports_.lampLit(kPrintRole); }) {
         scan.attachDischarge(&discharge);
         scan.attachLinkGuard(&linkGuard);
         keypad.attach(kMainScreenNo, mainScreen);
@@ -90,6 +93,8 @@ struct Application::Parts {
         mainScreen.setScreenOpener(Screen::Ammeters, [this] { ammeters.open(); });
         keypad.attach(kEnvironmentScreen, environment);
         mainScreen.setScreenOpener(Screen::Environment, [this] { environment.open(); });
+        keypad.attach(kReportsScreen, reports);
+        mainScreen.setScreenOpener(Screen::Reports, [this] { reports.open(); });
         keypad.attach(kDesignScreenNo, designs);
         keypad.attach(kOrderEntryScreenNo, orderEntry);
         mainScreen.setScreenOpener(Screen::MixDesigns, [this] { designs.open(); });
@@ -128,6 +133,9 @@ struct Application::Parts {
     DosingScreen dosing;
     AmmeterScreen ammeters;
     EnvironmentScreen environment;
+    // Reports are built on the worker's thread from their own read-only connection.
+    ReportWorker reportWorker;
+    ReportScreenModel reports;
 };
 
 }  // namespace kelmar

@@ -1,7 +1,9 @@
 #include "app/pc_keys.h"
 
 #include "app/application.h"
+#include "screens/calibration_model.h"
 #include "screens/design_editor_model.h"
+#include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
@@ -84,6 +86,32 @@ bool orderKey(OrderEntryModel& o, PcKey key, int digit) {
     }
 }
 
+bool codeKey(CodeDialog& d, PcKey key, int digit) {
+    switch (key) {
+        case PcKey::Digit: return d.typeChar(static_cast<char>('0' + digit));
+        case PcKey::Backspace: return d.erase();
+        case PcKey::Enter: d.enterKey(); return true;
+        case PcKey::Escape:
+        case PcKey::F8: d.close(); return true;
+        default: return false;
+    }
+}
+
+bool calibrationKey(CalibrationModel& c, PcKey key, int digit) {
+    switch (key) {
+        case PcKey::Digit: return c.typeDigit(digit);
+        case PcKey::Backspace: return c.eraseDigit();
+        case PcKey::Enter: c.enterEntry(); return true;
+        case PcKey::F2: return c.closeEntry();
+        case PcKey::Escape:
+            // An open entry closes first, then the screen.
+            if (!c.closeEntry()) c.close();
+            return true;
+        case PcKey::F8: c.close(); return true;
+        default: return false;
+    }
+}
+
 bool entryKey(MimicEntry& entry, PcKey key, int digit) {
     switch (key) {
         case PcKey::Digit: return entry.press(EntryKey::Digit, digit);
@@ -118,6 +146,8 @@ bool pressPcKey(Application& app, PcKey key, int digit) {
     const int screen = app.plant().ScreenNo;
     if (screen == kDesignScreenNo) return designKey(app.designEditor(), key, digit);
     if (screen == kOrderEntryScreenNo) return orderKey(app.orderEntry(), key, digit);
+    if (screen == kCodeDialogScreen) return codeKey(app.codeDialog(), key, digit);
+    if (screen == kCalibrationScreen) return calibrationKey(app.calibration(), key, digit);
     if (screen != kMainScreen) return false;
     return entryKey(app.mimicModel().entry(), key, digit) || mainKey(app.mainScreenModel(), key);
 }

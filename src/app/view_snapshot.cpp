@@ -3,7 +3,9 @@
 #include "app/application.h"
 #include "core/step.h"
 #include "io/io_image.h"
+#include "screens/calibration_model.h"
 #include "screens/design_editor_model.h"
+#include "screens/dialogs/code_dialog.h"
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
 #include "screens/order_entry_model.h"
@@ -43,6 +45,8 @@ void captureViews(Application& app, ViewSnapshot& into) {
     into.workDate = app.workDateDialog().view();
     into.designEditor = app.designEditor().view();
     into.orderEntry = app.orderEntry().view();
+    into.codeDialog = app.codeDialog().view();
+    into.calibration = app.calibration().view();
 }
 
 }  // namespace kelmar

@@ -10,7 +10,9 @@
 
 #include "core/views.h"
 #include "links/link_status_view.h"
+#include "screens/calibration_model.h"
 #include "screens/design_editor_model.h"
+#include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
 #include "screens/dialogs/work_date_dialog.h"
 #include "screens/io_monitor_model.h"
@@ -42,9 +44,12 @@ struct ViewSnapshot {
     // The dialogs over the main screen.
     ConfirmDialogView confirm;
     WorkDateDialogView workDate;
+    CodeDialogView codeDialog;
     // The mix design screen over the main window, the order strip over the mimic.
     DesignEditorView designEditor;
     OrderEntryView orderEntry;
+    // The calibration screen over the main window; its live values are this scan's.
+    CalibrationView calibration;
     // The simulated panel's keypad lamps; all off on a plant with its real panel.
     KeypadLamps keypadLamps{};
     // The run.

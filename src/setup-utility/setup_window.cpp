@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 
 namespace kelmar::setup {
 namespace {
@@ -69,15 +70,22 @@ SetupWindow::SetupWindow(SetupModel& model, std::function<void()> changeCode, QW
     });
     // Ends without saving whatever was not stored, as the plant builder expects.
     connect(end, &QPushButton::clicked, this, [] { QApplication::quit(); });
-    resize(1180, 470);
     refresh();
+    // Every column of both grids shows without scrolling: each grid is as wide as its
+    // columns and row names, and the window as wide as its widest grid.
+    for (QTableWidget* table : {scales_, bins_}) {
+        table->setMinimumWidth(table->verticalHeader()->sizeHint().width() + table->horizontalHeader()->length() +
+                               2 * table->frameWidth());
+    }
+    resize(std::max(1180, layout->minimumSize().width()), 470);
 }
 
 QTableWidget* SetupWindow::makeGrid(const GridView& view) {
     auto* table = new QTableWidget(view.rows - 1, view.cols - 1, this);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->horizontalHeader()->setDefaultSectionSize(view.cols > 20 ? 30 : 60);
+    // The bin grid has a column for each of the 35 bins: narrow enough that all of them show.
+    table->horizontalHeader()->setDefaultSectionSize(view.cols > 20 ? 27 : 60);
     table->horizontalHeader()->setMinimumSectionSize(20);
     table->verticalHeader()->setDefaultSectionSize(24);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -24,6 +24,8 @@ public:
     void refresh();
     /// Types `key` on the current cell of a grid as the keyboard would (tests, keys).
     void typeOnGrid(SetupGrid grid, int row, int col, char key);
+    /// The table widget of a grid (tests).
+    QTableWidget* table(SetupGrid grid) const { return grid == SetupGrid::Scales ? scales_ : bins_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

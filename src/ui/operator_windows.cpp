@@ -8,7 +8,9 @@
 #include "app/plant_runner.h"
 #include "control/alarms.h"
 #include "control/plant_commands.h"
+#include "screens/calibration_model.h"
 #include "screens/design_editor_model.h"
+#include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
 #include "screens/dialogs/spare_label_dialog.h"
 #include "screens/dialogs/work_date_dialog.h"
@@ -168,6 +170,45 @@ OrderStripActions orderStripActions(PlantRunner& runner) {
             [post] { post([](Application& app) { app.orderEntry().cancel(); }); }};
 }
 
+CodeDialogPanelActions codeActions(PlantRunner& runner) {
+    const auto post = [&runner](Command command) { runner.post(std::move(command)); };
+    return {[post] { post([](Application& app) { app.codeDialog().focusBox(); }); },
+            [post] { post([](Application& app) { app.codeDialog().confirm(); }); },
+            [post] { post([](Application& app) { app.codeDialog().close(); }); }};
+}
+
+CalibrationActions calibrationActions(PlantRunner& runner) {
+    const auto post = [&runner](Command command) { runner.post(std::move(command)); };
+    const auto on = [post](void (CalibrationModel::*call)()) {
+        return [post, call] { post([call](Application& app) { (app.calibration().*call)(); }); };
+    };
+    // The entry buttons and OK answer whether they acted; a click needs no answer.
+    const auto onAnswering = [post](bool (CalibrationModel::*call)()) {
+        return [post, call] { post([call](Application& app) { (void)(app.calibration().*call)(); }); };
+    };
+    CalibrationActions c;
+    c.selectScale = [post](int scale) { post([scale](Application& app) { app.calibration().selectScale(scale); }); };
+    c.stepTestLoad = on(&CalibrationModel::stepTestLoad);
+    c.takeEmptyCount = on(&CalibrationModel::takeEmptyCount);
+    c.takeLoadedCount = on(&CalibrationModel::takeLoadedCount);
+    c.toggleSkip = [post] {
+        post([](Application& app) { app.calibration().setSkip(!app.calibration().view().skip); });
+    };
+    c.openZeroEntry = onAnswering(&CalibrationModel::openZeroEntry);
+    c.openTestEntry = onAnswering(&CalibrationModel::openTestEntry);
+    c.confirm = onAnswering(&CalibrationModel::confirm);
+    c.changeCode = on(&CalibrationModel::changeCodeButton);
+    c.print = on(&CalibrationModel::startPrintout);
+    c.close = on(&CalibrationModel::close);
+    c.escape = [post] {
+        post([](Application& app) {
+            // Esc closes an open entry first, then the screen.
+            if (!app.calibration().closeEntry()) app.calibration().close();
+        });
+    };
+    return c;
+}
+
 }  // namespace
 
 OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_(runner) {
@@ -185,6 +226,12 @@ OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_
     // The design screen covers the main screen while it is open.
     designs_ = new DesignEditorWidget(shown_.designEditor, designActions(runner_));
     main_->place(designs_, {0, 0, kScreenWidthTwips, kScreenHeightTwips});
+    // The calibration screen covers the main screen while it is open; the code
+    // dialog that guards it (and asks for a new code on it) lies over both.
+    calibration_ = new CalibrationWidget(shown_.calibration, calibrationActions(runner_));
+    main_->place(calibration_, {0, 0, CalibrationWidget::kWidth, CalibrationWidget::kHeight});
+    code_ = new CodeDialogPanel(shown_.codeDialog, shown_.focusSlot, codeActions(runner_));
+    main_->place(code_, {6450, 4800, CodeDialogPanel::kWidth, CodeDialogPanel::kHeight});
     orderStrip_ = new OrderStripWidget(shown_.orderEntry, shown_.focusSlot, orderStripActions(runner_), mimic_.get());
     if (keys) {
         PlantRunner* r = &runner_;
@@ -202,6 +249,12 @@ OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_
             [r](MappedKey key) { r->post([key](Application& app) { (void)pressPcKey(app, key.key, key.digit); }); });
         main_->installEventFilter(keyboardModels_.get());
         mimic_->installEventFilter(keyboardModels_.get());
+    }
+    // Esc leaves the code dialog and the calibration screen whichever way the
+    // keyboard goes and whichever window has it (filters installed last see the key first).
+    for (QWidget* window : {static_cast<QWidget*>(main_.get()), static_cast<QWidget*>(mimic_.get())}) {
+        window->installEventFilter(calibration_);
+        window->installEventFilter(code_);
     }
     main_->setFocusPolicy(Qt::StrongFocus);
     mimic_->setFocusPolicy(Qt::StrongFocus);
@@ -249,6 +302,8 @@ void OperatorWindows::draw() {
     if (workDate_) workDate_->refresh();
     if (designs_) designs_->refresh();
     if (orderStrip_) orderStrip_->refresh();
+    if (calibration_) calibration_->refresh();
+    if (code_) code_->refresh();
     if (keypad_) keypad_->refreshLamps();
 }
 

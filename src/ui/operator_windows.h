@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "app/view_snapshot.h"
+#include "ui/calibration_widget.h"
+#include "ui/dialogs/code_dialog_panel.h"
 #include "ui/dialogs/confirm_dialog_widget.h"
 #include "ui/design_editor_widget.h"
 #include "ui/dialogs/work_date_dialog_widget.h"
@@ -59,6 +61,8 @@ public:
     ConfirmDialogWidget* confirmDialog() { return confirm_; }
     DesignEditorWidget* designEditor() { return designs_; }
     OrderStripWidget* orderStrip() { return orderStrip_; }
+    CodeDialogPanel* codeDialog() { return code_; }
+    CalibrationWidget* calibration() { return calibration_; }
 
 private:
     void draw();
@@ -76,6 +80,8 @@ private:
     WorkDateDialogWidget* workDate_ = nullptr;
     DesignEditorWidget* designs_ = nullptr;
     OrderStripWidget* orderStrip_ = nullptr;
+    CodeDialogPanel* code_ = nullptr;
+    CalibrationWidget* calibration_ = nullptr;
 };
 
 }  // namespace kelmar::ui

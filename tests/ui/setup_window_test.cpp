@@ -7,6 +7,7 @@
 #include "ui_tests.h"
 
 #ifdef KELMAR_WITH_VARNOK_WINDOW
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "setup-utility/setup_model.h"
@@ -33,6 +34,12 @@ private slots:
         window.typeOnGrid(SetupGrid::Bins, 2, 4, '3');  // bin 4 is unused: refused with a message
         QVERIFY(!model.message().empty());
         window.refresh();
+        // Every column of both grids lies inside its grid: the last bin as well as the first.
+        for (SetupGrid grid : {SetupGrid::Scales, SetupGrid::Bins}) {
+            QTableWidget* table = window.table(grid);
+            const QRect last = table->visualItemRect(table->item(0, table->columnCount() - 1));
+            QVERIFY2(table->viewport()->rect().contains(last), "a column is cut off");
+        }
         QVERIFY(window.grab().save(snapshotPath(QStringLiteral("varnok-setup.png"))));
     }
 #endif
