@@ -56,6 +56,9 @@ void Application::linkTick() {
 void Application::pollTick() {
     if (!parts_ || ended_) return;
     parts_->ammeter.pollTick();
+    // A report the worker finished is taken up here, and its printout goes on one piece
+    // per print interval.
+    parts_->reports.tick(env_.clock->monotonicSeconds());
     // A port that failed is reopened with growing pauses; the shipping office, once its
     // line is back, is asked for its list again as at start.
     for (int role : ports_.watchLines(env_.clock->monotonicSeconds())) {

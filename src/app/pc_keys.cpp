@@ -9,6 +9,7 @@
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
 #include "screens/order_entry_model.h"
+#include "screens/report_screen_model.h"
 
 namespace kelmar {
 namespace {
@@ -150,6 +151,36 @@ bool mainKey(MainScreenModel& m, PcKey key) {
     }
 }
 
+// The report screen: F1..F7 select the report captioned with the key, F8 and Esc close.
+bool reportKey(ReportScreenModel& r, PcKey key) {
+    switch (key) {
+        case PcKey::F1: r.select(0); return true;
+        case PcKey::F2: r.select(1); return true;
+        case PcKey::F3: r.select(2); return true;
+        case PcKey::F4: r.select(3); return true;
+        case PcKey::F5: r.select(4); return true;
+        case PcKey::F6: r.select(5); return true;
+        case PcKey::F7: r.select(6); return true;
+        case PcKey::F8:
+        case PcKey::Escape: r.close(); return true;
+        default: return false;
+    }
+}
+
+// The partial print's range: the two boxes, Enter to move on, F1 OK, F2 or Esc cancel.
+bool rangeKey(RangeDialog& d, PcKey key, int digit) {
+    switch (key) {
+        case PcKey::Digit: return d.typeDigit(digit);
+        case PcKey::Point: return d.typePoint();
+        case PcKey::Backspace: return d.erase();
+        case PcKey::Enter: d.enterKey(); return true;
+        case PcKey::F1: d.ok(); return true;
+        case PcKey::F2:
+        case PcKey::Escape: d.cancel(); return true;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 bool pressPcKey(Application& app, PcKey key, int digit) {
@@ -158,6 +189,8 @@ bool pressPcKey(Application& app, PcKey key, int digit) {
     const int screen = app.plant().ScreenNo;
     if (screen == kDesignScreenNo) return designKey(app.designEditor(), key, digit);
     if (screen == kOrderEntryScreenNo) return orderKey(app.orderEntry(), key, digit);
+    if (screen == kReportsScreen) return reportKey(app.reportScreen(), key);
+    if ((screen == kRangeDialogScreen || screen == kRangeDialogButtonScreen) && app.rangeDialog().isOpen()) return rangeKey(app.rangeDialog(), key, digit);
     if (screen == kCodeDialogScreen) return codeKey(app.codeDialog(), key, digit);
     if (screen == kWorkDateDialogScreen && app.workDateDialog().isOpen()) return workDateKey(app.workDateDialog(), key);
     if (screen == kCalibrationScreen) return calibrationKey(app.calibration(), key, digit);

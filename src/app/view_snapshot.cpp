@@ -9,6 +9,7 @@
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
 #include "screens/order_entry_model.h"
+#include "screens/report_screen_model.h"
 
 namespace kelmar {
 namespace {
@@ -45,6 +46,7 @@ void captureViews(Application& app, ViewSnapshot& into) {
     into.workDate = app.workDateDialog().view();
     into.designEditor = app.designEditor().view();
     into.orderEntry = app.orderEntry().view();
+    into.reports = app.reportScreen().snapshot();
     into.codeDialog = app.codeDialog().view();
     into.calibration = app.calibration().view();
 }

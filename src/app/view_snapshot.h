@@ -20,6 +20,7 @@
 #include "screens/mixing_graph_view.h"
 #include "screens/order_entry_model.h"
 #include "screens/print_entry.h"
+#include "screens/report_screen_model.h"
 
 namespace kelmar {
 
@@ -48,6 +49,8 @@ struct ViewSnapshot {
     // The mix design screen over the main window, the order strip over the mimic.
     DesignEditorView designEditor;
     OrderEntryView orderEntry;
+    // The report screen over the main window, with its date and range dialogs.
+    ReportScreenView reports;
     // The calibration screen over the main window; its live values are this scan's.
     CalibrationView calibration;
     // The simulated panel's keypad lamps; all off on a plant with its real panel.

@@ -1,8 +1,15 @@
 #include "reports/report_worker.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <utility>
 
 namespace kelmar {
+
+namespace {
+constexpr int kWorkerNice = 10;
+}  // namespace
 
 ReportWorker::ReportWorker() : thread_([this] { run(); }) {}
 
@@ -38,6 +45,9 @@ bool ReportWorker::busy() const {
 }
 
 void ReportWorker::run() {
+    // A report may wait; the scan may not. On a machine with few cores the worker gives
+    // way to the plant thread (this thread's own nice value; failure only costs the lead).
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || waiting_.has_value(); });

@@ -26,6 +26,7 @@ void ReportScreenModel::open() {
     plant_.FocusSlot = 0;
     view_.open = true;
     view_.leftTwips = plant_.option(90) == 1 ? kSecondScreenLeft : 0;
+    view_.exportFolder = (std::filesystem::path(plant_.DataPath) / "Report").string();
     date_ = plant_.WorkDate;
     view_.dateText = dashedDate(date_);
     select(0);
@@ -134,6 +135,29 @@ void ReportScreenModel::printTick() {
     showProgress();
 }
 
+void ReportScreenModel::tick(double monotonicSeconds) {
+    poll();
+    if (!printout_) {
+        lastPrintS_.reset();
+        return;
+    }
+    // The first piece went out when the print began.
+    if (!lastPrintS_) {
+        lastPrintS_ = monotonicSeconds;
+        return;
+    }
+    if ((monotonicSeconds - *lastPrintS_) * 1000.0 < printIntervalMs()) return;
+    lastPrintS_ = monotonicSeconds;
+    printTick();
+}
+
+ReportScreenView ReportScreenModel::snapshot() const {
+    ReportScreenView v = view_;
+    v.dateDialog = dateDialog_.view();
+    v.range = range_.view();
+    return v;
+}
+
 void ReportScreenModel::showProgress() {
     if (printout_ && view_.report && view_.report->kind == ReportKind::Batches) {
         view_.progress = formatNumber(printout_->printed(), "0") + "/" + formatNumber(printout_->total(), "0");
@@ -158,6 +182,10 @@ Status ReportScreenModel::exportBytes(const std::filesystem::path& file, const s
     }
     view_.message = what + " 저장: " + file.string();
     return {};
+}
+
+void ReportScreenModel::noteExport(const std::string& what, const std::string& file, bool written) {
+    view_.message = what + (written ? " 저장: " : " 저장 실패: ") + file;
 }
 
 Status ReportScreenModel::exportCsv(const std::filesystem::path& file) {

@@ -34,7 +34,11 @@ struct ReportScreenView {
     std::string progress;     // "lines printed/total" while the batch list prints
     bool partialShown = false;  // "부분출력" with the batch list
     std::string message;      // an empty month, a damaged file, an export
-    std::shared_ptr<const Report> report;  // the table and chart shown
+    std::shared_ptr<const Report> report;  // the table and chart shown (immutable: cheap to publish)
+    std::string exportFolder;  // where the screen's CSV and PDF exports go
+    // The dialogs drawn over the screen: the report date and the partial print's range.
+    WorkDateDialogView dateDialog{false, kReportDateCaption};
+    RangeDialogView range;
 };
 
 class ReportScreenModel : public KeypadScreen {
@@ -68,18 +72,25 @@ public:
     void cancelPrint();
     /// One tick of the screen's print timer.
     void printTick();
+    /// The plant thread's poll tick: collects a finished report, and prints the next
+    /// piece once the print timer's interval has passed since the last.
+    void tick(double monotonicSeconds);
     /// The print timer's interval: limit 15 seconds.
     int printIntervalMs() const;
 
     /// The exports of the table shown, written to `file`. PDF bytes come from the widgets.
     Status exportCsv(const std::filesystem::path& file);
     Status exportBytes(const std::filesystem::path& file, const std::string& bytes, const std::string& what);
+    /// An export the window wrote itself (away from the plant thread): the message says how it went.
+    void noteExport(const std::string& what, const std::string& file, bool written);
 
     /// The keypad on screen 8: shift with digit 0 prints, F8 closes, F1..F7 select the
     /// option captioned with that key.
     bool handleKeypad(const PanelBits& panel) override;
 
     const ReportScreenView& view() const { return view_; }
+    /// The view with its dialogs, as the windows draw it.
+    ReportScreenView snapshot() const;
     const Plant& plant() const { return plant_; }
 
 private:
@@ -96,6 +107,7 @@ private:
     std::optional<ReportPrintout> printout_;
     bool printWhenBuilt_ = false;
     std::optional<PointRange> pendingRange_;
+    std::optional<double> lastPrintS_;  // when the print timer last ticked
     ReportScreenView view_;
 };
 

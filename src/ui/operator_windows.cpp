@@ -17,6 +17,7 @@
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
 #include "screens/order_entry_model.h"
+#include "screens/report_screen_model.h"
 #include "ui/keyboard_models.h"
 
 namespace kelmar::ui {
@@ -209,6 +210,35 @@ CalibrationActions calibrationActions(PlantRunner& runner) {
     return c;
 }
 
+ReportWindowActions reportActions(PlantRunner& runner) {
+    const auto post = [&runner](Command command) { runner.post(std::move(command)); };
+    ReportWindowActions r;
+    r.select = [post](int option) { post([option](Application& app) { app.reportScreen().select(option); }); };
+    r.openDate = [post] { post([](Application& app) { app.reportScreen().openDateDialog(); }); };
+    r.print = [post] { post([](Application& app) { (void)app.reportScreen().print(); }); };
+    r.cancelPrint = [post] { post([](Application& app) { app.reportScreen().cancelPrint(); }); };
+    r.partialPrint = [post] { post([](Application& app) { (void)app.reportScreen().partialPrint(); }); };
+    r.close = [post] { post([](Application& app) { app.reportScreen().close(); }); };
+    r.key = [post](int qtKey) {
+        if (const auto key = pcKeyOf(qtKey)) post([key = *key](Application& app) { (void)pressPcKey(app, key.key, key.digit); });
+    };
+    r.exported = [post](const std::string& what, const std::string& file, bool written) {
+        post([=](Application& app) { app.reportScreen().noteExport(what, file, written); });
+    };
+    r.stepDate = [post](int field, int delta) {
+        post([field, delta](Application& app) {
+            ReportDateDialog& d = app.reportScreen().dateDialog();
+            const WorkDateDialogView& v = d.view();
+            if (field == 0) d.setYear(v.year + delta);
+            if (field == 1) d.setMonth(v.month + delta);
+            if (field == 2) d.setDay(v.day + delta);
+        });
+    };
+    r.confirmDate = [post] { post([](Application& app) { app.reportScreen().dateDialog().confirm(); }); };
+    r.cancelDate = [post] { post([](Application& app) { app.reportScreen().dateDialog().cancel(); }); };
+    return r;
+}
+
 }  // namespace
 
 OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_(runner) {
@@ -232,6 +262,9 @@ OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_
     main_->place(calibration_, {0, 0, CalibrationWidget::kWidth, CalibrationWidget::kHeight});
     code_ = new CodeDialogPanel(shown_.codeDialog, shown_.focusSlot, codeActions(runner_));
     main_->place(code_, {6450, 4800, CodeDialogPanel::kWidth, CodeDialogPanel::kHeight});
+    // The report screen covers the main screen while it is open.
+    reports_ = new ReportWindow(shown_.reports, reportActions(runner_), kDefaultPlantName);
+    main_->place(reports_, {0, 0, kScreenWidthTwips, kScreenHeightTwips});
     orderStrip_ = new OrderStripWidget(shown_.orderEntry, shown_.focusSlot, orderStripActions(runner_), mimic_.get());
     if (keys) {
         PlantRunner* r = &runner_;
@@ -302,6 +335,7 @@ void OperatorWindows::draw() {
     if (workDate_) workDate_->refresh();
     if (designs_) designs_->refresh();
     if (orderStrip_) orderStrip_->refresh();
+    if (reports_) reports_->refresh();
     if (calibration_) calibration_->refresh();
     if (code_) code_->refresh();
     if (keypad_) keypad_->refreshLamps();

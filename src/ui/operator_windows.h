@@ -20,6 +20,7 @@
 #include "ui/main_window.h"
 #include "ui/mimic_window.h"
 #include "ui/order_strip_widget.h"
+#include "ui/report_window.h"
 #include "ui/virtual_keypad.h"
 
 namespace kelmar {
@@ -61,6 +62,7 @@ public:
     ConfirmDialogWidget* confirmDialog() { return confirm_; }
     DesignEditorWidget* designEditor() { return designs_; }
     OrderStripWidget* orderStrip() { return orderStrip_; }
+    ReportWindow* reports() { return reports_; }
     CodeDialogPanel* codeDialog() { return code_; }
     CalibrationWidget* calibration() { return calibration_; }
 
@@ -80,6 +82,7 @@ private:
     WorkDateDialogWidget* workDate_ = nullptr;
     DesignEditorWidget* designs_ = nullptr;
     OrderStripWidget* orderStrip_ = nullptr;
+    ReportWindow* reports_ = nullptr;
     CodeDialogPanel* code_ = nullptr;
     CalibrationWidget* calibration_ = nullptr;
 };

@@ -7,8 +7,10 @@
 #include <QTableWidget>
 
 #include <filesystem>
+#include <fstream>
 
-#include "ui/dialogs/report_date_dialog_widget.h"
+#include "reports/report_csv.h"
+#include "ui/dialogs/work_date_dialog_widget.h"
 #include "ui/report_chart.h"
 #include "ui/report_pdf.h"
 
@@ -25,11 +27,12 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-ReportWindow::ReportWindow(ReportScreenModel& model, std::string plantName, std::string exportFolder, QWidget* parent)
+ReportWindow::ReportWindow(const ReportScreenView& view, ReportWindowActions actions, std::string plantName,
+                           QWidget* parent)
     : TwipCanvas(kWidth, kHeight, parent),
-      model_(model),
-      plantName_(std::move(plantName)),
-      exportFolder_(std::move(exportFolder)) {
+      view_(view),
+      actions_(std::move(actions)),
+      plantName_(std::move(plantName)) {
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(0xD8, 0xDC, 0xE4));
@@ -40,12 +43,12 @@ ReportWindow::ReportWindow(ReportScreenModel& model, std::string plantName, std:
     title->setFontSpec("굴림", 18, true);
     title->showView(LabelView{kReportScreenTitle, rgb(0x20, 0x40, 0x80), kBack, true});
     place(title, {240, 120, 4200, 700});
-    date_ = button({4800, 150, 3000, 640}, "", [this] { model_.openDateDialog(); });
+    date_ = button({4800, 150, 3000, 640}, "", [this] { actions_.openDate(); });
     date_->setFontSpec("굴림", 14, true);
 
     for (int k = 0; k < kReportKindCount; ++k) {
         options_.push_back(button({240 + k * 2340, 1000, 2250, 560}, std::string(reportCaption(static_cast<ReportKind>(k))),
-                                  [this, k] { model_.select(k); }));
+                                  [this, k] { actions_.select(k); }));
     }
 
     table_ = new QTableWidget(this);
@@ -67,20 +70,21 @@ ReportWindow::ReportWindow(ReportScreenModel& model, std::string plantName, std:
     progress_->setFontSpec("굴림", 12, true);
     place(progress_, {12720, 10000, 6240, 560});
 
-    button({12720, 10800, 3000, 700}, "출력", [this] { model_.print(); });
-    button({15960, 10800, 3000, 700}, kCancelPrintCaption, [this] { model_.cancelPrint(); });
-    partial_ = button({12720, 11700, 3000, 700}, kPartialPrintCaption, [this] { model_.partialPrint(); });
+    button({12720, 10800, 3000, 700}, "출력", [this] { actions_.print(); });
+    button({15960, 10800, 3000, 700}, kCancelPrintCaption, [this] { actions_.cancelPrint(); });
+    partial_ = button({12720, 11700, 3000, 700}, kPartialPrintCaption, [this] { actions_.partialPrint(); });
     button({12720, 12600, 3000, 700}, "CSV 저장 (F9)", [this] { exportCsv(); });
     button({15960, 12600, 3000, 700}, "PDF 저장 (F10)", [this] { exportPdf(); });
-    button({15960, 14200, 3000, 700}, "종료 (F8)", [this] { model_.close(); });
+    button({15960, 14200, 3000, 700}, "종료 (F8)", [this] { actions_.close(); });
 
-    dateDialog_ = new ReportDateDialogWidget(model_.dateDialog(), this);
+    range_ = new LabelWidget(this);
+    range_->setFontSpec("굴림", 12, true);
+    range_->setFrame(true);
+    place(range_, {240, 15200, 12300, 600});
+
+    dateDialog_ = new WorkDateDialogWidget(
+        view_.dateDialog, WorkDateDialogActions{actions_.stepDate, actions_.confirmDate, actions_.cancelDate}, this);
     place(dateDialog_, {6000, 4200, 7200, 3600});
-
-    connect(&printTimer_, &QTimer::timeout, this, [this] {
-        model_.printTick();
-        refresh();
-    });
     hide();
 }
 
@@ -93,15 +97,12 @@ LabelWidget* ReportWindow::button(RectTwips rect, const std::string& text, std::
     b->setCursor(Qt::PointingHandCursor);
     b->showView(LabelView{text, kBlack, kButton, true});
     place(b, rect);
-    connect(b, &LabelWidget::clicked, this, [this, action = std::move(action)] {
-        action();
-        refresh();
-    });
+    connect(b, &LabelWidget::clicked, this, [action = std::move(action)] { action(); });
     return b;
 }
 
 void ReportWindow::refresh() {
-    const ReportScreenView& v = model_.view();
+    const ReportScreenView& v = view_;
     if (isVisible() != v.open) {
         setVisible(v.open);
         if (v.open) {
@@ -109,11 +110,7 @@ void ReportWindow::refresh() {
             setFocus();
         }
     }
-    if (!v.open) {
-        printTimer_.stop();
-        return;
-    }
-    model_.poll();
+    if (!v.open) return;
     date_->showView(LabelView{v.dateText, kBlack, kWhite, true});
     for (int k = 0; k < kReportKindCount; ++k) {
         const bool selected = k == v.option;
@@ -124,14 +121,18 @@ void ReportWindow::refresh() {
     partial_->setVisible(v.partialShown);
     message_->showView(LabelView{v.building ? "작성중..." : v.message, kRed, kBack, true});
     progress_->showView(LabelView{v.progress, kBlue, kBack, true});
-    if (v.printing && !printTimer_.isActive()) printTimer_.start(model_.printIntervalMs());
-    if (!v.printing) printTimer_.stop();
+    // The partial print's range as it is typed (keyboard or keypad: digits, Enter, F1 OK, F2 cancel).
+    range_->setVisible(v.range.open);
+    if (v.range.open) {
+        range_->showView(LabelView{v.range.caption + "   " + v.range.fromText + " - " + v.range.toText, kBlack,
+                                   rgb(0xFF, 0xFF, 0xE0), true});
+    }
     if (v.report != shown_) showReport();
     dateDialog_->refresh();
 }
 
 void ReportWindow::showReport() {
-    shown_ = model_.view().report;
+    shown_ = view_.report;
     table_->clear();
     if (!shown_) {
         table_->setRowCount(0);
@@ -169,38 +170,39 @@ std::string ReportWindow::exportPath(const char* extension) const {
     const std::string name = r ? std::string(reportKindName(r->kind)) : std::string("report");
     const std::string date = r ? r->date : std::string();
     std::error_code ec;
-    std::filesystem::create_directories(exportFolder_, ec);
-    return (std::filesystem::path(exportFolder_) / ((name.empty() ? std::string("title") : name) + "-" + date + extension)).string();
+    std::filesystem::create_directories(view_.exportFolder, ec);
+    return (std::filesystem::path(view_.exportFolder) / ((name.empty() ? std::string("title") : name) + "-" + date + extension))
+        .string();
+}
+
+void ReportWindow::write(const std::string& what, const std::string& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    if (actions_.exported) actions_.exported(what, file, static_cast<bool>(out));
 }
 
 void ReportWindow::exportCsv() {
-    if (shown_) (void)model_.exportCsv(exportPath(".csv"));
-    refresh();
+    if (shown_ && !view_.exportFolder.empty()) write("CSV", exportPath(".csv"), reportCsv(*shown_));
 }
 
 void ReportWindow::exportPdf() {
-    if (!shown_) return;
-    auto bytes = renderReportPdf(*shown_, plantName_);
-    if (bytes) (void)model_.exportBytes(exportPath(".pdf"), *bytes, "PDF");
-    refresh();
+    if (!shown_ || view_.exportFolder.empty()) return;
+    if (auto bytes = renderReportPdf(*shown_, plantName_)) write("PDF", exportPath(".pdf"), *bytes);
 }
 
 void ReportWindow::keyPressEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
     const int key = event->key();
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F7) {
-        model_.select(key - Qt::Key_F1);
-    } else if (key == Qt::Key_F8) {
-        model_.close();
-    } else if (key == Qt::Key_F9) {
+    if (key == Qt::Key_F9) {
         exportCsv();
     } else if (key == Qt::Key_F10) {
         exportPdf();
+    } else if (actions_.key) {
+        actions_.key(key);
     } else {
         TwipCanvas::keyPressEvent(event);
-        return;
     }
-    refresh();
 }
 
 }  // namespace kelmar::ui

@@ -1,20 +1,18 @@
-// The report screen's window on its model: the report built on the worker and drawn
-// with its chart, printed on the print timer, closed with F8.
+// The report screen in the running program: opened by the main window's reports
+// button, drawn from the published views, its clicks and keys posted to the plant
+// thread, the report built on the worker and printed one line per print interval.
 #include <QChartView>
 #include <QElapsedTimer>
 #include <QTableWidget>
 #include <QTest>
 
+#include "app_rig.h"
 #include "core/format.h"
-#include "records/production_store.h"
-#include <QTemporaryDir>
-
-#include "core/composition.h"
+#include "mimic_rig.h"
 #include "records/print_line.h"
-#include "sim/sim_config.h"
-#include "ui/mimic_rig.h"
-#include "ui/report_window.h"
-#include "ui/ui_tests.h"
+#include "records/production_store.h"
+#include "screens/report_screen_model.h"
+#include "ui_tests.h"
 
 namespace kelmar::uitest {
 
@@ -44,14 +42,16 @@ void storeMorning(Plant& plant) {
     }
 }
 
-// The worker builds on its own thread: wait (in real time) for the report to arrive.
-bool reportArrives(ReportScreenModel& model, ui::ReportWindow& window) {
+// The worker builds on its own thread: run the plant (in real time for the worker)
+// until the report of `kind` is published.
+bool reportArrives(AppRig& r, ReportKind kind) {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 10000) {
-        window.refresh();
-        if (model.view().report) return true;
-        QTest::qWait(10);
+    while (timer.elapsed() < 20000) {
+        r.run(0.2);
+        const ReportScreenView& v = r.windows->shown().reports;
+        if (v.report && v.report->kind == kind && !v.building) return true;
+        QTest::qWait(5);
     }
     return false;
 }
@@ -62,55 +62,46 @@ class ReportWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void batchListWithItsChartIsDrawnPrintedAndClosed() {
-        QTemporaryDir dir;
-        Plant plant;
-        configureTypicalPlant(plant);
-        plant.DataPath = dir.path().toStdString();
-        plant.WorkDate = "20261212";
-        plant.ScreenNo = 1;
-        titleSet(plant);
-        storeMorning(plant);
-        ReportWorker worker;
-        RangeDialog range(plant);
-        ReportScreenModel model(plant, worker, range, [] { return false; });
-        ui::ReportWindow window(model, kDefaultPlantName, (dir.path() + QStringLiteral("/Report")).toStdString());
-        window.resize(1280, 1024);
-        model.open();
-        window.refresh();
-        QCOMPARE(plant.ScreenNo, 8);
-        QVERIFY(window.isVisible());
+        AppRig r;
+        storeMorning(r.plant());
+        QTest::mouseClick(r.windows->mainWindow().control("cmdPrn"), Qt::LeftButton);
+        r.settle();
+        ui::ReportWindow* window = r.windows->reports();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(r.plant().ScreenNo, kReportsScreen);
 
-        model.select(static_cast<int>(ReportKind::Batches));
-        QVERIFY(reportArrives(model, window));
-        window.refresh();
-        auto* table = window.findChild<QTableWidget*>();
+        // F4 on the window selects the batch list.
+        QTest::keyClick(window, Qt::Key_F4);
+        QVERIFY(reportArrives(r, ReportKind::Batches));
+        auto* table = window->findChild<QTableWidget*>();
         QVERIFY(table != nullptr);
         QCOMPARE(table->rowCount(), 10);  // nine batches and the bottom line
         QCOMPARE(table->item(9, 6)->text(), QStringLiteral("23.50"));
-        auto* chart = window.findChild<QChartView*>();
+        auto* chart = window->findChild<QChartView*>();
         QVERIFY(chart != nullptr && chart->isVisible());
-        QVERIFY(window.grab().save(snapshotPath(QStringLiteral("reports-batches.png"))));
+        QVERIFY(window->grab().scaled(960, 768, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                    .save(snapshotPath(QStringLiteral("reports-batches.png"))));
 
-        // Printing: the heading and the first line at once, then one line per tick.
-        plant.PrintLineCount = 0;
-        QVERIFY(model.print());
-        QVERIFY(model.view().printing);
-        // The heading with its empty line, the zero line on a full list's first page when
-        // option 99 asks for it, then the first line.
-        const int head = plant.option(99) == 1 ? 4 : 2;
-        QCOMPARE(plant.PrintLineCount, head + 1);
-        QVERIFY(!model.print());  // one printout at a time
-        model.printTick();
-        QCOMPARE(plant.PrintLineCount, head + 2);
-        QCOMPARE(model.view().progress, std::string("2/") + std::to_string(model.view().report->print.body.size()));
-        model.cancelPrint();
-        QVERIFY(!model.view().printing);
+        // Printing on the plant thread: the heading and the first line at once, then one
+        // line per print interval (limit 15, in seconds).
+        r.plant().settings.Limits[15] = 1;
+        r.plant().PrintLineCount = 0;
+        r.runner->post([](Application& app) { (void)app.reportScreen().print(); });
+        r.settle();
+        QVERIFY(r.windows->shown().reports.printing);
+        const int atStart = r.plant().PrintLineCount;
+        r.run(3.1);
+        const int after = r.plant().PrintLineCount - atStart;
+        QVERIFY2(after >= 2 && after <= 4, qPrintable(QString::number(after)));
+        r.runner->post([](Application& app) { app.reportScreen().cancelPrint(); });
+        r.settle();
+        QVERIFY(!r.windows->shown().reports.printing);
 
-        // F8 closes the screen.
-        QTest::keyClick(&window, Qt::Key_F8);
-        window.refresh();
-        QCOMPARE(plant.ScreenNo, 1);
-        QVERIFY(!window.isVisible());
+        // Esc closes the screen.
+        QTest::keyClick(window, Qt::Key_Escape);
+        r.settle();
+        QCOMPARE(r.plant().ScreenNo, 1);
+        QVERIFY(!window->isVisible());
     }
 };
 
