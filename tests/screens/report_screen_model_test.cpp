@@ -105,6 +105,22 @@ TEST_F(ReportScreen, PartialPrintTakesTheRangeFromTheDialog) {
     model.open();
     model.select(static_cast<int>(ReportKind::Batches));
     ASSERT_TRUE(arrived());
+    // The whole list: one printout at a time, one line per print interval (limit 15 is 2 s
+    // here) on the plant thread's ticks, its progress counted in lines.
+    month.plant.PrintLineCount = 0;
+    ASSERT_TRUE(model.print());
+    EXPECT_FALSE(model.print());
+    EXPECT_FALSE(model.partialPrint());
+    const std::string lines = std::to_string(model.view().report->print.body.size());
+    EXPECT_EQ(model.view().progress, "1/" + lines);
+    for (double s : {100.0, 101.9}) model.tick(s);
+    EXPECT_EQ(model.view().progress, "1/" + lines);
+    model.tick(102.0);
+    EXPECT_EQ(model.view().progress, "2/" + lines);
+    model.cancelPrint();
+    EXPECT_FALSE(model.view().printing);
+    month.plant.OutQueue.clear();
+
     month.plant.PrintLineCount = 0;
     ASSERT_TRUE(model.partialPrint());
     EXPECT_EQ(month.plant.ScreenNo, kRangeDialogScreen);
