@@ -72,6 +72,22 @@ void Application::pollTick() {
         if (role == kShippingRole) parts_->shipping.requestOrderList();
     }
     watchStores();
+    watchPorts();
+    diag().flushRepeats();
+}
+
+void Application::watchPorts() {
+    // A port that cannot be opened, or that failed and waits to be opened again, and a
+    // printer that refuses its text are each told once on the alarm line; the lamp of the
+    // role and the diagnostic log say the rest.
+    for (int role = 1; role <= kRoleCount; ++role) {
+        const bool down = ports_.lampLit(role);
+        if (down && !portAlarmed_[role]) raisePlantAlarm(plant_, mimic_, portOpenFailedEntry(ports_.portNumber(role), role));
+        portAlarmed_[role] = down;
+    }
+    const bool printerFailing = ports_.writeFailing(kPrintRole);
+    if (printerFailing && !printerAlarmed_) raisePlantFault(plant_, mimic_, PlantFault::PrinterFailed);
+    printerAlarmed_ = printerFailing;
 }
 
 void Application::watchStores() {

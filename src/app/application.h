@@ -154,6 +154,7 @@ private:
     void bringCardUp();
     void writeBellAndAutoLamps();
     void watchStores();
+    void watchPorts();
 
     AppEnvironment env_;
     Plant plant_;
@@ -170,6 +171,10 @@ private:
     bool ended_ = false;
     long long scans_ = 0;
     std::size_t storeAlarmAt_ = 0;  // entries kept when the store alarm was last raised
+    // Roles whose failure is on the alarm line already; cleared when the port works again,
+    // so each failure is told once and a later one again.
+    OneBased<bool, kRoleCount> portAlarmed_{};
+    bool printerAlarmed_ = false;
 };
 
 }  // namespace kelmar

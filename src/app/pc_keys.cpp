@@ -5,6 +5,7 @@
 #include "screens/design_editor_model.h"
 #include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
+#include "screens/dialogs/work_date_dialog.h"
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
 #include "screens/order_entry_model.h"
@@ -83,6 +84,17 @@ bool orderKey(OrderEntryModel& o, PcKey key, int digit) {
         case PcKey::Down: o.rowDown(); return true;
         case PcKey::F1: o.ok(); return true;
         case PcKey::F2: o.cancel(); return true;
+        default: return false;
+    }
+}
+
+// The work date dialog is worked by its scroll bars; the keyboard answers it.
+bool workDateKey(WorkDateDialog& d, PcKey key) {
+    switch (key) {
+        case PcKey::Enter:
+        case PcKey::F1: (void)d.confirm(); return true;  // a failure is in the diagnostic log
+        case PcKey::Escape:
+        case PcKey::F2: d.cancel(); return true;
         default: return false;
     }
 }
@@ -180,6 +192,7 @@ bool pressPcKey(Application& app, PcKey key, int digit) {
     if (screen == kReportsScreen) return reportKey(app.reportScreen(), key);
     if ((screen == kRangeDialogScreen || screen == kRangeDialogButtonScreen) && app.rangeDialog().isOpen()) return rangeKey(app.rangeDialog(), key, digit);
     if (screen == kCodeDialogScreen) return codeKey(app.codeDialog(), key, digit);
+    if (screen == kWorkDateDialogScreen && app.workDateDialog().isOpen()) return workDateKey(app.workDateDialog(), key);
     if (screen == kCalibrationScreen) return calibrationKey(app.calibration(), key, digit);
     if (screen != kMainScreen) return false;
     return entryKey(app.mimicModel().entry(), key, digit) || mainKey(app.mainScreenModel(), key);

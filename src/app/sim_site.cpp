@@ -91,7 +91,13 @@ void SimulatedSite::attachPeer(int role, PosixSerialPort& peerEnd) {
 
 void SimulatedSite::pump() {
     if (printer_) {
-        if (Status taken = printer_->pump(); !taken) diag().write("simulator", "printer: " + taken.error().message);
+        const Status taken = printer_->pump();
+        if (!taken) {
+            diag().write("simulator", "printer: " + taken.error().message);
+        } else if (printerFailing_) {
+            diag().recovered("simulator", "printer: capture written again");
+        }
+        printerFailing_ = !taken;
     }
     if (ammeter_) ammeter_->pump();
     if (!office_) return;

@@ -95,6 +95,7 @@ private:
     std::unique_ptr<ShippingOfficePeer> office_;
     std::unique_ptr<AmmeterPeer> ammeter_;
     std::unique_ptr<PrinterPeer> printer_;
+    bool printerFailing_ = false;  // its capture file refused the last text
 
     bool demo_ = false;
     bool demoSent_ = false;

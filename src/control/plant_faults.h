@@ -14,6 +14,7 @@ enum class PlantFault {
     SettingsDbRepaired,    // the settings database was damaged: rebuilt, its defaults apply
     DatabaseRepaired,      // another database was damaged: copied aside and rebuilt
     AccessCodeRestored,    // the stored access code was damaged: the default code applies
+    PrinterFailed,         // the print port refused the print text
 };
 
 /// Which database a "database repaired" alarm names, carried in the entry's code.
@@ -23,6 +24,14 @@ inline constexpr int kRepairedOtherDb = 2;
 
 /// The alarm entry that stands for the fault on the alarm line.
 AlarmEntry plantFaultEntry(PlantFault fault);
+
+/// The alarm entry of a serial port that cannot be opened: its number and what the plant
+/// uses it for (the roles of links/ports.h).
+AlarmEntry portOpenFailedEntry(int portNumber, int role);
+
+/// Puts the entry on the alarm line at once, in front of the queue, unless it waits there
+/// already; true when it was queued.
+bool raisePlantAlarm(Plant& plant, MimicView& mimic, const AlarmEntry& entry);
 
 /// Puts the fault on the alarm line at once, in front of the queue, unless it waits there
 /// already; true when it was queued. Called by whoever meets the fault on the plant thread.

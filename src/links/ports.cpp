@@ -162,7 +162,7 @@ std::vector<int> Ports::watchLines(double nowS) {
         r = Recovery{};
         writeFailing_[k] = false;
         showRole(k);
-        diag().write("serial", "role " + std::to_string(k) + " open again");
+        diag().recovered("serial", "role " + std::to_string(k) + " open again");
         back.push_back(k);
     }
     return back;
@@ -181,7 +181,7 @@ void Ports::writeText(int role, std::string_view text) {
     if (!written && !writeFailing_[role]) {
         diag().write("serial", "role " + std::to_string(role) + " write failed: " + written.error().message);
     } else if (written && writeFailing_[role]) {
-        diag().write("serial", "role " + std::to_string(role) + " writes again");
+        diag().recovered("serial", "role " + std::to_string(role) + " writes again");
     }
     writeFailing_[role] = !written;
 }

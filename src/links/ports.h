@@ -98,6 +98,9 @@ public:
     std::vector<int> watchLines(double nowS);
     /// Lamp of the role: lit while its port is not open. Checked by every tick and writer.
     bool lampLit(int role) const { return view_.portLamps[role]; }
+    /// True while the role's open port refuses what is written to it (a printer that is
+    /// switched off or out of paper keeps its port open).
+    bool writeFailing(int role) const { return writeFailing_[role]; }
     /// The role's port, for the receive ticks; only touched while its lamp is out.
     SerialPort& port(int role);
     /// PortNumbers(role) and PortSettings(role) as in force.

@@ -3,6 +3,7 @@
 // a fresh file with the right layout, which replaces the damaged one in a single rename.
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <limits>
@@ -179,6 +180,10 @@ Status repairDatabase(const fs::path& path, const DbSchema& schema) {
     std::string tempName = path.string() + ".repair-XXXXXX";
     const int fd = ::mkstemp(tempName.data());
     if (fd < 0) return fail(path, "cannot create a temporary file beside it");
+    // mkstemp makes the file private to its owner; the rebuilt file keeps the permissions
+    // the damaged one had, so the plant's other tools and users can still read it.
+    struct stat original {};
+    if (::stat(path.c_str(), &original) == 0) (void)::fchmod(fd, original.st_mode & 07777);
     ::close(fd);
     const fs::path temp = tempName;
     auto abandon = [&](const std::string& detail) {

@@ -1,5 +1,6 @@
 #include "reports/report_source.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "core/format.h"
@@ -69,16 +70,23 @@ Result<std::vector<StoredBatch>> readBatches(ReadOnlyDatabase& db, const std::st
     const std::size_t count = fields == BatchFields::Sums ? kSumColumns : std::size(kColumns);
     std::string sql = "SELECT ";
     for (std::size_t c = 0; c < count; ++c) sql += std::string(c > 0 ? ", " : "") + kColumns[c];
-    sql += " FROM S WHERE WkD >= ? AND WkD <= ? ORDER BY ";
-    switch (order) {
-        case BatchOrder::ByPoint: sql += "WkD, TN"; break;
-        case BatchOrder::ByDesign: sql += "SN, WkD, TN"; break;
-        case BatchOrder::ByDay: sql += "WkD, TN"; break;
-    }
+    // Rows come in the order of the table's key (WkD, TN), which needs no sort in SQLite;
+    // the design order is made here by a stable sort on the design number, which keeps
+    // (WkD, TN) within a design: the same order as "ORDER BY SN, WkD, TN" for numeric SN,
+    // without SQLite's sorter copying every row of the month.
+    sql += " FROM S WHERE WkD >= ? AND WkD <= ? ORDER BY WkD, TN";
     std::vector<StoredBatch> batches;
     Status read = db.forEachRow(sql, {DbValue{first}, DbValue{date}},
                                 [&](const std::vector<DbValue>& row) { batches.push_back(batchOf(row, fields)); });
     if (!read) return read.error();
+    switch (order) {
+        case BatchOrder::ByPoint:
+        case BatchOrder::ByDay: break;
+        case BatchOrder::ByDesign:
+            std::stable_sort(batches.begin(), batches.end(),
+                             [](const StoredBatch& a, const StoredBatch& b) { return a.SN < b.SN; });
+            break;
+    }
     return batches;
 }
 

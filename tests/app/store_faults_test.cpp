@@ -14,7 +14,9 @@
 #include "config/registry.h"
 #include "control/alarm_queue.h"
 #include "control/alarms.h"
+#include "control/plant_commands.h"
 #include "control/plant_faults.h"
+#include "links/ports.h"
 #include "platform/notices.h"
 #include "records/batch_entries.h"
 #include "records/batch_recorder.h"
@@ -60,14 +62,15 @@ TEST(StoreFaults, ARefusedBatchIsOnTheAlarmLineNamedAtTheEndOfWorkAndStoredOnceT
     EXPECT_TRUE(alarmPending(plant.AlarmQueue, kAlarmRecordsNotStored, kAlarmNoBin, 0));
 
     app->confirmDialog().openEndOfWork();
-    EXPECT_EQ(app->confirmDialog().view().caption, " 저장 안 된 생산 Data 1건 - 작업을 종료 하시겠습니까?");
+    EXPECT_EQ(app->confirmDialog().view().caption, " 작업을 종료 하시겠습니까?");
+    EXPECT_EQ(app->confirmDialog().view().detail, "저장 안 된 생산 Data 1건");
 
     // The disk takes writes again: the writer's next try stores the batch.
     fs::remove(year);
     ASSERT_TRUE(app->recorder().waitUntilWritten(std::chrono::seconds(20)));
     app->pollTick();
     app->confirmDialog().openEndOfWork();
-    EXPECT_EQ(app->confirmDialog().view().caption, " 작업을 종료 하시겠습니까?");
+    EXPECT_EQ(app->confirmDialog().view().detail, "");
     auto month = monthDatabasePath(plant, plant.WorkDate);
     EXPECT_EQ(test::tableRows(*month, productionSchema(), "S").size(), 1u);
 }
@@ -102,6 +105,36 @@ TEST(StoreFaults, ADamagedFileAndADamagedAccessCodeAreToldOnTheAlarmLine) {
         EXPECT_EQ(app->mimicView().alarmMessage.text, alarmMessage(entry)) << c.name;
         app->endOfWork();
     }
+}
+
+// A port that cannot be opened is told once on the alarm line, with its number and what
+// the plant uses it for, and "ALARM GO" takes it off like any plant message.
+TEST(StoreFaults, APortThatCannotBeOpenedIsToldOnceAndAnsweredWithAlarmGo) {
+    (void)takeNotices();
+    testing::AppRig rig;
+    AppEnvironment env;
+    env.dataDir = rig.dataDir;
+    env.settingsFile = rig.settingsFile;
+    env.clock = &rig.clock;
+    // Port 3, the shipping office's, names a device that is not there.
+    env.devicePath = [&rig](int n) { return n == 3 ? std::string("/dev/kelmar-no-such-tty") : rig.devicePath(n); };
+    Application app(std::move(env));
+    app.start();
+    const AlarmEntry entry = portOpenFailedEntry(3, kShippingRole);
+    for (int tick = 0; tick < 3; ++tick) app.pollTick();
+    EXPECT_EQ(alarmMessage(entry), "Com3 열기 실패 (출하관리)");
+    EXPECT_EQ(alarmCount(app.plant().AlarmQueue), 1) << app.plant().AlarmQueue;
+    EXPECT_TRUE(alarmPending(app.plant().AlarmQueue, entry.source, entry.bin, entry.code));
+
+    app.scanTick();  // the alarm line shows it and opens its answer
+    EXPECT_EQ(app.mimicView().alarmMessage.text, "Com3 열기 실패 (출하관리)");
+    app.commands().alarmGo();
+    app.scanTick();
+    EXPECT_FALSE(alarmPending(app.plant().AlarmQueue, entry.source, entry.bin, entry.code));
+    // Still failing to open: not raised again until the port has worked in between.
+    for (int tick = 0; tick < 3; ++tick) app.pollTick();
+    EXPECT_EQ(alarmCount(app.plant().AlarmQueue), 0) << app.plant().AlarmQueue;
+    app.endOfWork();
 }
 
 }  // namespace

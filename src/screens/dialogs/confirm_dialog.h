@@ -38,6 +38,9 @@ struct ConfirmDialogView {
     std::string purpose;  // the hidden purpose code
     bool boxVisible = false;
     std::string boxText;
+    // A line under the question naming what would be left unfinished (the end of work
+    // only); empty when nothing is.
+    std::string detail;
 };
 
 class ConfirmDialog : public KeypadScreen {
@@ -95,6 +98,7 @@ public:
 
 private:
     bool decimals() const;
+    std::string unfinishedWork() const;
     void leaveBox();
     void showBox();
     void close();
