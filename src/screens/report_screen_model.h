@@ -24,6 +24,13 @@ inline constexpr const char* kReportScreenTitle = "프린트 Mode";
 inline constexpr const char* kCancelPrintCaption = "출력취소";
 inline constexpr const char* kPartialPrintCaption = "부분출력";
 
+/// The report date dialog's view before it is first opened: closed, with its own caption.
+inline WorkDateDialogView reportDateDialogView() {
+    WorkDateDialogView v;
+    v.caption = kReportDateCaption;
+    return v;
+}
+
 struct ReportScreenView {
     bool open = false;
     int leftTwips = 0;        // 19200 on the second screen (option 90)
@@ -37,7 +44,7 @@ struct ReportScreenView {
     std::shared_ptr<const Report> report;  // the table and chart shown (immutable: cheap to publish)
     std::string exportFolder;  // where the screen's CSV and PDF exports go
     // The dialogs drawn over the screen: the report date and the partial print's range.
-    WorkDateDialogView dateDialog{false, kReportDateCaption};
+    WorkDateDialogView dateDialog = reportDateDialogView();
     RangeDialogView range;
 };
 
