@@ -76,6 +76,12 @@ Result<std::vector<StoredBatch>> readBatches(ReadOnlyDatabase& db, const std::st
     // without SQLite's sorter copying every row of the month.
     sql += " FROM S WHERE WkD >= ? AND WkD <= ? ORDER BY WkD, TN";
     std::vector<StoredBatch> batches;
+    // A month is some 10 000 rows of about a kilobyte each: counted first (on the key's
+    // index) so that the rows are built in place rather than copied at every growth.
+    if (auto counted = db.query("SELECT count(*) FROM S WHERE WkD >= ? AND WkD <= ?", {DbValue{first}, DbValue{date}});
+        counted && !counted->empty()) {
+        batches.reserve(static_cast<std::size_t>(std::max<long long>(0, counted->front().integer("count(*)"))));
+    }
     Status read = db.forEachRow(sql, {DbValue{first}, DbValue{date}},
                                 [&](const std::vector<DbValue>& row) { batches.push_back(batchOf(row, fields)); });
     if (!read) return read.error();
