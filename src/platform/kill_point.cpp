@@ -26,9 +26,9 @@ const Armed& armed() {
         Armed a;
         const char* text = std::getenv("KELMAR_KILL_AT");
         if (text == nullptr) return a;
-        std::string_view spec(text);
-        const auto colon = spec.find(':');
-        a.name = std::string(spec.substr(0, colon));
+        std::string_view entry(text);
+        const auto colon = entry.find(':');
+        a.name = std::string(entry.substr(0, colon));
         if (colon != std::string_view::npos) a.passage = std::max(1L, std::strtol(text + colon + 1, nullptr, 10));
         return a;
     }();

@@ -178,20 +178,20 @@ void DosingScreen::layOut() {
 std::string DosingScreen::binCell(int row, int slot, int stepRow) const {
     const int bin = binOfSlot(slot);
     const float value = binGridValue(const_cast<Plant&>(plant_), stepRow, row, bin);
-    const BinRowSpec& spec = kBinRowSpecs[row - 1];
-    return cellText(value, spec.weight ? weightPattern(scaleOfBin(bin).Pnt) : "0.0");
+    const BinRowSpec& rowDef = kBinRowSpecs[row - 1];
+    return cellText(value, rowDef.weight ? weightPattern(scaleOfBin(bin).Pnt) : "0.0");
 }
 
 std::string DosingScreen::scaleCell(int row, int scale) const {
     const ScaleRecord& s = plant_.scales[scale];
-    const ScaleRowSpec& spec = scaleRowSpecs()[static_cast<std::size_t>(row - 1)];
-    if (!spec.field) {
+    const ScaleRowSpec& rowDef = scaleRowSpecs()[static_cast<std::size_t>(row - 1)];
+    if (!rowDef.field) {
         const MaterialKind kind = materialKindOf(s.SoJa);
         std::string text = kind == MaterialKind::Admixture ? "A" : letterOf(kind);
         for (int i = 1; i <= s.BinCount; ++i) text += std::to_string(s.BinList[i] % 10);
         return text;
     }
-    return cellText(s.*spec.field, spec.wholeTenths ? "0.0" : weightPattern(s.Pnt));
+    return cellText(s.*rowDef.field, rowDef.wholeTenths ? "0.0" : weightPattern(s.Pnt));
 }
 
 void DosingScreen::fillBinGrid() {

@@ -252,10 +252,10 @@ void DosingScreen::commitScaleBox() {
     plant_.FocusSlot = kSlotScaleGrid;
     const int r = view_.scaleRow, c = view_.scaleCol;
     ScaleRecord& scale = plant_.scales[c];
-    const ScaleRowSpec& spec = scaleRowSpecs()[static_cast<std::size_t>(r - 1)];
+    const ScaleRowSpec& rowDef = scaleRowSpecs()[static_cast<std::size_t>(r - 1)];
     const double v = val(text);
-    if (!text.empty() && spec.field && spec.accepts(v, scale)) {
-        scale.*spec.field = static_cast<float>(roundWith(v, spec.wholeTenths ? "0.0" : weightPattern(scale.Pnt)));
+    if (!text.empty() && rowDef.field && rowDef.accepts(v, scale)) {
+        scale.*rowDef.field = static_cast<float>(roundWith(v, rowDef.wholeTenths ? "0.0" : weightPattern(scale.Pnt)));
         view_.scaleGrid.at(r, c) = scaleCell(r, c);
     }
     afterScaleCommit();
