@@ -7,10 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "app/app_rig.h"
 #include "app/pc_keys.h"
-#include "app/seed_plant.h"
-#include "app/sim_site.h"
+#include "app/sim_site_app.h"
 #include "control/plant_commands.h"
 #include "screens/dialogs/confirm_dialog.h"
 #include "screens/key_map.h"
@@ -19,26 +17,8 @@
 namespace kelmar {
 namespace {
 
-using testing::AppRig;
-
 class DeadEnds : public ::testing::Test {
 protected:
-    DeadEnds() {
-        EXPECT_TRUE(seedDataFolder(rig.dataDir, rig.clock));
-        AppEnvironment env;
-        env.dataDir = rig.dataDir;
-        env.settingsFile = rig.settingsFile;
-        env.clock = &rig.clock;
-        env.card = [this](const Plant& plant) { return site.makeCard(plant); };
-        env.devicePath = [this](int n) { return site.devicePath(n); };
-        app = std::make_unique<Application>(std::move(env));
-        site.watchPorts(app->ports());
-        app->start();
-    }
-    ~DeadEnds() override {
-        if (app && !app->ended()) app->endOfWork();
-    }
-
     void tick() {
         rig.clock.advanceMs(30);
         app->scanTick();
@@ -70,9 +50,10 @@ protected:
         return onMain();
     }
 
-    AppRig rig;
-    SimulatedSite site{rig.clock, {}, rig.root / "sim"};
-    std::unique_ptr<Application> app;
+    testing::SimSiteApp sim;
+    testing::AppRig& rig = sim.rig;
+    SimulatedSite& site = sim.site;
+    std::unique_ptr<Application>& app = sim.app;
 };
 
 TEST_F(DeadEnds, EveryMainScreenCommandAndFKeyHasAWayBack) {
