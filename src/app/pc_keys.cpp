@@ -1,8 +1,11 @@
 #include "app/pc_keys.h"
 
 #include "app/application.h"
+#include "screens/ammeter_screen.h"
 #include "screens/calibration_model.h"
 #include "screens/design_editor_model.h"
+#include "screens/dosing_screen.h"
+#include "screens/environment_screen.h"
 #include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
 #include "screens/dialogs/work_date_dialog.h"
@@ -84,6 +87,18 @@ bool orderKey(OrderEntryModel& o, PcKey key, int digit) {
         case PcKey::Down: o.rowDown(); return true;
         case PcKey::F1: o.ok(); return true;
         case PcKey::F2: o.cancel(); return true;
+        default: return false;
+    }
+}
+
+// The settings screens while the keyboard's focus is elsewhere (the main window under them):
+// F8 still closes them as their end button does, and Esc still leaves an open entry, so a
+// click beside a screen never leaves the keyboard without a way back.
+template <typename Screen, typename Close, typename Escape>
+bool settingsKey(Screen& screen, PcKey key, Close close, Escape escape) {
+    switch (key) {
+        case PcKey::F8: (void)(screen.*close)(); return true;
+        case PcKey::Escape: (screen.*escape)(); return true;
         default: return false;
     }
 }
@@ -193,6 +208,10 @@ bool pressPcKey(Application& app, PcKey key, int digit) {
     if ((screen == kRangeDialogScreen || screen == kRangeDialogButtonScreen) && app.rangeDialog().isOpen()) return rangeKey(app.rangeDialog(), key, digit);
     if (screen == kCodeDialogScreen) return codeKey(app.codeDialog(), key, digit);
     if (screen == kWorkDateDialogScreen && app.workDateDialog().isOpen()) return workDateKey(app.workDateDialog(), key);
+    if (screen == kDosingScreen) return settingsKey(app.dosingScreen(), key, &DosingScreen::close, &DosingScreen::leaveBox);
+    if (screen == kEnvironmentScreen)
+        return settingsKey(app.environmentScreen(), key, &EnvironmentScreen::saveAndClose, &EnvironmentScreen::escapeKey);
+    if (screen == kAmmeterScreen) return settingsKey(app.ammeterScreen(), key, &AmmeterScreen::endSave, &AmmeterScreen::escapeKey);
     if (screen == kCalibrationScreen) return calibrationKey(app.calibration(), key, digit);
     if (screen != kMainScreen) return false;
     return entryKey(app.mimicModel().entry(), key, digit) || mainKey(app.mainScreenModel(), key);

@@ -108,5 +108,29 @@ TEST_F(DeadEnds, EveryMainScreenCommandAndFKeyHasAWayBack) {
     EXPECT_TRUE(app->ended());
 }
 
+// A plant whose panel is a PC keyboard: the settings screens close with F8 from the
+// keyboard too, whatever window has its focus, and Esc first leaves an open entry.
+TEST_F(DeadEnds, TheKeyboardAloneLeavesEverySettingsScreen) {
+    MainScreenModel& main = app->mainScreenModel();
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } screens[] = {
+        {"동하중설정", [&] { main.dosingButton(); }},
+        {"환경설정", [&] { main.environmentButton(); }},
+        {"전류계", [&] { main.ammeterButton(); }},
+    };
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.name);
+        s.open();
+        tick();
+        ASSERT_FALSE(onMain());
+        EXPECT_TRUE(pressPcKey(*app, PcKey::Escape));
+        EXPECT_TRUE(pressPcKey(*app, PcKey::F8));
+        tick();
+        EXPECT_TRUE(onMain()) << "still on screen " << app->plant().ScreenNo;
+    }
+}
+
 }  // namespace
 }  // namespace kelmar
