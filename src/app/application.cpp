@@ -135,6 +135,7 @@ MimicModel& Application::mimicModel() { return parts_->mimicModel; }
 PortSettingsModel& Application::portSettings() { return parts_->portSettings; }
 PlantCommands& Application::commands() { return parts_->commands; }
 MainScreenModel& Application::mainScreenModel() { return parts_->mainScreen; }
+KeypadDispatcher& Application::keypad() { return parts_->keypad; }
 ConfirmDialog& Application::confirmDialog() { return parts_->confirm; }
 DesignEditorModel& Application::designEditor() { return parts_->designs; }
 OrderEntryModel& Application::orderEntry() { return parts_->orderEntry; }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "config/keypad_place.h"
 #include "core/plant.h"
 #include "core/views.h"
 #include "io/io_card.h"
@@ -25,6 +26,7 @@ class ReportScreenModel;
 class RangeDialog;
 
 class IoImage;
+class KeypadDispatcher;
 class Acquisition;
 class Alarms;
 class WeighingSequencer;
@@ -109,6 +111,9 @@ public:
     Plant& plant() { return plant_; }
     const Plant& plant() const { return plant_; }
     SettingsStore& settingsStore() { return settings_; }
+    /// Where the operator left the on-screen keypad; read from the per-user settings
+    /// when the main screen loads, changed and stored by the windows' commands.
+    KeypadPlace& keypadPlace() { return keypadPlace_; }
     const Clock& clock() const { return *env_.clock; }
     MimicView& mimicView() { return mimic_; }
     MainScreenView& mainScreen() { return mainScreen_; }
@@ -124,6 +129,8 @@ public:
     PortSettingsModel& portSettings();
     PlantCommands& commands();
     MainScreenModel& mainScreenModel();
+    /// The keypad pass (the scan's last step) with the screens it serves.
+    KeypadDispatcher& keypad();
     /// The dialogs the main screen opens; the windows draw them.
     ConfirmDialog& confirmDialog();
     WorkDateDialog& workDateDialog();
@@ -159,6 +166,7 @@ private:
     AppEnvironment env_;
     Plant plant_;
     SettingsStore settings_;
+    KeypadPlace keypadPlace_;
     MimicView mimic_;
     MainScreenView mainScreen_;
     LinkStatusView linkStatus_;

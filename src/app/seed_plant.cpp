@@ -1,6 +1,7 @@
 #include "app/seed_plant.h"
 
 #include <array>
+#include <fstream>
 #include <system_error>
 
 #include "calibration/calibration_store.h"
@@ -8,9 +9,12 @@
 #include "config/settings_block.h"
 #include "control/mixer_points.h"
 #include "core/composition.h"
+#include "core/data_folder.h"
 #include "core/plant.h"
 #include "designs/design_store.h"
 #include "platform/diag_log.h"
+#include "screens/indicator_labels.h"
+#include "sim/indicator_wiring.h"
 #include "sim/sim_config.h"
 
 namespace kelmar {
@@ -122,6 +126,16 @@ Status seedDesignTable(Plant& plant, const Clock& clock) {
     return first;
 }
 
+// The lamps are named after the simulator's wiring of the indicator inputs.
+Status seedLampLabels(const Plant& plant) {
+    const std::filesystem::path file = dataFile(plant, kIndicatorLabelFile);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << simIndicatorLabelText(plant);
+    out.flush();
+    if (!out) return makeError("cannot write " + file.string());
+    return {};
+}
+
 }  // namespace
 
 const std::vector<SeedDesign>& seedDesigns() {
@@ -157,6 +171,7 @@ Status seedDataFolder(const std::filesystem::path& folder, const Clock& clock) {
     keepFirst(first, seedDosing(plant));
     keepFirst(first, seedSettings(plant));
     keepFirst(first, seedDesignTable(plant, clock));
+    keepFirst(first, seedLampLabels(plant));
     if (!first) diag().write("seed", "data folder " + folder.string() + ": " + first.error().message);
     return first;
 }

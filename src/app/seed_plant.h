@@ -33,8 +33,8 @@ bool dataFolderIsEmpty(const std::filesystem::path& folder);
 /// Writes the plant into `folder` (created when missing): "MzFull.Mdb" (the typical
 /// eight-scale plant of the simulator, fresh calibration), "MzScBn.Mdb" (fine feed and
 /// free fall per kind of material), "MzSLpM.Mdb" (the settings with the tolerance
-/// ranges and the belt and door times of the simulated plant) and "MzBhp.Mdb" (the
-/// designs). Called by the program in simulated mode when the folder is empty. Every
+/// ranges and the belt and door times of the simulated plant), "MzBhp.Mdb" (the
+/// designs) and "MzLamp.Txt" (the indicator lamps named after the simulator's wiring). Called by the program in simulated mode when the folder is empty. Every
 /// store is written; the first failure is returned.
 Status seedDataFolder(const std::filesystem::path& folder, const Clock& clock);
 

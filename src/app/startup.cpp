@@ -12,9 +12,11 @@
 #include "calibration/slump_curves.h"
 #include "control/plant_commands.h"
 #include "config/dosing_store.h"
+#include "config/keypad_place.h"
 #include "config/registry.h"
 #include "config/settings_block.h"
 #include "core/composition.h"
+#include "core/data_folder.h"
 #include "core/format.h"
 #include "designs/design_store.h"
 #include "platform/diag_log.h"
@@ -24,6 +26,7 @@
 #include "screens/dialogs/confirm_dialog.h"
 #include "screens/dialogs/spare_label_dialog.h"
 #include "screens/dialogs/work_date_dialog.h"
+#include "screens/indicator_labels.h"
 #include "screens/main_screen_model.h"
 
 namespace kelmar {
@@ -118,6 +121,8 @@ void Application::loadMain() {
     logFailure("scale dosing", loadScaleParameters(plant_));
     logFailure("slump table", slumpGabRead(plant_));
     titleSet(plant_);
+    mainScreen_.indicatorNames = loadIndicatorLabels(dataFile(plant_, kIndicatorLabelFile));
+    keypadPlace_ = loadKeypadPlace(settings_);
 
     // The plant tables are complete: the card (built to match them when simulated) and
     // every part that works on them come up now.

@@ -12,6 +12,7 @@
 #include "screens/dialogs/yes_no_dialog.h"
 #include "screens/dosing_screen.h"
 #include "screens/environment_screen.h"
+#include "screens/keypad_dispatcher.h"
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
 #include "screens/order_entry_model.h"
@@ -39,9 +40,11 @@ void captureViews(Application& app, ViewSnapshot& into) {
     into.screenNo = plant.ScreenNo;
     into.mainOnRight = plant.option(90) == 1;
     into.feeding = anyScaleFeeding(plant);
+    into.mixing = plant.mixer.MixerPhase == 1;
     into.main = app.mainScreen();
     into.linkStatus = app.linkStatus();
     into.mimic = app.mimicView();
+    into.keypadPlace = app.keypadPlace();
     if (!app.started()) return;
     into.ioMonitor = app.io().monitor();
     into.printEntry = app.mainScreenModel().printEntry().view();
@@ -62,6 +65,7 @@ void captureViews(Application& app, ViewSnapshot& into) {
     into.dosing = app.dosingScreen().view();
     into.environment = app.environmentScreen().view();
     into.ammeters = app.ammeterScreen().view();
+    into.functionKeys = app.keypad().functionKeysInFront();
 }
 
 }  // namespace kelmar

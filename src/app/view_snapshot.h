@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "config/keypad_place.h"
 #include "core/views.h"
 #include "links/link_status_view.h"
 #include "screens/ammeter_screen.h"
@@ -22,6 +23,7 @@
 #include "screens/dosing_screen.h"
 #include "screens/environment_screen.h"
 #include "screens/io_monitor_model.h"
+#include "screens/key_map.h"
 #include "screens/mimic_view.h"
 #include "screens/mixing_graph_view.h"
 #include "screens/order_entry_model.h"
@@ -69,8 +71,12 @@ struct ViewSnapshot {
     CalibrationView calibration;
     // The simulated panel's keypad lamps; all off on a plant with its real panel.
     KeypadLamps keypadLamps{};
+    // What F1..F8 do on the screen in front, and where the operator left the keypad.
+    FunctionKeyCaptions functionKeys{};
+    KeypadPlace keypadPlace;
     // The run.
     bool feeding = false;  // some scale is feeding (the pictures of --snapshot wait for it)
+    bool mixing = false;   // the mixer is mixing a batch (mixer phase 1)
     bool ended = false;    // the work has ended
     long long scans = 0;
     double plantSeconds = 0;  // the clock's monotonic seconds at the capture

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,9 @@ struct MimicView {
     TruckPictureView truck;
 };
 
+/// Names of the main screen's indicator lamps 0..65 (empty: the lamp shows its number).
+using IndicatorNames = std::array<std::string, 66>;
+
 /// Content of the main screen: command labels of the bottom bar and the batch summary.
 struct MainScreenView {
     std::map<std::string, LabelView> commands;  // by caption, e.g. "계량시작", "ALARM GO"
@@ -141,6 +145,8 @@ struct MainScreenView {
     // picture that follows special input 4.
     std::array<bool, 66> indicatorLamps{};
     bool indicatorPicture = false;
+    // Read once at start from the site's lamp label file; shared, never changed.
+    std::shared_ptr<const IndicatorNames> indicatorNames;
 
     LabelView previousValue{"기존값"};  // the cell text an open entry box replaces
     LabelView screenLabel;              // focus slot and screen number, "00" each

@@ -53,6 +53,9 @@ public:
 
     /// The keypad while `ScreenNo` is 14. Each key it takes lights lamp 4.7.
     bool handleKeypad(const PanelBits& panel) override;
+    FunctionKeyCaptions functionKeys() const override {
+        return view_.open ? captionsOf({{8, "저장/닫기"}}) : FunctionKeyCaptions{};
+    }
 
     /// Keyboard on the grid and in the box.
     void enterKey();

@@ -340,6 +340,11 @@ int CalibrationModel::barTopOf(double weight, double fullScale) {
     return kCalibrationBarTwips - static_cast<int>(steps) * 15;
 }
 
+FunctionKeyCaptions CalibrationModel::functionKeys() const {
+    if (plant_.ScreenNo != kCalibrationScreen || !view_.open) return {};
+    return captionsOf({{2, entry_.isOpen() ? "입력취소" : ""}, {8, "닫기"}});
+}
+
 bool CalibrationModel::handleKeypad(const PanelBits& panel) {
     if (plant_.ScreenNo != kCalibrationScreen || !view_.open) return false;
     if (held(panel, keys::kShift)) {

@@ -127,6 +127,7 @@ public:
 
     /// The keypad while the screen is in front (`ScreenNo` 7).
     bool handleKeypad(const PanelBits& panel) override;
+    FunctionKeyCaptions functionKeys() const override;
 
     const CalibrationView& view() const { return view_; }
 

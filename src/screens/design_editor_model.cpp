@@ -64,6 +64,12 @@ void DesignEditorModel::close() {
     focus_.request(FocusTarget::OrderPanel);
 }
 
+FunctionKeyCaptions DesignEditorModel::functionKeys() const {
+    if (plant_.ScreenNo != kDesignScreenNo) return {};
+    if (view_.question.open) return captionsOf({{1, "예"}, {2, "아니오"}});
+    return captionsOf({{2, box_.isOpen() ? "입력취소" : ""}, {8, "닫기"}});
+}
+
 bool DesignEditorModel::handleKeypad(const PanelBits& panel) {
     if (plant_.ScreenNo != kDesignScreenNo) return false;
     if (view_.question.open) {

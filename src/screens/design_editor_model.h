@@ -84,6 +84,7 @@ public:
 
     /// The keypad while the screen is in front.
     bool handleKeypad(const PanelBits& panel) override;
+    FunctionKeyCaptions functionKeys() const override;
     /// One key from the keypad or the keyboard for the control in focus.
     bool press(EntryKey key, int digit = 0);
     /// Esc: closes an open box without committing; in the quantity column it returns to the input row.

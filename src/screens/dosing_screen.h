@@ -106,6 +106,9 @@ public:
 
     /// The keypad while `ScreenNo` is 3.
     bool handleKeypad(const PanelBits& panel) override;
+    FunctionKeyCaptions functionKeys() const override {
+        return view_.open ? captionsOf({{8, "닫기"}}) : FunctionKeyCaptions{};
+    }
 
     /// Keyboard and clicks (the same moves as the keypad).
     bool typeDigit(int digit);

@@ -89,6 +89,9 @@ public:
 
     /// The keypad while `ScreenNo` is 5: F8, key 3.8 with 0 (print), the timer grid.
     bool handleKeypad(const PanelBits& panel) override;
+    FunctionKeyCaptions functionKeys() const override {
+        return view_.open ? captionsOf({{8, "저장/닫기"}}) : FunctionKeyCaptions{};
+    }
 
     /// Clicks on the controls.
     void clickChoice(int option, int value);  // value -1: a check box

@@ -4,6 +4,11 @@
 // down, so a key held over many scans acts once. The digits, the point and
 // Enter are read by `readNumericKey` (numeric_entry.h); the other keys have a
 // fixed role on every screen unless the screen's own handler says otherwise.
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
 #include "core/plant.h"
 #include "screens/numeric_entry.h"
 
@@ -46,10 +51,27 @@ inline bool pressed(const PanelBits& panel, PanelKey key) { return keyPressed(pa
 /// The key is down (the shift key and the held half of a two-key command).
 inline bool held(const PanelBits& panel, PanelKey key) { return keyHeld(panel, key.row, key.bit); }
 
+/// What F1..F8 do on a screen, in a word or two, as the keypad shows it on its
+/// keys; an empty caption: the key does nothing there now.
+using FunctionKeyCaptions = std::array<std::string, 8>;
+
+/// Captions of some F-keys by number (1..8), the others empty.
+inline FunctionKeyCaptions captionsOf(std::initializer_list<std::pair<int, const char*>> keys) {
+    FunctionKeyCaptions captions;
+    for (const auto& [n, caption] : keys) {
+        if (n >= 1 && n <= 8) captions[static_cast<std::size_t>(n - 1)] = caption;
+    }
+    return captions;
+}
+
 /// A screen that the keypad pass serves while it is in front (`ScreenNo`).
 class KeypadScreen {
 public:
     virtual ~KeypadScreen() = default;
+    /// What the F-keys do on this screen as it stands now; read by the keypad
+    /// pass for the on-screen keypad after every scan. Each screen says it beside
+    /// its own key handling, so the captions cannot drift from what the keys do.
+    virtual FunctionKeyCaptions functionKeys() const { return {}; }
     /// Called by the keypad pass once per scan while this screen is in front; the
     /// first key of the screen's own order that matches acts. Returns whether a
     /// key was taken, for the acknowledge lamp.

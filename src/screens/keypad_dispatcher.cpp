@@ -71,6 +71,13 @@ void KeypadDispatcher::diagnosticPanel() {
     acknowledge();
 }
 
+FunctionKeyCaptions KeypadDispatcher::functionKeysInFront() const {
+    const int screen = plant_.ScreenNo;
+    if (screen < 1 || screen > kMaxScreenNo) return {};
+    const KeypadScreen* handler = screens_[static_cast<std::size_t>(screen)];
+    return handler != nullptr ? handler->functionKeys() : FunctionKeyCaptions{};
+}
+
 void KeypadDispatcher::screenKeys() {
     const int screen = plant_.ScreenNo;
     if (screen < 1 || screen > kMaxScreenNo) return;

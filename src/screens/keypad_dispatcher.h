@@ -41,6 +41,10 @@ public:
     /// The keypad pass; run by the scan as its last step on every scan.
     void pass();
 
+    /// What F1..F8 do on the screen in front, for the on-screen keypad's keys;
+    /// all empty while no handler serves that screen.
+    FunctionKeyCaptions functionKeysInFront() const;
+
 private:
     template <typename Work>
     void runStep(const char* name, Work&& work);

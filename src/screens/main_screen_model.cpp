@@ -37,6 +37,20 @@ void MainScreenModel::setCalibrationOpener(std::function<void(const std::string&
     calibrationOpener_ = std::move(open);
 }
 
+FunctionKeyCaptions MainScreenModel::functionKeys() const {
+    if (plant_.ScreenNo != 1) return {};
+    // A screen that is not built has no opener: its key does nothing, so it shows nothing.
+    const auto ifBuilt = [this](Screen screen, const char* caption) {
+        return openers_[static_cast<std::size_t>(screen)] ? caption : "";
+    };
+    return captionsOf({{2, "물비율"},
+                       {3, ifBuilt(Screen::MixDesigns, "배합등록")},
+                       {4, ifBuilt(Screen::Dosing, "동하중설정")},
+                       {5, ifBuilt(Screen::Reports, "출력")},
+                       {6, ifBuilt(Screen::Environment, "환경설정")},
+                       {7, "작업종료"}});
+}
+
 bool MainScreenModel::handleKeypad(const PanelBits& panel) {
     if (plant_.ScreenNo != 1) return false;
     const bool shift = held(panel, keys::kShift);

@@ -59,6 +59,8 @@ public:
     /// The keypad while the main screen is in front (`ScreenNo` 1): the panel
     /// and dialog keys first, then the entry handling of the control in focus.
     bool handleKeypad(const PanelBits& panel) override;
+    /// F2..F7 name the screens they open; F1 and F8 do nothing here.
+    FunctionKeyCaptions functionKeys() const override;
 
     /// Picture buttons of the bottom bar (clicks; F-keys call the same).
     void endOfWorkButton();

@@ -59,6 +59,9 @@ public:
 
     /// The keypad while the strip is in front.
     bool handleKeypad(const PanelBits& panel) override;
+    FunctionKeyCaptions functionKeys() const override {
+        return view_.open ? captionsOf({{1, "확인"}, {2, "취소"}}) : FunctionKeyCaptions{};
+    }
 
     /// Typing into the field in focus (keyboard and keypad alike).
     bool digit(int d);

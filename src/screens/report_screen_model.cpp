@@ -193,6 +193,19 @@ Status ReportScreenModel::exportCsv(const std::filesystem::path& file) {
     return exportBytes(file, reportCsv(*view_.report), "CSV");
 }
 
+FunctionKeyCaptions ReportScreenModel::functionKeys() const {
+    if (!view_.open) return {};
+    FunctionKeyCaptions captions;
+    // F1..F7 pick the option captioned with the key; the key shows the caption without it.
+    for (int n = 1; n <= 7; ++n) {
+        std::string caption(reportCaption(static_cast<ReportKind>(n - 1)));
+        if (const auto mark = caption.find(" (F"); mark != std::string::npos) caption.erase(mark);
+        captions[static_cast<std::size_t>(n - 1)] = caption;
+    }
+    captions[7] = "닫기";
+    return captions;
+}
+
 bool ReportScreenModel::handleKeypad(const PanelBits& panel) {
     if (!view_.open) return false;
     if (held(panel, keys::kShift) && readNumericKey(panel) == 0) return print();

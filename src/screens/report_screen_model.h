@@ -94,6 +94,7 @@ public:
     /// The keypad on screen 8: shift with digit 0 prints, F8 closes, F1..F7 select the
     /// option captioned with that key.
     bool handleKeypad(const PanelBits& panel) override;
+    FunctionKeyCaptions functionKeys() const override;
 
     const ReportScreenView& view() const { return view_; }
     /// The view with its dialogs, as the windows draw it.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/indicator_wiring.h"
+
 namespace kelmar {
 
 namespace {
@@ -24,6 +26,7 @@ constexpr int kMixerRow = 16, kLoadingPermitBit = 3, kDoorOpenBit = 6, kDoorClos
 constexpr int kPlantInputOffset = 67;  // row 4
 constexpr int kModeSwitchOffset = 70;  // row 7: scales 1..8
 constexpr int kModeSwitchHighOffset = 71;  // row 8 bits 1..4: scales 9..12
+constexpr int kIndicatorOffset = 72;       // 72..79: the indicator inputs
 
 constexpr double kFlowNoiseTimeS = 0.25;  // how long a surge of the flow lasts
 constexpr double kMotorLagS = 0.3;        // the motor current follows its load this fast
@@ -51,6 +54,9 @@ PlantModel::PlantModel(SimPlantConfig config) : config_(std::move(config)), rng_
         int longest = 0;
         for (int g = 1; g <= kBinsPerScale; ++g) longest = std::max(longest, stepsFor(sc.gates[g].fallS));
         scales_[s].landing.assign(static_cast<std::size_t>(longest) + 1, 0.0);
+        for (int g = 1; g <= kBinsPerScale; ++g) {
+            scales_[s].binKg[static_cast<std::size_t>(g)] = std::clamp(sc.gates[g].binStartKg, 0.0, sc.gates[g].binCapacityKg);
+        }
     }
     belt_.assign(static_cast<std::size_t>(std::max(1, stepsFor(config_.beltTravelS))), 0.0);
     chute_.assign(static_cast<std::size_t>(stepsFor(config_.chuteFallS)) + 1, 0.0);
@@ -106,6 +112,7 @@ int PlantModel::inputByte(int offset) const {
         if (doorPosition_ <= kDoorEnd) byte |= bitMask(8);
         return byte;
     }
+    if (offset >= kIndicatorOffset) return simIndicatorByte(*this, offset);
     if (offset == kModeSwitchOffset || offset == kModeSwitchHighOffset) {
         const int first = offset == kModeSwitchOffset ? 1 : 9;
         const int count = offset == kModeSwitchOffset ? 8 : 4;
@@ -176,6 +183,7 @@ void PlantModel::subStep() {
     for (int s = 1; s <= kScaleRows; ++s) {
         if (!config_.scales[s].present) continue;
         feedScale(s);
+        refillBins(s);
         dischargeScale(s);
     }
     moveBelt();
@@ -216,13 +224,58 @@ void PlantModel::feedScale(int s) {
         }
         rate *= std::clamp(1 - faults_.gateShortfall[s][g], 0.0, 1.0);
         if (rate <= 0) continue;
+        double out = rate * surge * kSubStepS;
+        // A stocked bin gives what it holds and no more.
+        if (sc.gates[g].binCapacityKg > 0) {
+            double& stock = st.binKg[static_cast<std::size_t>(g)];
+            out = std::min(out, stock);
+            stock -= out;
+        }
         const auto slot = static_cast<std::size_t>(steps_ + stepsFor(sc.gates[g].fallS)) % ring;
-        st.landing[slot] += rate * surge * kSubStepS;
+        st.landing[slot] += out;
     }
 
     const auto now = static_cast<std::size_t>(steps_) % ring;
     st.hopperKg += st.landing[now];
     st.landing[now] = 0;
+}
+
+void PlantModel::refillBins(int s) {
+    const SimScaleConfig& sc = config_.scales[s];
+    ScaleState& st = scales_[s];
+    for (int g = 1; g <= sc.gateCount; ++g) {
+        const SimGate& gate = sc.gates[g];
+        if (gate.binCapacityKg <= 0) continue;
+        const auto i = static_cast<std::size_t>(g);
+        // The supply starts when the bin is down to half and runs until it is full.
+        if (st.binKg[i] < kSimBinRefillShare * gate.binCapacityKg) st.refilling[i] = true;
+        if (!st.refilling[i]) continue;
+        st.binKg[i] = std::min(gate.binCapacityKg, st.binKg[i] + gate.refillKgS * kSubStepS);
+        if (st.binKg[i] >= gate.binCapacityKg) st.refilling[i] = false;
+    }
+}
+
+double PlantModel::binKg(int scale, int gate) const {
+    if (!OneBased<ScaleState, kScaleRows>::contains(scale) || gate < 1 || gate > kBinsPerScale) return 0;
+    return scales_[scale].binKg[static_cast<std::size_t>(gate)];
+}
+
+bool PlantModel::binLow(int scale, int gate) const {
+    if (!OneBased<ScaleState, kScaleRows>::contains(scale) || gate < 1 || gate > kBinsPerScale) return false;
+    const double capacity = config_.scales[scale].gates[gate].binCapacityKg;
+    return capacity > 0 && binKg(scale, gate) < kSimBinLowShare * capacity;
+}
+
+bool PlantModel::mixerLoading() const {
+    double falling = 0;
+    for (double kg : chute_) falling += kg;
+    return falling > kChuteEmptyKg;
+}
+
+bool PlantModel::feeding(int scale) const {
+    if (!OneBased<ScaleState, kScaleRows>::contains(scale) || !config_.scales[scale].present) return false;
+    const int bits = outputs_[static_cast<std::size_t>(outRowOfScale(scale))];
+    return (bits & bitMask(kFeedGateBit)) != 0 && (bits & kGateSelectMask) != 0;
 }
 
 void PlantModel::dischargeScale(int s) {

@@ -38,7 +38,8 @@ public:
     int outputRow(int row) const;
     bool output(int row, int bit) const;
 
-    /// The digital inputs the plant drives at offsets 64..79 (0 elsewhere). Read by the
+    /// The digital inputs the plant drives at offsets 64..79 (0 elsewhere), the
+    /// indicator inputs 72..79 as `simIndicatorByte` wires them. Read by the
     /// simulated card, which lays the bits forced by tests over them.
     int inputByte(int offset) const;
     /// The load cell of scale 1..16 as the analogue section converts it: zero count plus
@@ -89,6 +90,15 @@ public:
     /// The mixer's loading-done signal: loading permitted, the intermediate bin empty
     /// and nothing still falling into the mixer.
     bool loadingDone() const;
+    /// Material in the bin above gate position 1..7 of scale 1..16, kg; 0 for a bin
+    /// that is not stocked (it never runs dry).
+    double binKg(int scale, int gate) const;
+    /// The bin's low-level switch is uncovered (a stocked bin below its low mark).
+    bool binLow(int scale, int gate) const;
+    /// Material is falling from the intermediate bin or a C.W.A scale into the mixer.
+    bool mixerLoading() const;
+    /// The feed gate of scale 1..16 is open (gate, screw, valve or pump running).
+    bool feeding(int scale) const;
 
 private:
     struct ScaleState {
@@ -98,11 +108,14 @@ private:
         double clingKg = 0;
         bool discharging = false;
         std::array<double, kBinsPerScale + 1> stuckRateKgS{};  // by gate position
+        std::array<double, kBinsPerScale + 1> binKg{};         // stock above each gate
+        std::array<bool, kBinsPerScale + 1> refilling{};
         std::vector<double> landing;  // material landing in the hopper, by sub-step (ring)
     };
 
     void subStep();
     void feedScale(int scale);
+    void refillBins(int scale);
     void dischargeScale(int scale);
     void moveBelt();
     void loadMixer();

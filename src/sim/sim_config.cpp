@@ -16,6 +16,22 @@ constexpr SimKindProfile kCement{20, 30, 3, 5, 0.5, 0.08, 120, 0.04, 0.012, 1500
 constexpr SimKindProfile kWater{15, 25, 2, 4, 0.4, 0.02, 80, 0.01, 0.0, 800};
 constexpr SimKindProfile kAdmixture{0.2, 0.5, 0.05, 0.1, 0.3, 0.02, 2, 0.03, 0.005, 30};
 
+// Aggregate bins are topped up by a loader, cement silos by tankers blowing in,
+// the water tank by the supply line, the admixture tanks by hand from drums. Each
+// supply outruns what a batch a minute draws, so a bin reads low now and then but
+// never runs dry on its own.
+constexpr SimBinStock kGravelStock{60000, 60};
+constexpr SimBinStock kSandStock{60000, 60};
+constexpr SimBinStock kCementStock{50000, 25};
+constexpr SimBinStock kWaterStock{10000, 40};
+constexpr SimBinStock kAdmixtureStock{1000, 1};
+
+// The first bin of a scale starts nine tenths full, each further one a little
+// less; the last silo of the first cement scale waits for its tanker, so a low
+// level shows from the start.
+constexpr double kBinStartShare = 0.9;
+constexpr double kWaitingSiloShare = 0.12;
+
 // A portable draw: the standard distributions differ between libraries, and the
 // same seed must give the same plant everywhere.
 double drawBetween(std::mt19937& rng, double low, double high) {
@@ -49,6 +65,17 @@ const SimKindProfile& simKindProfile(MaterialKind kind) {
     return kAdmixture;
 }
 
+const SimBinStock& simBinStock(MaterialKind kind) {
+    switch (kind) {
+        case MaterialKind::Gravel: return kGravelStock;
+        case MaterialKind::Sand: return kSandStock;
+        case MaterialKind::Cement: return kCementStock;
+        case MaterialKind::Water: return kWaterStock;
+        case MaterialKind::Admixture: return kAdmixtureStock;
+    }
+    return kAdmixtureStock;
+}
+
 SimScaleConfig makeSimScale(MaterialKind kind, double capacityKg, int gateCount, bool aggregateGroup,
                             std::mt19937& rng) {
     const SimKindProfile& p = simKindProfile(kind);
@@ -66,6 +93,11 @@ SimScaleConfig makeSimScale(MaterialKind kind, double capacityKg, int gateCount,
         s.gates[g].coarseKgS = drawBetween(rng, p.coarseMinKgS, p.coarseMaxKgS);
         s.gates[g].fineKgS = drawBetween(rng, p.fineMinKgS, p.fineMaxKgS);
         s.gates[g].fallS = p.fallS;
+        // The stock takes no draw: the gates of a seed stay what they were.
+        const SimBinStock& stock = simBinStock(kind);
+        s.gates[g].binCapacityKg = stock.capacityKg;
+        s.gates[g].binStartKg = stock.capacityKg * (kBinStartShare - 0.05 * (g - 1));
+        s.gates[g].refillKgS = stock.refillKgS;
     }
     s.flowNoise = p.flowNoise;
     s.dischargeKgS = p.dischargeKgS;
@@ -89,6 +121,13 @@ SimPlantConfig SimPlantConfig::fromPlant(const Plant& plant, std::uint32_t seed)
         const ScaleRecord& scale = plant.scales[s];
         config.scales[s] = makeSimScale(materialKindOf(scale.SoJa), scale.FuSc, scale.BinCount,
                                         plant.isGsScale(s), rng);
+    }
+    for (int s = 1; s <= count; ++s) {
+        SimScaleConfig& scale = config.scales[s];
+        if (scale.kind != MaterialKind::Cement || scale.gateCount < 2) continue;
+        SimGate& silo = scale.gates[scale.gateCount];
+        silo.binStartKg = silo.binCapacityKg * kWaitingSiloShare;
+        break;
     }
     return config;
 }

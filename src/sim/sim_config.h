@@ -22,7 +22,23 @@ struct SimGate {
     double coarseKgS = 0;  // feed gate open with coarse feed on
     double fineKgS = 0;    // feed gate open without coarse feed (fine feed, jogging)
     double fallS = 0;      // time from the gate to the hopper: the material in flight
+    // The bin or silo above the gate. A capacity of 0 is a bin that never runs dry.
+    double binCapacityKg = 0;
+    double binStartKg = 0;  // what it holds when the plant starts
+    double refillKgS = 0;   // the loader, tanker or supply line that tops it up
 };
+
+/// The stock of a bin of `kind`: its capacity, how fast it is topped up once it is
+/// down to half, and its low-level mark as a share of the capacity.
+struct SimBinStock {
+    double capacityKg;
+    double refillKgS;
+};
+const SimBinStock& simBinStock(MaterialKind kind);
+/// A bin reads low (its low-level switch is uncovered) below this share of its capacity.
+inline constexpr double kSimBinLowShare = 0.2;
+/// The supply starts once a bin is down to this share and runs until it is full.
+inline constexpr double kSimBinRefillShare = 0.5;
 
 /// How a kind of material behaves; gate rates are drawn between the bounds.
 struct SimKindProfile {

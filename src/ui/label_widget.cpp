@@ -1,5 +1,6 @@
 #include "ui/label_widget.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -47,6 +48,23 @@ void LabelWidget::setTransparent(bool transparent) {
     update();
 }
 
+void LabelWidget::setWordWrap(bool wrap) {
+    wordWrap_ = wrap;
+    update();
+}
+
+void LabelWidget::setKeepEnd(bool keepEnd) {
+    keepEnd_ = keepEnd;
+    update();
+}
+
+QString LabelWidget::drawnText() const {
+    if (!keepEnd_) return text_;
+    const int pad = std::max(1, static_cast<int>(px(30)));
+    const QFontMetrics metrics(screenFont(fontName_, points_, bold_, scale()));
+    return metrics.elidedText(text_, Qt::ElideLeft, std::max(0, width() - 2 * pad));
+}
+
 void LabelWidget::paintEvent(QPaintEvent*) {
     countPaint();
     QPainter painter(this);
@@ -58,7 +76,8 @@ void LabelWidget::paintEvent(QPaintEvent*) {
     painter.setPen(toQColor(shown_.foreColour));
     painter.setFont(screenFont(fontName_, points_, bold_, scale()));
     const int pad = std::max(1, static_cast<int>(px(30)));
-    painter.drawText(rect().adjusted(pad, 0, -pad, 0), static_cast<int>(alignment_) | Qt::TextSingleLine, text_);
+    const int flags = static_cast<int>(alignment_) | (wordWrap_ ? Qt::TextWordWrap : Qt::TextSingleLine);
+    painter.drawText(rect().adjusted(pad, 0, -pad, 0), flags, drawnText());
 }
 
 void LabelWidget::mousePressEvent(QMouseEvent* event) {

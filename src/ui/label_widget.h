@@ -27,6 +27,12 @@ public:
     void setFrame(bool frame);
     /// A label whose back colour is not drawn lets the panel behind it show through.
     void setTransparent(bool transparent);
+    /// A text too long for the label: wrapped over several lines, or (one line)
+    /// cut at its start with "…" so that its end stays in view.
+    void setWordWrap(bool wrap);
+    void setKeepEnd(bool keepEnd);
+    /// The text as the label draws it at its present size and scale.
+    QString drawnText() const;
 
     const LabelView& shown() const { return shown_; }
 
@@ -48,6 +54,8 @@ private:
     Qt::Alignment alignment_ = Qt::AlignCenter;
     bool frame_ = false;
     bool transparent_ = false;
+    bool wordWrap_ = false;
+    bool keepEnd_ = false;
 };
 
 }  // namespace kelmar::ui

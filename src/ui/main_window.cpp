@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
-#include <QPalette>
+#include "ui/main_window_style.h"
+
 #include <tuple>
 
 namespace kelmar::ui {
@@ -11,11 +12,10 @@ constexpr int kBarRowHeight = 1200;
 constexpr int kBarRowGap = 90;
 constexpr int kBarItemsPerRow = 11;
 
-const Colour kWindowBack = rgb(0xD8, 0xDC, 0xE4);
-const Colour kBarBack = rgb(0x24, 0x2C, 0x3C);
-const Colour kButtonBack = rgb(0xC8, 0xCC, 0xD4);
-const Colour kLampOff = rgb(0x50, 0x50, 0x50);
-const Colour kLampOn = rgb(0xFF, 0x30, 0x30);
+using main_style::kBarBack;
+using main_style::kButtonBack;
+using main_style::kWindowBack;
+using main_style::paintBackground;
 
 // Labels the models write by name, where they stand and how large their text is.
 struct NamedLabel {
@@ -24,10 +24,10 @@ struct NamedLabel {
     double points;
 };
 const NamedLabel kNamedLabels[] = {
-    {"lblStatus", {9000, 150, 3600, 540}, 13},   // the work in progress, "[배합등록작업]"
-    {"lblWkDate", {12700, 150, 3000, 540}, 12},  // the working date; a click opens the work date dialog
+    {"lblStatus", {6950, 150, 3600, 540}, 13},   // the work in progress, "[배합등록작업]"
+    {"lblWkDate", {11850, 150, 3000, 540}, 12},  // the working date; a click opens the work date dialog
     {"lblLink", {17700, 1020, 1200, 480}, 12},   // the shipping link switch, "On" / "Off"
-    {"lblBelt", {15900, 1020, 1700, 480}, 11},   // belt time; a click opens its entry
+    {"lblBelt", {15900, 1020, 1700, 480}, 10},   // belt time; a click opens its entry
     {"lblMixer", {300, 2100, 4200, 600}, 16},    // the mixer's state
     {"lblPort1", {300, 1020, 1300, 480}, 10},
     {"lblPort2", {1700, 1020, 1300, 480}, 10},
@@ -47,11 +47,38 @@ const NamedLabel kNamedLabels[] = {
     {"lblSpare6", {7800, 2850, 1320, 480}, 10},
 };
 
-void paintBackground(QWidget* widget, Colour colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, toQColor(colour));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
+// Captions of the boxes whose content alone does not say what they are: beside
+// the boxes of the title row, above those of the link row.
+struct Caption {
+    const char* text;
+    RectTwips rect;
+    Qt::Alignment alignment;
+};
+const Caption kCaptions[] = {
+    {"작업상태", {5700, 150, 1200, 540}, Qt::AlignRight | Qt::AlignVCenter},
+    {"작업일자", {10600, 150, 1200, 540}, Qt::AlignRight | Qt::AlignVCenter},
+    {"화면번호", {14900, 150, 1000, 540}, Qt::AlignRight | Qt::AlignVCenter},
+    {"인쇄줄", {16900, 150, 800, 540}, Qt::AlignRight | Qt::AlignVCenter},
+    {"통신포트 (빨강: 열리지 않음)", {300, 720, 4100, 300}, Qt::AlignLeft | Qt::AlignBottom},
+    {"수신길이", {4700, 720, 900, 300}, Qt::AlignLeft | Qt::AlignBottom},
+    {"수신상태", {5700, 720, 2400, 300}, Qt::AlignLeft | Qt::AlignBottom},
+    {"비고", {8200, 720, 900, 300}, Qt::AlignLeft | Qt::AlignBottom},
+    {"출하 수신 Data (길면 끝부분)", {9200, 720, 6600, 300}, Qt::AlignLeft | Qt::AlignBottom},
+    {"벨트콘 Time", {15900, 720, 1700, 300}, Qt::AlignLeft | Qt::AlignBottom},
+    {"출하 연동", {17700, 720, 1200, 300}, Qt::AlignLeft | Qt::AlignBottom},
+    {"믹서 상태", {300, 1700, 4200, 360}, Qt::AlignLeft | Qt::AlignBottom},
+    {"알람", {300, 4700, 1300, 600}, Qt::AlignCenter},
+    {"표시등", {300, 5300, 4000, 250}, Qt::AlignLeft | Qt::AlignVCenter},
+};
+
+// A label the plant does not write still shows what a click on it does.
+const std::pair<const char*, const char*> kFixedTexts[] = {{"lblBelt", "벨트콘(IB) Time"}};
+
+bool isFixed(const std::string& name) {
+    for (const auto& fixed : kFixedTexts) {
+        if (name == fixed.first) return true;
+    }
+    return false;
 }
 
 std::string trimmed(const std::string& text) {
@@ -114,7 +141,7 @@ void MainWindow::bind(LabelWidget* label, const std::string& name, bool doubleCl
 }
 
 void MainWindow::buildTopRow() {
-    auto* title = addLabel(this, {300, 150, 8400, 700}, 22);
+    auto* title = addLabel(this, {300, 150, 5400, 700}, 20);
     title->showView(LabelView{"레미콘 계량제어 시스템", rgb(0x10, 0x30, 0x80), kWindowBack, true});
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (const NamedLabel& n : kNamedLabels) {
@@ -122,8 +149,16 @@ void MainWindow::buildTopRow() {
         label->setFrame(true);
         namedLabels_[n.name] = label;
     }
-    // The received frame is long: it reads from its start, the rest runs off the label.
+    for (const Caption& c : kCaptions) {
+        LabelWidget* caption = addLabel(this, c.rect, 8);
+        caption->setTransparent(true);
+        caption->setAlignment(c.alignment);
+        caption->showView(LabelView{c.text, rgb(0x30, 0x30, 0x40), kWindowBack, true});
+    }
+    // A long frame is cut at its start: the end, where the site names stand, stays in view.
     namedLabels_["lblLinkState4"]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    namedLabels_["lblLinkState4"]->setKeepEnd(true);
+    for (const auto& [name, text] : kFixedTexts) namedLabels_[name]->showView(LabelView{text, kBlack, kButtonBack, true});
     bind(namedLabels_["lblWkDate"], "lblWkDate");
     bind(namedLabels_["lblLink"], "lblLink");
     bind(namedLabels_["lblBelt"], "lblBelt");
@@ -138,8 +173,8 @@ void MainWindow::buildTopRow() {
         button->setFrame(true);
         bind(button, name);
     }
-    screenLabel_ = addLabel(this, {15900, 150, 1200, 540}, 11, "lblNo");
-    printLine_ = addLabel(this, {17200, 150, 900, 540}, 11, "lblPrLine");
+    screenLabel_ = addLabel(this, {15950, 150, 900, 540}, 11, "lblNo");
+    printLine_ = addLabel(this, {17750, 150, 900, 540}, 11, "lblPrLine");
     previousValue_ = addLabel(this, {16600, 1560, 2300, 480}, 11);
     bind(previousValue_, "lblOld", true);
     for (LabelWidget* l : {screenLabel_, printLine_, previousValue_}) l->setFrame(true);
@@ -199,21 +234,13 @@ void MainWindow::buildMiddle() {
     lastDelivery_ = addLabel(this, {14600, 3540, 4290, 420}, 9);
     lastDelivery_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    alarmLine_ = addLabel(this, {300, 4700, 18600, 600}, 15);
+    alarmLine_ = addLabel(this, {1650, 4700, 17250, 600}, 15);
     alarmLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     alarmLine_->setFrame(true);
 
-    // The indicator lamps of the plant's inputs: lamps 0..65 in six rows of eleven.
-    auto* panel = new TwipCanvas(18600, 6900, this);
-    paintBackground(panel, kBarBack);
-    place(panel, {300, 5550, 18600, 6900});
-    for (int n = 0; n < 66; ++n) {
-        const int row = n / 11;
-        const int col = n % 11;
-        LabelWidget* lamp = addLabel(panel, {120 + col * 1680, 150 + row * 1110, 1560, 960}, 10);
-        lamp->showView(LabelView{std::to_string(n), kWhite, kLampOff, true});
-        lamps_.push_back(lamp);
-    }
+    // The indicator lamps of the plant's inputs, named by the site's label file.
+    indicators_ = new IndicatorPanel(this);
+    place(indicators_, {300, 5550, IndicatorPanel::kWidth, IndicatorPanel::kHeight});
 }
 
 void MainWindow::buildBottomBar() {
@@ -256,31 +283,14 @@ void MainWindow::buildIoMonitor() {
     ioMonitor_->hide();
 }
 
-void MainWindow::buildMessageDialog() {
-    messageDialog_ = new TwipCanvas(9000, 7200, this);
-    paintBackground(messageDialog_, rgb(0xEC, 0xEC, 0xEC));
-    place(messageDialog_, {5100, 2700, 9000, 7200});
-    LabelWidget* title = addLabel(messageDialog_, {0, 0, 9000, 600}, 11);
-    title->showView(LabelView{"작업중 표시 할 Message를 선택하세요", kWhite, rgb(0x20, 0x40, 0x80), true});
-    LabelWidget* prompt = addLabel(messageDialog_, {300, 700, 8400, 480}, 11);
-    prompt->setTransparent(true);
-    controls_["messagePrompt"] = prompt;
-    for (int n = 1; n <= 8; ++n) {
-        LabelWidget* choice = addLabel(messageDialog_, {300, 1250 + (n - 1) * 600, 8400, 540}, 11);
-        choice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        choice->setFrame(true);
-        bind(choice, "message" + std::to_string(n));
-        messageChoices_[static_cast<std::size_t>(n - 1)] = choice;
-    }
-    LabelWidget* ok = addLabel(messageDialog_, {3300, 6200, 2400, 600}, 12);
-    ok->setFrame(true);
-    bind(ok, "messageOk");
-    messageDialog_->hide();
-}
-
 LabelWidget* MainWindow::control(const std::string& name) const {
     const auto found = controls_.find(name);
     return found == controls_.end() ? nullptr : found->second;
+}
+
+LabelWidget* MainWindow::namedLabel(const std::string& name) const {
+    const auto found = namedLabels_.find(name);
+    return found == namedLabels_.end() ? nullptr : found->second;
 }
 
 void MainWindow::refresh() {
@@ -289,12 +299,9 @@ void MainWindow::refresh() {
         for (const auto& [name, label] : namedLabels_) {
             // The link status strip has a view of its own.
             if (sources_.linkStatus && (name.rfind("lblPort", 0) == 0 || name.rfind("lblLink", 0) == 0)) continue;
+            // A box the plant has not written yet stays in view, empty under its caption.
             const auto found = v.labels.find(name);
-            if (found != v.labels.end()) {
-                label->showView(found->second);
-            } else if (label->shown().text.empty()) {
-                label->setVisible(false);
-            }
+            if (found != v.labels.end() && !(found->second.text.empty() && isFixed(name))) label->showView(found->second);
         }
         screenLabel_->showView(v.screenLabel);
         printLine_->showView(v.printLine);
@@ -306,7 +313,7 @@ void MainWindow::refresh() {
         if (alarm.foreColour == kBlack) alarm.foreColour = kRed;
         alarmLine_->showView(alarm);
         refreshCommands();
-        refreshLamps();
+        indicators_->show(v);
     }
     refreshLinkStatus();
     refreshPrintEntry();
@@ -361,13 +368,6 @@ void MainWindow::refreshPrintEntry() {
     lastDelivery_->showView(LabelView{v.lastDelivery, kBlue, kWindowBack, !v.lastDelivery.empty()});
 }
 
-void MainWindow::refreshLamps() {
-    const MainScreenView& v = *sources_.view;
-    for (std::size_t n = 0; n < lamps_.size(); ++n) {
-        lamps_[n]->showView(LabelView{std::to_string(n), kWhite, v.indicatorLamps[n] ? kLampOn : kLampOff, true});
-    }
-}
-
 void MainWindow::refreshIoMonitor() {
     const bool shown = sources_.ioMonitor && sources_.ioMonitor->shown();
     if (ioMonitor_->isVisible() != shown) ioMonitor_->setVisible(shown);
@@ -375,22 +375,6 @@ void MainWindow::refreshIoMonitor() {
     ioMonitor_->raise();
     for (int g = 1; g <= IoMonitorModel::kGrids; ++g) {
         ioGrids_[static_cast<std::size_t>(g - 1)]->showGrid(sources_.ioMonitor->grid(g));
-    }
-}
-
-void MainWindow::refreshMessageDialog() {
-    const bool open = sources_.messageDialog && sources_.messageDialog->open;
-    if (messageDialog_->isVisible() != open) messageDialog_->setVisible(open);
-    if (!open) return;
-    messageDialog_->raise();
-    const MessageDialogView& d = *sources_.messageDialog;
-    controls_["messagePrompt"]->showView(LabelView{d.prompt, kBlack, rgb(0xEC, 0xEC, 0xEC), true});
-    controls_["messageOk"]->showView(LabelView{d.okCaption, kBlack, kButtonBack, true});
-    for (int n = 1; n <= 8; ++n) {
-        const bool picked = d.selected == n;
-        messageChoices_[static_cast<std::size_t>(n - 1)]->showView(
-            LabelView{std::to_string(n) + ". " + d.choices[n], picked ? kWhite : kBlack,
-                      picked ? rgb(0x20, 0x40, 0x80) : kWhite, true});
     }
 }
 

@@ -15,6 +15,7 @@
 #include "screens/print_entry.h"
 #include "screens/mimic_view.h"
 #include "ui/grid_widget.h"
+#include "ui/indicator_panel.h"
 #include "ui/label_widget.h"
 #include "ui/twip_canvas.h"
 
@@ -61,6 +62,9 @@ public:
 
     /// A control by its name (see the constructor); null when there is none.
     LabelWidget* control(const std::string& name) const;
+    /// A label the models write by name ("lblLinkState4" …); null when there is none.
+    LabelWidget* namedLabel(const std::string& name) const;
+    const IndicatorPanel& indicators() const { return *indicators_; }
 
 private:
     void buildTopRow();
@@ -71,7 +75,6 @@ private:
     LabelWidget* addLabel(TwipCanvas* canvas, RectTwips rect, double points, const std::string& name = {});
     void bind(LabelWidget* label, const std::string& name, bool doubleClick = false);
     void refreshCommands();
-    void refreshLamps();
     void refreshIoMonitor();
     void refreshMessageDialog();
     void refreshLinkStatus();
@@ -84,7 +87,7 @@ private:
     GridWidget* batchSummary_ = nullptr;
     GridWidget* printGrid_ = nullptr;
     LabelWidget* lastDelivery_ = nullptr;  // the last hand-entered delivery
-    std::vector<LabelWidget*> lamps_;
+    IndicatorPanel* indicators_ = nullptr;
     std::array<LabelWidget*, 3> runTime_{};
     LabelWidget* screenLabel_ = nullptr;
     LabelWidget* printLine_ = nullptr;

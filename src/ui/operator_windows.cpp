@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include "app/application.h"
 #include "app/plant_runner.h"
@@ -24,6 +25,7 @@
 #include "screens/order_entry_model.h"
 #include "screens/report_screen_model.h"
 #include "ui/keyboard_models.h"
+#include "ui/keypad_placement.h"
 
 namespace kelmar::ui {
 namespace {
@@ -44,6 +46,14 @@ ActOn<Model> acting(PlantRunner& runner, Model& (Application::*model)()) {
 }
 
 std::size_t lampIndex(KeypadKey key) { return static_cast<std::size_t>((key.row - 1) * 8 + key.bit - 1); }
+
+// A dialog of the main screen stands centred on it.
+RectTwips centredOnMain(int width, int height) {
+    return RectTwips{(kScreenWidthTwips - width) / 2, (kScreenHeightTwips - height) / 2, width, height};
+}
+
+// After an operator's move the panel's place is stored once it has come to rest.
+constexpr int kPlaceSettleMs = 500;
 
 }  // namespace
 
@@ -263,9 +273,9 @@ OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_
         MimicSources{&shown_.mimicLayout, &shown_.mimic, &shown_.focusSlot, [this] { return shown_.mixingGraph; }},
         mimicActions(runner_));
     confirm_ = new ConfirmDialogWidget(shown_.confirm, confirmActions(runner_));
-    main_->place(confirm_, {5100, 4200, 9000, 3300});
+    main_->place(confirm_, centredOnMain(ConfirmDialogWidget::kWidth, ConfirmDialogWidget::kHeight));
     workDate_ = new WorkDateDialogWidget(shown_.workDate, workDateActions(runner_));
-    main_->place(workDate_, {6000, 4200, 7200, 3600});
+    main_->place(workDate_, centredOnMain(WorkDateDialogWidget::kWidth, WorkDateDialogWidget::kHeight));
     // The design screen covers the main screen while it is open.
     designs_ = new DesignEditorWidget(shown_.designEditor, designActions(runner_));
     main_->place(designs_, {0, 0, kScreenWidthTwips, kScreenHeightTwips});
@@ -274,7 +284,7 @@ OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_
     calibration_ = new CalibrationWidget(shown_.calibration, calibrationActions(runner_));
     main_->place(calibration_, {0, 0, CalibrationWidget::kWidth, CalibrationWidget::kHeight});
     code_ = new CodeDialogPanel(shown_.codeDialog, shown_.focusSlot, codeActions(runner_));
-    main_->place(code_, {6450, 4800, CodeDialogPanel::kWidth, CodeDialogPanel::kHeight});
+    main_->place(code_, centredOnMain(CodeDialogPanel::kWidth, CodeDialogPanel::kHeight));
     // The report screen covers the main screen while it is open.
     reports_ = new ReportWindow(shown_.reports, reportActions(runner_), kDefaultPlantName);
     main_->place(reports_, {0, 0, kScreenWidthTwips, kScreenHeightTwips});
@@ -286,21 +296,28 @@ OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_
     main_->place(environment_, {0, EnvironmentWindow::kTop, EnvironmentWindow::kWidth, EnvironmentWindow::kHeight});
     ammeters_ = new AmmeterWindow(shown_.ammeters, acting(runner_, &Application::ammeterScreen));
     main_->place(ammeters_, {(kScreenWidthTwips - AmmeterWindow::kWidth) / 2, 1500, AmmeterWindow::kWidth, AmmeterWindow::kHeight});
-    const auto centred = [](int w, int h) { return RectTwips{(kScreenWidthTwips - w) / 2, 4200, w, h}; };
     range_ = new RangeDialogWidget(shown_.range, shown_.rangeFocusedBox, acting(runner_, &Application::rangeDialog));
-    main_->place(range_, centred(RangeDialogWidget::kWidth, RangeDialogWidget::kHeight));
+    main_->place(range_, centredOnMain(RangeDialogWidget::kWidth, RangeDialogWidget::kHeight));
     yesNo_ = new YesNoDialogWidget(shown_.yesNo, acting(runner_, &Application::yesNoDialog));
-    main_->place(yesNo_, centred(YesNoDialogWidget::kWidth, YesNoDialogWidget::kHeight));
+    main_->place(yesNo_, centredOnMain(YesNoDialogWidget::kWidth, YesNoDialogWidget::kHeight));
     spareLabel_ = new SpareLabelDialogWidget(shown_.spareLabel, acting(runner_, &Application::spareLabelDialog));
-    main_->place(spareLabel_, centred(SpareLabelDialogWidget::kWidth, SpareLabelDialogWidget::kHeight));
+    main_->place(spareLabel_, centredOnMain(SpareLabelDialogWidget::kWidth, SpareLabelDialogWidget::kHeight));
     orderStrip_ = new OrderStripWidget(shown_.orderEntry, shown_.focusSlot, orderStripActions(runner_), mimic_.get());
     if (keys) {
         PlantRunner* r = &runner_;
         KeypadActions actions{
             [r, keys](KeypadKey key) { r->post([keys, key](Application&) { keys->press(key); }); },
             [r, keys](KeypadKey key) { r->post([keys, key](Application&) { keys->letGo(key); }); },
-            [this](KeypadKey key) { return key.row >= 1 && key.row <= 5 && key.bit >= 1 && key.bit <= 8 && shown_.keypadLamps[lampIndex(key)]; }};
+            [this](KeypadKey key) { return key.row >= 1 && key.row <= 5 && key.bit >= 1 && key.bit <= 8 && shown_.keypadLamps[lampIndex(key)]; },
+            [this] { toggleKeypad(); }};
         keypad_ = std::make_unique<VirtualKeypad>(actions);
+        placeSettle_ = new QTimer(keypad_.get());
+        placeSettle_->setSingleShot(true);
+        placeSettle_->setInterval(kPlaceSettleMs);
+        QObject::connect(placeSettle_, &QTimer::timeout, keypad_.get(), [this] { keypadCameToRest(); });
+        QObject::connect(keypad_.get(), &VirtualKeypad::movedByOperator, keypad_.get(), [this](QPoint) {
+            if (!keypadLayout_.beside) placeSettle_->start();
+        });
         keyboard_ = std::make_unique<KeyboardKeys>(actions);
         main_->installEventFilter(keyboard_.get());
         mimic_->installEventFilter(keyboard_.get());
@@ -341,11 +358,43 @@ void OperatorWindows::show() {
     main_->show();
     mimic_->show();
     if (keypad_) {
-        keypad_->move(desktop.left() + width - keypad_->sizeHint().width() - 20, desktop.top() + 80);
-        keypad_->setWindowFlag(Qt::WindowStaysOnTopHint);
-        keypad_->show();
+        const QRect plantWindows(desktop.topLeft(), QSize(2 * width, static_cast<int>(kWindowHeightPx * scale)));
+        const QRect mainRect(main_->pos(), QSize(width, static_cast<int>(kWindowHeightPx * scale)));
+        keypadLayout_ = placeKeypad(desktop, plantWindows, mainRect, scale, shown_.keypadPlace);
+        keypad_->setKeySize(keypadLayout_.keyWidth, keypadLayout_.keyHeight, keypadLayout_.points);
+        keypad_->setSpacing(keypadLayout_.spacing, keypadLayout_.margin);
+        keypad_->setFixedSize(keypadSizeFor(keypadLayout_));
+        // Beside the plant windows the keypad is a window like them; as a panel
+        // over the main window it stays on top and keeps out of the way.
+        if (!keypadLayout_.beside) keypad_->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+        keypad_->placeAt(keypadLayout_.topLeft);
+        keypad_->setVisible(shown_.keypadPlace.shown);
     }
     refresh();
+}
+
+void OperatorWindows::toggleKeypad() {
+    if (!keypad_) return;
+    keypad_->setVisible(!keypad_->isVisible());
+    if (keypad_->isVisible()) keypad_->raise();
+    storeKeypadPlace(false);
+}
+
+void OperatorWindows::storeKeypadPlace(bool moved) {
+    if (!keypad_) return;
+    KeypadPlace place = shown_.keypadPlace;
+    place.shown = keypad_->isVisible();
+    if (moved) {
+        place.placed = true;
+        place.x = keypad_->pos().x();
+        place.y = keypad_->pos().y();
+    }
+    shown_.keypadPlace = place;
+    runner_.post([place](Application& app) {
+        if (app.keypadPlace() == place) return;
+        app.keypadPlace() = place;
+        (void)saveKeypadPlace(app.settingsStore(), place);
+    });
 }
 
 void OperatorWindows::refresh() {
@@ -373,7 +422,23 @@ void OperatorWindows::draw() {
     yesNo_->refresh();
     spareLabel_->refresh();
     if (code_) code_->refresh();
-    if (keypad_) keypad_->refreshLamps();
+    // A dialog that has just opened brings its window to the front, over the mimic
+    // and any other window the operator had in front.
+    bool dialogOpen = false;
+    for (QWidget* dialog : dialogs()) dialogOpen = dialogOpen || dialog->isVisible();
+    if (dialogOpen && !dialogWasOpen_) {
+        main_->raise();
+        main_->activateWindow();
+    }
+    dialogWasOpen_ = dialogOpen;
+    if (keypad_) {
+        keypad_->refreshLamps();
+        keypad_->showFunctionKeys(shown_.functionKeys);
+    }
+}
+
+std::vector<QWidget*> OperatorWindows::dialogs() const {
+    return {confirm_, workDate_, code_, range_, yesNo_, spareLabel_};
 }
 
 bool OperatorWindows::saveSnapshots(const QString& dir, const QString& prefix) {

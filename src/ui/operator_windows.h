@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
+
+class QTimer;
 
 #include "app/view_snapshot.h"
 #include "ui/ammeter_window.h"
@@ -23,6 +26,7 @@
 #include "ui/dialogs/work_date_dialog_widget.h"
 #include "ui/main_window.h"
 #include "ui/mimic_window.h"
+#include "ui/keypad_placement.h"
 #include "ui/order_strip_widget.h"
 #include "ui/report_window.h"
 #include "ui/virtual_keypad.h"
@@ -75,9 +79,19 @@ public:
     RangeDialogWidget* rangeDialog() { return range_; }
     YesNoDialogWidget* yesNoDialog() { return yesNo_; }
     SpareLabelDialogWidget* spareLabelDialog() { return spareLabel_; }
+    /// The dialogs that open over the main window, centred on it.
+    std::vector<QWidget*> dialogs() const;
+    /// Where the keypad was put by show(); meaningful only with a keypad.
+    const KeypadLayout& keypadLayout() const { return keypadLayout_; }
+    /// F9 or the keypad's "숨김": hides or shows it and stores that per user.
+    void toggleKeypad();
+    /// The operator's move of the floating keypad has come to rest (half a second
+    /// after the last move): its place is stored per user.
+    void keypadCameToRest() { storeKeypadPlace(true); }
 
 private:
     void draw();
+    void storeKeypadPlace(bool moved);
 
     PlantRunner& runner_;
     ViewSnapshot shown_;
@@ -101,6 +115,9 @@ private:
     RangeDialogWidget* range_ = nullptr;
     YesNoDialogWidget* yesNo_ = nullptr;
     SpareLabelDialogWidget* spareLabel_ = nullptr;
+    KeypadLayout keypadLayout_;
+    QTimer* placeSettle_ = nullptr;
+    bool dialogWasOpen_ = false;
 };
 
 }  // namespace kelmar::ui

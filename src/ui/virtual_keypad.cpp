@@ -1,6 +1,7 @@
 #include "ui/virtual_keypad.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -106,9 +107,30 @@ bool KeyHolder::down(KeypadKey key) const { return validKey(key) && held(key).do
 VirtualKeypad::VirtualKeypad(KeypadActions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
     setWindowTitle(QStringLiteral("키패드"));
     setFocusPolicy(Qt::StrongFocus);
-    auto* grid = new QGridLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer_ = outer;
+    outer->setSpacing(4);
+    outer->setContentsMargins(6, 6, 6, 6);
+    auto* titleRow = new QHBoxLayout();
+    auto* title = new QLabel(QStringLiteral("키패드  (F9: 숨김/보기)"), this);
+    title->setFont(screenFont("굴림", 8, true, 1.0));
+    auto* hide = new QPushButton(QStringLiteral("숨김"), this);
+    hide->setObjectName(QStringLiteral("hideKeypad"));
+    hide->setFont(screenFont("굴림", 8, true, 1.0));
+    hide->setFocusPolicy(Qt::NoFocus);
+    connect(hide, &QPushButton::clicked, this, [this] {
+        if (actions_.toggleShown) actions_.toggleShown();
+    });
+    title->setFixedHeight(22);
+    hide->setFixedHeight(22);
+    titleRow->addWidget(title, 1);
+    titleRow->addWidget(hide);
+    outer->addLayout(titleRow);
+    auto* grid = new QGridLayout();
+    grid_ = grid;
     grid->setSpacing(4);
-    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(grid);
     for (int r = 1; r <= 5; ++r) {
         for (int b = 1; b <= 8; ++b) {
             const KeypadKey key{r, b};
@@ -130,6 +152,44 @@ VirtualKeypad::VirtualKeypad(KeypadActions actions, QWidget* parent) : QWidget(p
         }
     }
     refreshLamps();
+}
+
+void VirtualKeypad::showFunctionKeys(const FunctionKeyCaptions& captions) {
+    if (captions == functionKeys_) return;
+    functionKeys_ = captions;
+    for (int n = 1; n <= 8; ++n) {
+        const QString what = QString::fromStdString(captions[static_cast<std::size_t>(n - 1)]);
+        QPushButton* key = buttons_[index(KeypadKey{4, n})];
+        key->setText(what.isEmpty() ? caption(KeypadKey{4, n}) : caption(KeypadKey{4, n}) + QLatin1Char('\n') + what);
+        key->setToolTip(what.isEmpty() ? QStringLiteral("4.%1").arg(n) : what);
+    }
+}
+
+void VirtualKeypad::setKeySize(int width, int height, double points) {
+    for (QPushButton* key : buttons_) {
+        key->setFixedSize(width, height);
+        key->setFont(screenFont("굴림", points, true, 1.0));
+    }
+    for (QLabel* lamp : lamps_) lamp->setGeometry(width - 14, 4, 10, 10);
+    adjustSize();
+}
+
+void VirtualKeypad::setSpacing(int spacing, int margin) {
+    outer_->setSpacing(spacing);
+    outer_->setContentsMargins(margin, margin, margin, margin);
+    grid_->setSpacing(spacing);
+    adjustSize();
+}
+
+void VirtualKeypad::placeAt(QPoint topLeft) {
+    placing_ = true;
+    move(topLeft);
+    placing_ = false;
+}
+
+void VirtualKeypad::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (!placing_ && isVisible()) emit movedByOperator(pos());
 }
 
 QString VirtualKeypad::caption(KeypadKey key) {
@@ -155,6 +215,10 @@ void VirtualKeypad::refreshLamps() {
 }
 
 void VirtualKeypad::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == kKeypadToggleKey && !event->isAutoRepeat()) {
+        if (actions_.toggleShown) actions_.toggleShown();
+        return;
+    }
     const auto key = keypadKeyOf(event->key());
     if (!key) return QWidget::keyPressEvent(event);
     if (!event->isAutoRepeat()) actions_.press(*key);
@@ -171,6 +235,10 @@ bool KeyboardKeys::eventFilter(QObject* watched, QEvent* event) {
         return QObject::eventFilter(watched, event);
     }
     auto* keyEvent = static_cast<QKeyEvent*>(event);
+    if (keyEvent->key() == kKeypadToggleKey) {
+        if (event->type() == QEvent::KeyPress && !keyEvent->isAutoRepeat() && actions_.toggleShown) actions_.toggleShown();
+        return true;
+    }
     const auto key = keypadKeyOf(keyEvent->key());
     if (!key) return QObject::eventFilter(watched, event);
     if (!keyEvent->isAutoRepeat()) {

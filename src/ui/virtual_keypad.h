@@ -1,18 +1,23 @@
 #pragma once
 // The operator panel's keypad on screen, for a plant without the real panel:
-// the 40 keys in the panel's five rows of eight with the lamps that belong to
-// them. A click holds the key down on the simulated card until the scan has
-// read it, exactly as a finger on the real key would. The PC keyboard's F1..F8,
-// digits, point, Enter, Backspace and arrows press the keypad keys of the same
-// role.
+// the 40 keys in the panel's five rows of eight (key r.b in row r, column b)
+// with the lamps that belong to them, and on F1..F8 what each does on the
+// screen in front. A click holds the key down on the simulated card until the
+// scan has read it, exactly as a finger on the real key would. The PC
+// keyboard's F1..F8, digits, point, Enter, Backspace and arrows press the keypad
+// keys of the same role; F9 (or the panel's "숨김") hides and shows the panel.
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <optional>
 
+#include "screens/key_map.h"
+
 QT_BEGIN_NAMESPACE
 class QPushButton;
 class QLabel;
+class QGridLayout;
+class QVBoxLayout;
 QT_END_NAMESPACE
 
 namespace kelmar::ui {
@@ -71,7 +76,11 @@ struct KeypadActions {
     std::function<void(KeypadKey)> press;
     std::function<void(KeypadKey)> letGo;
     std::function<bool(KeypadKey)> lamp;
+    std::function<void()> toggleShown;  // F9 or "숨김": the panel hidden or shown again
 };
+
+/// The PC key that hides and shows the keypad panel.
+inline constexpr int kKeypadToggleKey = Qt::Key_F9;
 
 class VirtualKeypad : public QWidget {
     Q_OBJECT
@@ -80,6 +89,18 @@ public:
 
     /// After each tick: the lamps as the program last wrote them.
     void refreshLamps();
+    /// After each tick: what F1..F8 do on the screen in front, under their names.
+    void showFunctionKeys(const FunctionKeyCaptions& captions);
+    /// The keys' size: large beside the plant windows, small as a floating panel.
+    void setKeySize(int width, int height, double points);
+    /// Space between the keys and around them, px.
+    void setSpacing(int spacing, int margin);
+    /// The program places the panel: the move that follows is not the operator's.
+    void placeAt(QPoint topLeft);
+
+signals:
+    /// The operator has moved the panel (not the program placing it).
+    void movedByOperator(QPoint topLeft);
     /// The button of key r.b; used by tests to click it.
     QPushButton* button(KeypadKey key) const;
     /// The caption printed on key r.b.
@@ -88,9 +109,14 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     KeypadActions actions_;
+    QVBoxLayout* outer_ = nullptr;
+    QGridLayout* grid_ = nullptr;
+    bool placing_ = false;
+    FunctionKeyCaptions functionKeys_{};
     std::array<QPushButton*, 40> buttons_{};
     std::array<QLabel*, 40> lamps_{};
     std::array<bool, 40> lampShown_{};

@@ -18,6 +18,8 @@ namespace {
 
 // Once a scale has fed for this long the first batch is well under way: time for the pictures.
 constexpr double kSnapshotAfterFeedS = 3.0;
+// Once the first batch has mixed this long its curve is on the graph.
+constexpr double kSnapshotAfterMixS = 15.0;
 // How often the window thread looks for newly published views.
 constexpr int kRefreshMs = 20;
 constexpr int kSplashMs = 500;
@@ -100,6 +102,7 @@ private:
         if (done_) return;
         windows_->refresh();
         snapshotWhenWeighing();
+        snapshotWhenMixing();
         if (ctx_.runner.finished()) finish();
     }
 
@@ -131,6 +134,20 @@ private:
         if (options_.out) *options_.out << "kelmar: pictures of the windows mid-batch in " << options_.snapshotDir.string() << "\n";
     }
 
+    void snapshotWhenMixing() {
+        if (options_.snapshotDir.empty() || mixSnapshotTaken_) return;
+        const ViewSnapshot& views = windows_->shown();
+        if (!views.mixing) {
+            mixingSince_ = -1;
+            return;
+        }
+        if (mixingSince_ < 0) mixingSince_ = views.plantSeconds;
+        if (views.plantSeconds - mixingSince_ < kSnapshotAfterMixS) return;
+        mixSnapshotTaken_ = true;
+        windows_->saveSnapshots(QString::fromStdString(options_.snapshotDir.string()), QStringLiteral("mix-"));
+        if (options_.out) *options_.out << "kelmar: pictures of the windows mid-mixing in " << options_.snapshotDir.string() << "\n";
+    }
+
     void report() {
         if (!options_.out || !options_.stats || !firstFrame_->at) return;
         const double ms = std::chrono::duration<double, std::milli>(*firstFrame_->at - ctx_.launchedAt).count();
@@ -147,6 +164,8 @@ private:
     bool done_ = false;
     bool snapshotTaken_ = false;
     double feedingSince_ = -1;
+    bool mixSnapshotTaken_ = false;
+    double mixingSince_ = -1;
 };
 
 }  // namespace

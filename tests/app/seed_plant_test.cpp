@@ -6,8 +6,11 @@
 #include <fstream>
 
 #include "app/app_rig.h"
+#include "app/sim_site_app.h"
 #include "app/sim_site.h"
 #include "core/format.h"
+#include "screens/indicator_labels.h"
+#include "sim/indicator_wiring.h"
 
 namespace kelmar {
 namespace {
@@ -61,6 +64,46 @@ TEST(SeedPlant, TheProgramLoadsTheSimulatorsPlantWithDesignsAndDosing) {
     for (int role = 1; role <= kRoleCount; ++role) EXPECT_FALSE(app.linkStatus().portLamps[role]) << role;
     EXPECT_NE(site.office(), nullptr);
     EXPECT_NE(site.printer(), nullptr);
+}
+
+// The seeded folder names the lamps after the simulator's wiring, and the simulated
+// plant lights them from its own state: the motors run, the door is shut, the
+// silo that waits for its tanker is low.
+TEST(SeedPlant, TheLampsAreNamedAndLitByTheSimulatedPlant) {
+    testing::SimSiteApp s;
+    std::ifstream file(s.rig.dataDir / kIndicatorLabelFile);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(parseIndicatorLabels(text).skipped.empty()) << "the seeded file reads whole";
+
+    for (int i = 0; i < 10; ++i) {
+        s.rig.clock.advanceMs(30);
+        s.app->scanTick();
+    }
+    const MainScreenView& main = s.app->mainScreen();
+    ASSERT_TRUE(main.indicatorNames);
+    const IndicatorNames& names = *main.indicatorNames;
+    constexpr int kSecondCementSilo = kSimFirstBinLowBit + 5;  // G1 G2 S1 S2 C1 C2
+    const struct {
+        int lamp;
+        const char* name;
+        bool lit;
+    } lamps[] = {
+        {0, "믹서 모터 운전", true},
+        {kSimMixerMotorBit, "믹서 모터 운전", true},
+        {kSimBeltMotorBit, "벨트 컨베이어 운전", true},
+        {65, "벨트 컨베이어 운전", true},
+        {kSimDoorOpenBit, "믹서 도어 열림", false},
+        {kSimDoorClosedBit, "믹서 도어 닫힘", true},
+        {simFeedingBit(5), "5번 시멘트 스크류 운전", false},
+        {kSimFirstBinLowBit, "G1 빈 저레벨", false},
+        {kSecondCementSilo, "C2 사일로 저레벨", true},
+        {kSimFirstBinLowBit + 7, "AD1 탱크 저레벨", false},
+        {62, "", false},
+    };
+    for (const auto& l : lamps) {
+        EXPECT_EQ(names[static_cast<std::size_t>(l.lamp)], l.name) << l.lamp;
+        EXPECT_EQ(main.indicatorLamps[static_cast<std::size_t>(l.lamp)], l.lit) << l.lamp;
+    }
 }
 
 }  // namespace

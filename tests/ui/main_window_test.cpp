@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "mimic_rig.h"
+#include "links/link_status_view.h"
 #include "ui/main_window.h"
 #include "ui_tests.h"
 
@@ -24,6 +25,38 @@ private slots:
         QCOMPARE(window.control("ALARM GO")->shown().backColour, kGrey);
         QCOMPARE(window.control("방출시작")->shown().backColour, kGrey);
         QVERIFY(window.grab().save(snapshotPath(QStringLiteral("main-screen.png"))));
+    }
+
+    // The lamps carry the site's names; a long received frame keeps its end in
+    // view; boxes the plant has not written stay in view under their captions.
+    void lampNamesFrameEndAndEmptyBoxes() {
+        MimicRig m;
+        IoMonitorModel monitor;
+        LinkStatusView link;
+        ui::MainWindow window({&m.rig.mainScreen, &monitor, &m.model.layout().messageDialog, &link}, {});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        auto names = std::make_shared<IndicatorNames>();
+        (*names)[38] = "C2 사일로 저레벨";
+        m.rig.mainScreen.indicatorNames = names;
+        m.rig.mainScreen.indicatorLamps[38] = true;
+        const std::string frame = "000130012340000000000000000215004560000000000000123456789012345678901234567890서울 제2공장 부산 현장";
+        link.receiveLine = {"107", "출하 Order 수신", "", frame};
+        window.refresh();
+        QCOMPARE(window.indicators().lamp(38)->shown().text, std::string("38\nC2 사일로 저레벨"));
+        QCOMPARE(window.indicators().lamp(37)->shown().text, std::string("37"));
+        QVERIFY(window.indicators().lamp(38)->shown().backColour != window.indicators().lamp(37)->shown().backColour);
+
+        const QString shown = window.namedLabel("lblLinkState4")->drawnText();
+        QVERIFY2(shown.startsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("부산 현장")), qPrintable(shown));
+        link.receiveLine[3] = "0001300123";
+        window.refresh();
+        QCOMPARE(window.namedLabel("lblLinkState4")->drawnText(), QStringLiteral("0001300123"));
+
+        QVERIFY(window.namedLabel("lblMixer")->isVisible());
+        QCOMPARE(window.namedLabel("lblBelt")->shown().text, std::string("벨트콘(IB) Time"));
     }
 };
 

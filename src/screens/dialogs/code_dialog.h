@@ -42,6 +42,9 @@ public:
     /// The keypad: F8 closes the dialog; while the box has the focus digits, key 3.7,
     /// Enter to "확인"; the point does nothing.
     bool handleKeypad(const PanelBits& panel) override;
+    FunctionKeyCaptions functionKeys() const override {
+        return view_.open ? captionsOf({{8, "닫기"}}) : FunctionKeyCaptions{};
+    }
 
     /// Keyboard: a typed character (digits only are taken), Backspace, Enter.
     bool typeChar(char c);

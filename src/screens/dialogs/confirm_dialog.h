@@ -70,6 +70,9 @@ public:
     /// The keypad while the dialog is in front: F1 OK, F2 Cancel, numeric entry in
     /// the box (Enter moves to OK), Enter on a focused button presses it.
     bool handleKeypad(const PanelBits& panel) override;
+    FunctionKeyCaptions functionKeys() const override {
+        return view_.open ? captionsOf({{1, "확인"}, {2, "취소"}}) : FunctionKeyCaptions{};
+    }
 
     /// Keyboard into the box: digits, the point (only for a purpose whose code
     /// does not end in 0), Backspace. Return whether the text changed.

@@ -47,6 +47,9 @@ public:
     /// entry in the boxes (the second takes digits only); Enter moves from the
     /// first box to the second and from the second to OK.
     bool handleKeypad(const PanelBits& panel) override;
+    FunctionKeyCaptions functionKeys() const override {
+        return view_.open ? captionsOf({{1, "확인"}, {2, "취소"}}) : FunctionKeyCaptions{};
+    }
 
     /// Keyboard and clicks.
     bool typeDigit(int digit);

@@ -3,13 +3,6 @@
 #include "ui/dialogs/dialog_frame.h"
 
 namespace kelmar::ui {
-namespace {
-
-constexpr int kWidth = 9000;
-constexpr int kHeight = 3300;
-
-}  // namespace
-
 ConfirmDialogWidget::ConfirmDialogWidget(const ConfirmDialogView& view, ConfirmDialogActions actions, QWidget* parent)
     : TwipCanvas(kWidth, kHeight, parent), view_(view), actions_(std::move(actions)) {
     dressDialog(this, kWidth, "확인");

@@ -22,6 +22,9 @@ struct ConfirmDialogActions {
 class ConfirmDialogWidget : public TwipCanvas {
     Q_OBJECT
 public:
+    static constexpr int kWidth = 9000;
+    static constexpr int kHeight = 3300;
+
     /// Placed on the main window once; it shows itself while the dialog is open.
     ConfirmDialogWidget(const ConfirmDialogView& view, ConfirmDialogActions actions, QWidget* parent = nullptr);
     /// After each tick.

@@ -5,8 +5,6 @@
 namespace kelmar::ui {
 namespace {
 
-constexpr int kWidth = 7200;
-constexpr int kHeight = 3600;
 LabelWidget* label(TwipCanvas* canvas, RectTwips rect, double points, const std::string& text = {}) {
     LabelWidget* l = dialogLabel(canvas, rect, points);
     if (!text.empty()) {

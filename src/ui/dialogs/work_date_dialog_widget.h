@@ -21,6 +21,9 @@ struct WorkDateDialogActions {
 class WorkDateDialogWidget : public TwipCanvas {
     Q_OBJECT
 public:
+    static constexpr int kWidth = 7200;
+    static constexpr int kHeight = 3600;
+
     WorkDateDialogWidget(const WorkDateDialogView& view, WorkDateDialogActions actions, QWidget* parent = nullptr);
     /// After each tick.
     void refresh();
