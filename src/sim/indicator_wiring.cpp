@@ -127,7 +127,8 @@ std::string simIndicatorLabelText(const Plant& plant) {
         const ScaleRecord& scale = plant.scales[s];
         const MaterialKind kind = materialKindOf(scale.SoJa);
         for (int g = 1; g <= scale.BinCount && bit <= kIndicatorBits; ++g, ++bit) {
-            line(bit, binName(scale.BinList[g]) + " " + store(kind) + " 저레벨");
+            // The list holds the bin's number within its kind's block.
+            line(bit, binName(firstBinOf(kind) + scale.BinList[g] - 1) + " " + store(kind) + " 저레벨");
         }
     }
     line(65, "벨트 컨베이어 운전");

@@ -60,7 +60,8 @@ KeypadLayout placeKeypad(const QRect& desktop, const QRect& plantWindows, const 
     const int key = std::clamp((room.width() - 2 * layout.margin - (kColumns - 1) * layout.spacing) / kColumns,
                                kSmallestKey, kLargestFloatingKey);
     layout.keyWidth = key;
-    layout.keyHeight = std::min(key, 40);
+    // The room is tall: the keys take three short lines of caption.
+    layout.keyHeight = 40;
     layout.points = key >= 38 ? 7.5 : 6.5;
     const QSize size = keypadSizeFor(layout);
     layout.topLeft = QPoint(room.right() + 1 - size.width(), room.bottom() + 1 - size.height());

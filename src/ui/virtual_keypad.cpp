@@ -170,7 +170,8 @@ void VirtualKeypad::setKeySize(int width, int height, double points) {
         key->setFixedSize(width, height);
         key->setFont(screenFont("굴림", points, true, 1.0));
     }
-    for (QLabel* lamp : lamps_) lamp->setGeometry(width - 14, 4, 10, 10);
+    const int dot = width < 50 ? 7 : 10;
+    for (QLabel* lamp : lamps_) lamp->setGeometry(width - dot - 3, 3, dot, dot);
     adjustSize();
 }
 

@@ -98,13 +98,14 @@ public:
     /// The program places the panel: the move that follows is not the operator's.
     void placeAt(QPoint topLeft);
 
-signals:
-    /// The operator has moved the panel (not the program placing it).
-    void movedByOperator(QPoint topLeft);
     /// The button of key r.b; used by tests to click it.
     QPushButton* button(KeypadKey key) const;
     /// The caption printed on key r.b.
     static QString caption(KeypadKey key);
+
+signals:
+    /// The operator has moved the panel (not the program placing it).
+    void movedByOperator(QPoint topLeft);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

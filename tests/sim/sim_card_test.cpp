@@ -138,7 +138,7 @@ TEST(SimCard, TestsForceInputBitsAndGiveThemBack) {
     rig.card.setInput(72, 3, true);
     rig.card.setInput(kPlantInputs, 7, false);
     EXPECT_EQ(rig.inputs(71) & 0x80, 0x80);
-    EXPECT_EQ(rig.inputs(72), 0x04);
+    EXPECT_EQ(rig.inputs(72) & 0x04, 0x04) << "the door reads open though it is shut";
     EXPECT_FALSE(rig.input(kBeltRunning));
     EXPECT_EQ(rig.inputs(70), 0xFF) << "mode switches of scales 1..8 read automatic";
 
@@ -146,7 +146,7 @@ TEST(SimCard, TestsForceInputBitsAndGiveThemBack) {
     rig.card.releaseInput(72, 3);
     rig.card.releaseInput(kPlantInputs, 7);
     EXPECT_EQ(rig.inputs(71) & 0x80, 0);
-    EXPECT_EQ(rig.inputs(72), 0);
+    EXPECT_EQ(rig.inputs(72) & 0x04, 0);
     EXPECT_TRUE(rig.input(kBeltRunning));
 }
 

@@ -19,8 +19,8 @@ QRect globalRect(const QWidget* widget) {
 
 // A rectangle of the main window in its own twips, from its geometry at scale 1.
 QRect twipsOf(const QRect& local) {
-    return QRect(local.x() * kTwipsPerPixel, local.y() * kTwipsPerPixel, local.width() * kTwipsPerPixel,
-                 local.height() * kTwipsPerPixel);
+    return QRect(local.x() * ui::kTwipsPerPixel, local.y() * ui::kTwipsPerPixel, local.width() * ui::kTwipsPerPixel,
+                 local.height() * ui::kTwipsPerPixel);
 }
 
 QString keyText(ui::OperatorWindows& w, int row, int bit) { return w.keypad()->button({row, bit})->text(); }
