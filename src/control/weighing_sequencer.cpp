@@ -92,6 +92,7 @@ void WeighingSequencer::coarseFeed(int s) {
         writeRow(s);
         stamp(s);
         scale.step = Step::Fine;
+        topUps_[s].fineFlow.restart();
     }
 }
 
@@ -99,12 +100,25 @@ void WeighingSequencer::fineFeed(int s) {
     ScaleRecord& scale = plant_.scales[s];
     scale.Activity = 1;
     showRate(s);
-    jog(s);
+    const bool aim = aimsAtSetPoint(scale);
+    if (!aim) jog(s);
     const double w = weight(s);
-    const bool atLower = !aimsAtSetPoint(scale) && w >= lower(s);
+    const bool atLower = !aim && w >= lower(s);
+    if (aim) topUps_[s].fineFlow.add(clock_.secondsSinceMidnight(), w);
     if (w + scale.CurNak >= target(s) || atLower) {
         shutFeed(s, Step::SettleFeed);
         scale.FeedCloseKg = static_cast<float>(w);
+        topUps_[s].fineRateKgS = aim ? topUps_[s].fineFlow.rateKgS() : 0;
+        return;
+    }
+    // Aiming at the set point, fine feeding pours without jog pauses: where it ends is
+    // set by the learned free fall, not by slowing the flow, and the pauses would only
+    // double the time the rest of the bin takes (a steady flow also leaves a steadier
+    // amount in flight than one cut at any moment of a jog). Jogs still top a low
+    // result up.
+    if (aim && row(s)[kFeedGateBit] == 0) {
+        row(s)[kFeedGateBit] = 1;
+        writeRow(s);
     }
 }
 
@@ -148,6 +162,7 @@ void WeighingSequencer::settleFeed(int s) {
         writeRow(s);
         stamp(s);
         scale.step = Step::TopUp;
+        topUps_[s].jogStartKg = w;
         return;
     }
     shutFeed(s, Step::FinalCheck);
@@ -165,29 +180,36 @@ void WeighingSequencer::topUp(int s) {
     if (weight(s) + scale.CurNak >= target(s)) shutFeed(s, Step::FinalCheck);
 }
 
-// Topping up towards the set point: a jog ends after its on time or as soon as the
-// material in flight (the learned free fall) will bring the weight to the target,
-// whichever comes first; the next jog opens only once the last has landed (after the
-// off time), and the top-up ends as soon as the settled weight is within half a
-// division of the target.
+// Topping up towards the set point: a jog ends after its on time or as soon as what
+// it has let out will bring the weight to the target. A jog shorter than the fall has
+// in flight only what it let out so far (the fine flow measured while the bin poured,
+// times the time open), not the free fall of a steady flow: taking the free fall would
+// shut every jog of a small shortfall after one scan and make many tiny jogs, each
+// waiting its off time. The next jog opens only once the last has landed (its off time,
+// and the weight has risen by about what it let out, or the settle time), and the
+// top-up ends as soon as the settled weight is within half a division of the target.
 void WeighingSequencer::topUpToTarget(int s) {
     ScaleRecord& scale = plant_.scales[s];
+    TopUpState& topUp = topUps_[s];
     BitRow& bits = row(s);
     const double w = weight(s);
     const double sinceStamp = elapsed(s);
     if (bits[kFeedGateBit] == 1) {
-        if (sinceStamp >= scale.CurJOn || w + scale.CurNak >= target(s)) {
+        const double inFlight = jogInFlightKg(topUp.fineRateKgS, sinceStamp, scale.CurNak);
+        if (sinceStamp >= scale.CurJOn || w + inFlight >= target(s)) {
+            topUp.jogReleasedKg = topUp.fineRateKgS * sinceStamp;
             bits[kFeedGateBit] = 0;
             writeRow(s);
             stamp(s);
         }
         return;
     }
-    if (sinceStamp < scale.CurJOff) return;
+    if (!jogLanded(topUp, w, sinceStamp, scale.CurJOff, scale.AnTm, divisionKg(scale))) return;
     if (w >= target(s) - divisionKg(scale) / 2) {
         shutFeed(s, Step::FinalCheck);
         return;
     }
+    topUp.jogStartKg = w;
     bits[kFeedGateBit] = 1;
     writeRow(s);
     stamp(s);
