@@ -43,7 +43,7 @@ void BarGauge::paintEvent(QPaintEvent*) {
     const QFont font = screenFont("굴림", 6.5, false, scale());
     painter.setFont(font);
     const double textHeight = QFontMetricsF(font).height();
-    const double colTop = textHeight * 1.3;  // room for "kg" and the top number
+    const double colTop = textHeight * 1.6;  // room for "kg" over the top number
     const double colHeight = h - colTop - textHeight * 0.6;
     const double barLeft = w * 0.46;
     const double barWidth = w * 0.24;
@@ -67,7 +67,7 @@ void BarGauge::paintEvent(QPaintEvent*) {
     const auto yOf = [&](double share) { return colTop + colHeight * (1 - share); };
     if (step > 0) {
         const char* pattern = step >= 1 ? "0" : "0.0";
-        const QRectF unit(0, 0, barLeft - 2, colTop - textHeight * 0.55);
+        const QRectF unit(1, 0, barLeft - 2, textHeight);
         painter.drawText(unit, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("kg"));
         for (int i = 0; i * step / 2 <= full + 1e-9; ++i) {
             const double kg = i * step / 2;
