@@ -40,7 +40,6 @@ void captureViews(Application& app, ViewSnapshot& into) {
     into.screenNo = plant.ScreenNo;
     into.mainOnRight = plant.option(90) == 1;
     into.feeding = anyScaleFeeding(plant);
-    into.mixing = plant.mixer.MixerPhase == 1;
     into.main = app.mainScreen();
     into.linkStatus = app.linkStatus();
     into.mimic = app.mimicView();

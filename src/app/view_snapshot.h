@@ -76,7 +76,6 @@ struct ViewSnapshot {
     KeypadPlace keypadPlace;
     // The run.
     bool feeding = false;  // some scale is feeding (the pictures of --snapshot wait for it)
-    bool mixing = false;   // the mixer is mixing a batch (mixer phase 1)
     bool ended = false;    // the work has ended
     long long scans = 0;
     double plantSeconds = 0;  // the clock's monotonic seconds at the capture

@@ -234,7 +234,7 @@ void MainWindow::buildMiddle() {
     lastDelivery_ = addLabel(this, {14600, 3540, 4290, 420}, 9);
     lastDelivery_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    alarmLine_ = addLabel(this, {1650, 4700, 17250, 600}, 15);
+    alarmLine_ = addLabel(this, {1650, 4700, 17250, 600}, 15, "alarmLine");
     alarmLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     alarmLine_->setFrame(true);
 
@@ -309,7 +309,10 @@ void MainWindow::refresh() {
         for (std::size_t i = 0; i < runTime_.size(); ++i) runTime_[i]->showView(v.mixerRunTime[i]);
         batchSummary_->showGrid(v.batchSummary);
         if (batchSummary_->isVisible() != (v.batchSummary.rows > 0)) batchSummary_->setVisible(v.batchSummary.rows > 0);
+        // The alarm box repeats the mimic's alarm line, so the operator at this
+        // screen reads what "ALARM GO" will answer.
         LabelView alarm = v.alarmLine;
+        if (alarm.text.empty() && sources_.alarmMessage) alarm.text = sources_.alarmMessage->text;
         if (alarm.foreColour == kBlack) alarm.foreColour = kRed;
         alarmLine_->showView(alarm);
         refreshCommands();

@@ -40,6 +40,7 @@ struct MainWindowSources {
     const LinkStatusView* linkStatus = nullptr;        // port lamps, the link's On/Off and its receive line
     const PrintEntryView* printEntry = nullptr;        // the hand print entry grid (MfK)
     const int* focusSlot = nullptr;                    // `FocusSlot`: whether the print entry has the focus
+    const LabelView* alarmMessage = nullptr;           // the first pending alarm's text, as the mimic's line shows it
 };
 
 class MainWindow : public TwipCanvas {

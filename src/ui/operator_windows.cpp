@@ -267,7 +267,7 @@ ReportWindowActions reportActions(PlantRunner& runner) {
 OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_(runner) {
     shownNo_ = runner_.copyViews(shown_);
     MainWindowSources sources{&shown_.main, &shown_.ioMonitor, &shown_.mimicLayout.messageDialog,
-                              &shown_.linkStatus, &shown_.printEntry, &shown_.focusSlot};
+                              &shown_.linkStatus, &shown_.printEntry, &shown_.focusSlot, &shown_.mimic.alarmMessage};
     main_ = std::make_unique<MainWindow>(sources, mainWindowActions(runner_));
     mimic_ = std::make_unique<MimicWindow>(
         MimicSources{&shown_.mimicLayout, &shown_.mimic, &shown_.focusSlot, [this] { return shown_.mixingGraph; }},

@@ -18,8 +18,8 @@ namespace {
 
 // Once a scale has fed for this long the first batch is well under way: time for the pictures.
 constexpr double kSnapshotAfterFeedS = 3.0;
-// Once the first batch has mixed this long its curve is on the graph.
-constexpr double kSnapshotAfterMixS = 15.0;
+// Seconds of the first batch's mixing drawn on the mixing graph before its pictures.
+constexpr std::size_t kSnapshotMixingSeconds = 25;
 // How often the window thread looks for newly published views.
 constexpr int kRefreshMs = 20;
 constexpr int kSplashMs = 500;
@@ -135,16 +135,11 @@ private:
     }
 
     void snapshotWhenMixing() {
-        if (options_.snapshotDir.empty() || mixSnapshotTaken_) return;
-        const ViewSnapshot& views = windows_->shown();
-        if (!views.mixing) {
-            mixingSince_ = -1;
-            return;
-        }
-        if (mixingSince_ < 0) mixingSince_ = views.plantSeconds;
-        if (views.plantSeconds - mixingSince_ < kSnapshotAfterMixS) return;
-        mixSnapshotTaken_ = true;
-        windows_->saveSnapshots(QString::fromStdString(options_.snapshotDir.string()), QStringLiteral("mix-"));
+        if (options_.snapshotDir.empty() || mixingSnapshotTaken_) return;
+        const MixingGraphView& graph = windows_->shown().mixingGraph;
+        if (!graph.mixing || graph.measured.size() < kSnapshotMixingSeconds) return;
+        mixingSnapshotTaken_ = true;
+        windows_->saveSnapshots(QString::fromStdString(options_.snapshotDir.string()), QStringLiteral("mixing-"));
         if (options_.out) *options_.out << "kelmar: pictures of the windows mid-mixing in " << options_.snapshotDir.string() << "\n";
     }
 
@@ -163,9 +158,8 @@ private:
     QTimer* refreshTimer_ = nullptr;
     bool done_ = false;
     bool snapshotTaken_ = false;
+    bool mixingSnapshotTaken_ = false;
     double feedingSince_ = -1;
-    bool mixSnapshotTaken_ = false;
-    double mixingSince_ = -1;
 };
 
 }  // namespace

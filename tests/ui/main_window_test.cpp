@@ -33,7 +33,8 @@ private slots:
         MimicRig m;
         IoMonitorModel monitor;
         LinkStatusView link;
-        ui::MainWindow window({&m.rig.mainScreen, &monitor, &m.model.layout().messageDialog, &link}, {});
+        ui::MainWindow window(
+            {&m.rig.mainScreen, &monitor, &m.model.layout().messageDialog, &link, nullptr, nullptr, &m.rig.mimic.alarmMessage}, {});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -56,6 +57,10 @@ private slots:
         QCOMPARE(window.namedLabel("lblLinkState4")->drawnText(), QStringLiteral("0001300123"));
 
         QVERIFY(window.namedLabel("lblMixer")->isVisible());
+        QVERIFY(window.control("alarmLine")->shown().text.empty());
+        m.rig.mimic.alarmMessage.text = "Com3 열기 실패 (출하관리)";
+        window.refresh();
+        QCOMPARE(window.control("alarmLine")->shown().text, std::string("Com3 열기 실패 (출하관리)"));
         QCOMPARE(window.namedLabel("lblBelt")->shown().text, std::string("벨트콘(IB) Time"));
     }
 };
