@@ -83,8 +83,8 @@ Status seedSettings(Plant& plant) {
         bin.OverRange = bin.UnderRange = bin.PlusTol = bin.MinusTol = range;
     }
     packBinRanges(plant);
-    plant.settings.Limits[1] = kBeltSeconds;
-    plant.settings.Limits[2] = kDoorOpenSeconds;
+    plant.settings.limit(Limit::BeltS) = kBeltSeconds;
+    plant.settings.limit(Limit::DoorOpenS) = kDoorOpenSeconds;
     packLimits(plant);
     return saveSettings(plant);
 }

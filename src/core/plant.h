@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/one_based.h"
+#include "core/plant_points.h"
+#include "core/settings_names.h"
 #include "core/step.h"
 
 namespace kelmar {
@@ -122,6 +124,10 @@ struct PanelBits {
     OneBased<BitRow, 5> Key{};
     OneBased<BitRow, 5> KeyPrev{};
     OneBased<BitRow, 5> Lamp{};
+
+    int& lamp(kelmar::Lamp p) { return Lamp[rowOf(p)][bitOf(p)]; }
+    int lamp(kelmar::Lamp p) const { return Lamp[rowOf(p)][bitOf(p)]; }
+    int input(kelmar::In p) const { return In[rowOf(p)][bitOf(p)]; }
 };
 
 using BinValues = OneBased<float, kBinCount>;
@@ -197,12 +203,26 @@ struct SettingsBlock {
     // Per-user values read at start-up: the installation date and the eight stop-banner messages.
     std::string SetupDate;
     OneBased<std::string, 8> Messages{};
+
+    std::string& text(SettingText n) { return Texts[static_cast<int>(n)]; }
+    const std::string& text(SettingText n) const { return Texts[static_cast<int>(n)]; }
+    float& timer(Timer n) { return Timers[static_cast<int>(n)]; }
+    float timer(Timer n) const { return Timers[static_cast<int>(n)]; }
+    float& limit(Limit n) { return Limits[static_cast<int>(n)]; }
+    float limit(Limit n) const { return Limits[static_cast<int>(n)]; }
+    int& option(Option n) { return Options[static_cast<int>(n)]; }
+    int option(Option n) const { return Options[static_cast<int>(n)]; }
 };
 
-/// One queued output of the scan: kind 1 a piece of print text for the
-/// printer port, kind 2 a frame for the shipping office.
+/// Kinds of the scan's queued output; the values are the plant's own.
+enum class OutKind : int {
+    PrintPiece = 1,     // a piece of a print line, for the printer port
+    ShippingFrame = 2,  // a frame for the shipping office
+};
+
+/// One queued output of the scan.
 struct OutItem {
-    int kind = 0;
+    OutKind kind = OutKind::PrintPiece;
     std::string text;
 };
 
@@ -336,10 +356,14 @@ struct Plant {
     MaterialSlot& material(int slot);
     const MaterialSlot& material(int slot) const;
 
-    /// Timers n, Limits n and Options n of the settings block, as the rules name them.
-    float timer(int n) const { return settings.Timers[n]; }
-    float limit(int n) const { return settings.Limits[n]; }
-    int option(int n) const { return settings.Options[n]; }
+    /// A timer, limit or option of the settings block.
+    float timer(Timer n) const { return settings.timer(n); }
+    float limit(Limit n) const { return settings.limit(n); }
+    int option(Option n) const { return settings.option(n); }
+
+    /// A named bit of the output image outside the scales' own rows.
+    int& out(Out p) { return outputImage[rowOf(p)][bitOf(p)]; }
+    int out(Out p) const { return outputImage[rowOf(p)][bitOf(p)]; }
 
     /// True for scales of the aggregate group (1..GsScaleCount).
     bool isGsScale(int scale) const { return scale >= 1 && scale <= GsScaleCount; }

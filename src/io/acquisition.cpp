@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "core/format.h"
 #include "platform/diag_log.h"
 
@@ -200,7 +200,7 @@ bool Acquisition::zeroReset() {
 
 bool Acquisition::autoZero(int scale) {
     if (!OneBased<ScaleRecord, kScaleRows>::contains(scale)) return false;
-    if (plant_.panel.Lamp[kAutoZeroLampRow][kAutoZeroLampBit] != 1) return false;
+    if (plant_.panel.lamp(Lamp::AutoZero) != 1) return false;
     ScaleRecord& record = plant_.scales[scale];
     const double weight = plant_.Weights[scale];
     if (weight > record.ZeroRange) return false;
@@ -211,7 +211,7 @@ bool Acquisition::autoZero(int scale) {
 
 Status Acquisition::storeZeroOffsets() {
     const std::string text = packZeroOffsets(plant_);
-    plant_.settings.Texts[kZeroOffsetsText] = text;
+    plant_.settings.text(SettingText::ZeroOffsets) = text;
     Status stored = settings_.set(kZeroOffsetsApp, kZeroOffsetsSection, kZeroOffsetsKey, text);
     if (!stored) diag().write("io", "zero offsets not stored in \"SpanEd\": " + stored.error().message);
     return stored;

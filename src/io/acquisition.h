@@ -22,7 +22,6 @@ inline constexpr int kBarStepTwips = 15;
 inline constexpr const char* kZeroOffsetsApp = "QuPanel";
 inline constexpr const char* kZeroOffsetsSection = "SetG";
 inline constexpr const char* kZeroOffsetsKey = "SpanEd";
-inline constexpr int kZeroOffsetsText = 22;
 inline constexpr int kZeroOffsetWidth = 6;
 
 /// A scale's weight from its count, before the zero offset: the count over the

@@ -124,7 +124,7 @@ void IoImage::processSpecialInputs() {
             // Inputs 1 and 2 are passed on only once they have stayed on for their
             // delay, so a short bounce of the contact never reaches the plant.
             if (rising) specialStamp_[input] = now;
-            const double delayS = plant_.timer(input);
+            const double delayS = plant_.timer(input == 1 ? Timer::SpecialInput1S : Timer::SpecialInput2S);
             if (value == 1 && elapsedSeconds(now, specialStamp_[input]) >= delayS) {
                 special[input] = 1;
                 Io192OutPut(kSpecialOutputRow);

@@ -18,10 +18,6 @@ inline constexpr int kLampPointCount = 44;
 inline constexpr int kIndicatorBitCount = 64;
 inline constexpr int kSpecialInputCount = 4;
 
-/// Output row that carries the on-delayed special inputs, and the overload row.
-inline constexpr int kSpecialOutputRow = 13;
-inline constexpr int kOverloadRow = 14;
-
 /// Card offset of output row 1..32: rows 1..16 at 64..79, rows 17..32 at 128..143.
 /// 0 for a row outside 1..32.
 constexpr int outputRowOffset(int row) {

@@ -1,6 +1,6 @@
 #include "links/shipping_link.h"
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "core/format.h"
 #include "links/frame_buffer.h"
 #include "links/shipping_frame.h"
@@ -32,7 +32,7 @@ ShippingLink::ShippingLink(Plant& plant, Ports& ports, LinkStatusView& status, M
     status_.onOff = plant_.ShippingLinkOn ? "On" : "Off";
 }
 
-void ShippingLink::commOutBuffer(std::string_view text) { plant_.OutQueue.push_back({2, std::string(text)}); }
+void ShippingLink::commOutBuffer(std::string_view text) { plant_.OutQueue.push_back({OutKind::ShippingFrame, std::string(text)}); }
 
 void ShippingLink::receiveTick() {
     if (ports_.lampLit(kShippingRole)) return;
@@ -116,7 +116,7 @@ void ShippingLink::mergeReceivedOrders() {
             return;
         }
         lamp[1][3] = 1;
-        actions_.writeLampRow(1);
+        actions_.writeLampRow(kPlantLampRow);
         actions_.clearBatchSummary();
         if (!actions_.planHeadOrder()) {
             blockStart();
@@ -126,7 +126,7 @@ void ShippingLink::mergeReceivedOrders() {
         mimic_.cwaLine.text = "C.W.A 계량가능";
         lamp[2][1] = 1;
         main_.commands[kStartCommand].foreColour = kRed;
-        actions_.writeLampRow(2);
+        actions_.writeLampRow(kModeLampRow);
         return;
     }
     lamp[2][1] = 0;
@@ -135,15 +135,15 @@ void ShippingLink::mergeReceivedOrders() {
     actions_.showNoTargets();
     mimic_.gsLine.text = "G.S 계량대기";
     mimic_.cwaLine.text = "C.W.A 계량대기";
-    actions_.writeLampRow(2);
+    actions_.writeLampRow(kModeLampRow);
 }
 
 void ShippingLink::blockStart() {
     // The plan still in the tables belongs to an earlier order; it must not be started
     // under the new head order's name.
-    plant_.panel.Lamp[2][1] = 0;
+    plant_.panel.lamp(Lamp::WeighingStart) = 0;
     main_.commands[kStartCommand].foreColour = kGrey;
-    actions_.writeLampRow(2);
+    actions_.writeLampRow(kModeLampRow);
 }
 
 void ShippingLink::switchLink() {
@@ -156,9 +156,9 @@ void ShippingLink::switchLink() {
     commOutBuffer("R");
     plant_.ShippingLinkOn = true;
     status_.onOff = "On";
-    plant_.panel.Lamp[2][4] = 0;
+    plant_.panel.lamp(Lamp::ContinuousWork) = 0;
     main_.commands[kContinuousCommand].foreColour = kGrey;
-    actions_.writeLampRow(2);
+    actions_.writeLampRow(kModeLampRow);
 }
 
 void ShippingLink::orderFinished() {

@@ -12,8 +12,6 @@ namespace kelmar {
 namespace {
 
 constexpr const char* kBellCommand = "출하벨 A/M";
-constexpr int kBellRow = 15;
-constexpr int kBellBit = 2;
 constexpr int kMixing = 1;  // the mixer phase in which the slump curve is being measured
 
 std::string trimBlanks(const std::string& text) {
@@ -76,7 +74,7 @@ void MimicModel::showDial(int channel) {
     mimic_.currentLabels[channel].foreColour = ch.AlarmBit >= 1 && ch.AlarmBit <= 8 ? kRed : kBlue;
 }
 
-void MimicModel::showWaterShare() { layout_.waterShare.text = waterShareText(plant_.limit(8)); }
+void MimicModel::showWaterShare() { layout_.waterShare.text = waterShareText(plant_.limit(Limit::WaterShare)); }
 
 void MimicModel::showDayTotals() {
     mimic_.dayVolume.text = formatNumber(plant_.DayVolume, "0.00");
@@ -101,15 +99,15 @@ bool MimicModel::toggleAutoCorrection(int scale) {
     colourAutoCorrection(scale);
     std::string digits;
     for (int n = 1; n <= kScaleRows; ++n) digits += plant_.scales[n].AutoNak == 1 ? '1' : '0';
-    plant_.settings.Texts[39] = digits;
+    plant_.settings.text(SettingText::AutoNak) = digits;
     return true;
 }
 
 void MimicModel::switchShippingBell(bool on) {
-    plant_.panel.Lamp[1][1] = on ? 1 : 0;
-    if (writers_.writeLampRow) writers_.writeLampRow(1);
-    plant_.outputImage[kBellRow][kBellBit] = on ? 1 : 0;
-    if (writers_.writeOutputRow) writers_.writeOutputRow(kBellRow);
+    plant_.panel.lamp(Lamp::ShippingBellAuto) = on ? 1 : 0;
+    if (writers_.writeLampRow) writers_.writeLampRow(kPlantLampRow);
+    plant_.out(Out::ShippingBellMode) = on ? 1 : 0;
+    if (writers_.writeOutputRow) writers_.writeOutputRow(rowOf(Out::ShippingBellMode));
     showShippingBellMode(on);
 }
 

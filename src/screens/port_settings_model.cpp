@@ -79,7 +79,8 @@ void PortSettingsModel::confirm() {
     const PortAssignment kept = ports_.reassign(role_, number, settingsText());
     plant_.settings.PortNo[role_] = kept.number;
     plant_.settings.PortSetting[role_] = kept.settings;
-    plant_.settings.Texts[13] = formatPortAssignments(plant_.settings.Texts[13], ports_.assignments());
+    plant_.settings.text(SettingText::PortAssignments) =
+        formatPortAssignments(plant_.settings.text(SettingText::PortAssignments), ports_.assignments());
     open_ = false;
 }
 

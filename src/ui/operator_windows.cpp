@@ -103,7 +103,7 @@ void OperatorWindows::show() {
     mimic_->setScale(scale);
     const int width = static_cast<int>(kWindowWidthPx * scale);
     // Option 90 puts the main screen on the right half and the mimic on the left.
-    const bool swapped = models_.plant && models_.plant->option(90) == 1;
+    const bool swapped = models_.plant && models_.plant->option(Option::ScreensOnRight) == 1;
     main_->move(desktop.left() + (swapped ? width : 0), desktop.top());
     mimic_->move(desktop.left() + (swapped ? 0 : width), desktop.top());
     main_->setWindowFlag(Qt::FramelessWindowHint);

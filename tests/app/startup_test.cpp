@@ -105,7 +105,7 @@ TEST(StartUp, LoadsThenBringsTheCardUpThenOpensThePortsAndAsksForOrders) {
     EXPECT_EQ(plant.IoEnabled, 1);
     EXPECT_EQ(plant.ScreenNo, 1);
     EXPECT_EQ(plant.WorkDate, "20261212");
-    EXPECT_EQ(plant.option(89) + plant.option(93) + plant.option(95), 0);
+    EXPECT_EQ(plant.settings.Options[89] + plant.settings.Options[93] + plant.settings.Options[95], 0);
     EXPECT_EQ(app->mainScreen().commands[kAutomaticCommand].foreColour, kRed);
     EXPECT_EQ(app->mainScreen().commands["출하벨 A/M"].foreColour, kRed);
     EXPECT_TRUE(app->mimicModel().layout().shippingBellOn);

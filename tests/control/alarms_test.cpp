@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "control/control_rig.h"
 #include "io/acquisition.h"
 #include "orders/order_set.h"
@@ -70,10 +70,10 @@ TEST(AlarmDisplay, ShowsTheFirstEntryWithItsLampsAndOpenAnswers) {
         EXPECT_EQ(rig.label(kAlarmGoLabel), kRed);
         EXPECT_EQ(rig.label(kAGoResetLabel), c.aGoReset);
         EXPECT_EQ(rig.label(kBuzzerResetLabel), c.entry.buzzer ? kRed : kGrey);
-        EXPECT_EQ(rig.lamp(kAlarmPendingBit), 1);
-        EXPECT_EQ(rig.lamp(kBuzzerSoundingBit), c.entry.buzzer ? 1 : 0);
-        EXPECT_EQ(rig.lamp(kBuzzerOutputBit), c.entry.buzzer ? 1 : 0);
-        EXPECT_EQ(rig.card.lamp(1, kBuzzerOutputBit), c.entry.buzzer) << "the buzzer output reaches the panel";
+        EXPECT_EQ(rig.lamp(bitOf(Lamp::AlarmPending)), 1);
+        EXPECT_EQ(rig.lamp(bitOf(Lamp::BuzzerSounding)), c.entry.buzzer ? 1 : 0);
+        EXPECT_EQ(rig.lamp(bitOf(Lamp::BuzzerOutput)), c.entry.buzzer ? 1 : 0);
+        EXPECT_EQ(rig.card.lamp(1, bitOf(Lamp::BuzzerOutput)), c.entry.buzzer) << "the buzzer output reaches the panel";
     }
 
     // An empty queue clears the line and the buzzer output.
@@ -81,8 +81,8 @@ TEST(AlarmDisplay, ShowsTheFirstEntryWithItsLampsAndOpenAnswers) {
     rig.alarms.alarmGo();
     rig.scanOnce();
     EXPECT_EQ(rig.mimic.alarmMessage.text, "");
-    EXPECT_EQ(rig.lamp(kBuzzerOutputBit), 0);
-    EXPECT_EQ(rig.lamp(kAlarmPendingBit), 0);
+    EXPECT_EQ(rig.lamp(bitOf(Lamp::BuzzerOutput)), 0);
+    EXPECT_EQ(rig.lamp(bitOf(Lamp::AlarmPending)), 0);
     EXPECT_EQ(rig.label(kAlarmGoLabel), kGrey);
 }
 
@@ -136,7 +136,7 @@ TEST(AlarmGo, TheBellAlarmStaysAloneButMovesBehindAnotherEntry) {
     // Once the truck has rung, "ALARM GO" takes it even alone; the bell itself takes it wherever it stands.
     EXPECT_TRUE(rig.alarms.removeBellAlarm());
     EXPECT_EQ(rig.plant.AlarmQueue, "0300001");
-    EXPECT_EQ(rig.lamp(kAlarmPendingBit), 0) << "lamp reset after the removal";
+    EXPECT_EQ(rig.lamp(bitOf(Lamp::AlarmPending)), 0) << "lamp reset after the removal";
     Shown alone({{kAlarmShippingBell, 0, 0, true}});
     alone.alarms.alarmGo();
     EXPECT_EQ(alone.plant.AlarmQueue, "");
@@ -165,13 +165,13 @@ TEST(BuzzerReset, SilencesTheFirstEntryAndLeavesItShown) {
 
     Shown rig({{1, 1, kAlarmOverWeigh, true}, {2, 6, kAlarmUnderWeigh, true}});
     rig.alarms.bzReset();
-    EXPECT_EQ(rig.lamp(kBuzzerSoundingBit), 0);
+    EXPECT_EQ(rig.lamp(bitOf(Lamp::BuzzerSounding)), 0);
     EXPECT_EQ(rig.label(kBuzzerResetLabel), kGrey);
     EXPECT_EQ(rig.plant.AlarmQueue, "01010100206021") << "only the first entry goes silent";
-    EXPECT_EQ(rig.lamp(kBuzzerOutputBit), 1) << "until the next refresh";
+    EXPECT_EQ(rig.lamp(bitOf(Lamp::BuzzerOutput)), 1) << "until the next refresh";
     rig.scanOnce();
-    EXPECT_EQ(rig.lamp(kBuzzerOutputBit), 0);
-    EXPECT_EQ(rig.lamp(kAlarmPendingBit), 1);
+    EXPECT_EQ(rig.lamp(bitOf(Lamp::BuzzerOutput)), 0);
+    EXPECT_EQ(rig.lamp(bitOf(Lamp::AlarmPending)), 1);
     EXPECT_EQ(rig.mimic.alarmMessage.text, "SCale1번의 G1 과계량");
     EXPECT_EQ(rig.label(kAlarmGoLabel), kRed);
     EXPECT_EQ(rig.label(kBuzzerResetLabel), kGrey);

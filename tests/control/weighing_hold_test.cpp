@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "control/control_rig.h"
 #include "control/weighing_sequencer.h"
 

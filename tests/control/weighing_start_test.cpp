@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "control/control_rig.h"
 #include "control/weighing_sequencer.h"
 
@@ -48,7 +48,7 @@ TEST(WeighingStart, CwaWaitsForTheGsStartOfTheSameBatchWhichStampsAndAnnouncesIt
     // The shipping office hears "B" once, when the first C.W.A scale of the batch starts.
     rig.runFor(0.3);
     int frames = 0;
-    for (const auto& sent : rig.output.sent) frames += sent.kind == 2 && sent.text == "B";
+    for (const auto& sent : rig.output.sent) frames += sent.kind == OutKind::ShippingFrame && sent.text == "B";
     EXPECT_EQ(frames, 1);
 }
 

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "core/format.h"
 #include "platform/diag_log.h"
 #include "support/recording_card.h"

@@ -84,7 +84,7 @@ TEST_F(ShippingLinkTest, ReadsOnTheSixthTickWithBytesWaitingAndPlansTheHead) {
     EXPECT_EQ(mimic.cwaLine.text, "C.W.A 계량가능");
     EXPECT_EQ(status.receiveLine, (std::array<std::string, 4>{" 44", kOrderReceivedText, "", list("00256001234")}));
     ASSERT_EQ(plant.OutQueue.size(), 1u);
-    EXPECT_EQ(plant.OutQueue[0].kind, 2);
+    EXPECT_EQ(plant.OutQueue[0].kind, OutKind::ShippingFrame);
     EXPECT_EQ(plant.OutQueue[0].text, "O");
 }
 
@@ -299,7 +299,10 @@ TEST_F(ShippingLinkTest, OrderFinishedTellsNAndClearsTheHeadOnlyWithTheLinkOn) {
 }
 
 TEST_F(ShippingLinkTest, OneQueuedOutputLeavesPerScan) {
-    plant.OutQueue = {{2, "O"}, {1, "프린트 1\r\n"}, {7, "lost"}, {2, "N"}};
+    plant.OutQueue = {{OutKind::ShippingFrame, "O"},
+                      {OutKind::PrintPiece, "프린트 1\r\n"},
+                      {static_cast<OutKind>(7), "lost"},
+                      {OutKind::ShippingFrame, "N"}};
     std::vector<std::string> afterEachScan;
     PortOutputSink output{ports};
     for (int scan = 0; scan < 5; ++scan) {

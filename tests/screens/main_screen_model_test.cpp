@@ -46,7 +46,7 @@ TEST(FocusGuard, ButtonsGiveTheFocusBackToTheScreenInFront) {
         r.plant.ScreenNo = c.screenNo;
         r.plant.FocusSlot = c.focusSlot;
         const std::string caption = r.confirm.view().caption;
-        const int autoZero = r.plant.panel.Lamp[2][kLampAutoZero];
+        const int autoZero = r.plant.panel.Lamp[2][bitOf(Lamp::AutoZero)];
 
         r.mainScreen.waterRatioButton();
         EXPECT_EQ(r.mainScreen.state().focus.target, c.expected);
@@ -64,7 +64,7 @@ TEST(FocusGuard, ButtonsGiveTheFocusBackToTheScreenInFront) {
         EXPECT_FALSE(r.workDate.isOpen());
 
         r.commands.toggleAutoZero();
-        EXPECT_NE(r.plant.panel.Lamp[2][kLampAutoZero], autoZero) << "the mode labels act on any screen";
+        EXPECT_NE(r.plant.panel.Lamp[2][bitOf(Lamp::AutoZero)], autoZero) << "the mode labels act on any screen";
     }
 }
 

@@ -55,7 +55,7 @@ TEST(MimicLoad, WaterShareTimesAndDayTotals) {
     f.model.load();
     EXPECT_EQ(f.layout().waterShare.text, "30:70");
     EXPECT_EQ(waterShareText(100), "0:100");
-    EXPECT_FLOAT_EQ(f.plant.limit(6), 10) << "limit 6 shows 10 after every start";
+    EXPECT_FLOAT_EQ(f.plant.settings.Limits[6], 10) << "limit 6 shows 10 after every start";
     const GridView& times = f.layout().times.grid;
     EXPECT_EQ(times.at(1, 0), "  6");
     EXPECT_EQ(times.at(2, 0), " 50");

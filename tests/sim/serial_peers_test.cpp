@@ -143,7 +143,7 @@ TEST_F(SerialLinksOverPtys, PrintLinesArriveByteExactInCodePage949) {
     ports.prBpOut(lines[0]);  // written straight away
     expected += utf8ToCp949(lines[0]);
     for (int i = 1; i < 3; ++i) {
-        plant.OutQueue.push_back({1, lines[i]});  // queued: one piece per scan
+        plant.OutQueue.push_back({OutKind::PrintPiece, lines[i]});  // queued: one piece per scan
         expected += utf8ToCp949(lines[i]);
     }
     for (int scan = 0; scan < 2; ++scan) sendQueuedOutput(plant, output);

@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(r.app->confirmDialog().view().boxText, std::string("65"));
         QTest::keyClick(&r.windows->mainWindow(), Qt::Key_F1);
         QCOMPARE(r.plant().ScreenNo, 1);
-        QCOMPARE(r.plant().limit(8), 65.0F);
+        QCOMPARE(r.plant().settings.Limits[8], 65.0F);
     }
 
     void endOfWorkConfirmedFromTheDialog() {
