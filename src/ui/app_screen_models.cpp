@@ -1,6 +1,8 @@
 #include "ui/app_screen_models.h"
 
 #include "io/io_image.h"
+#include "screens/design_editor_model.h"
+#include "screens/order_entry_model.h"
 
 namespace kelmar::ui {
 
@@ -16,6 +18,8 @@ ScreenModels screenModelsOf(Application& app) {
     m.workDate = &app.workDateDialog();
     m.ioMonitor = &app.io().monitor();
     m.linkStatus = &app.linkStatus();
+    m.designs = &app.designEditor();
+    m.orderEntry = &app.orderEntry();
     return m;
 }
 

@@ -27,6 +27,8 @@ private:
     bool dialogKey(int qtKey);
     bool mainKey(int qtKey);
     bool entryKey(int qtKey);
+    bool designKey(int qtKey);
+    bool orderKey(int qtKey);
 
     ScreenModels models_;
 };

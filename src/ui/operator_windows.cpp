@@ -41,6 +41,8 @@ std::map<std::string, MainWindow::Action> mainWindowActions(const ScreenModels& 
         a["cmdIoEnd"] = [s] { s->closeIoMonitor(); };
         a["cmdBNoDown"] = [s] { s->batchNumberDown(); };
         a["cmdBNoUp"] = [s] { s->batchNumberUp(); };
+        a["cmdSavePrint"] = [s] { s->savePrintButton(); };
+        a["cmdPrintOnly"] = [s] { s->printButton(); };
         for (int col = 0; col < kPrintColumns; ++col) {
             a["printCell" + std::to_string(col)] = [s, col] { s->printEntry().clickCell(col); };
         }
@@ -76,6 +78,14 @@ OperatorWindows::OperatorWindows(const ScreenModels& models, KeyHolder* keypad) 
     if (models.workDate) {
         workDate_ = new WorkDateDialogWidget(*models.workDate);
         main_->place(workDate_, {6000, 4200, 7200, 3600});
+    }
+    if (models.designs) {
+        // The design screen covers the main screen while it is open.
+        designs_ = new DesignEditorWidget(*models.designs);
+        main_->place(designs_, {0, 0, kScreenWidthTwips, kScreenHeightTwips});
+    }
+    if (models.orderEntry && models.plant) {
+        orderStrip_ = new OrderStripWidget(*models.orderEntry, models.plant->FocusSlot, mimic_.get());
     }
     if (keypad) {
         keypad_ = std::make_unique<VirtualKeypad>(*keypad);
@@ -123,6 +133,8 @@ void OperatorWindows::refresh() {
     mimic_->refresh();
     if (confirm_) confirm_->refresh();
     if (workDate_) workDate_->refresh();
+    if (designs_) designs_->refresh();
+    if (orderStrip_) orderStrip_->refresh();
     if (keypad_) keypad_->refreshLamps();
 }
 

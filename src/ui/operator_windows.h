@@ -14,9 +14,11 @@
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
 #include "ui/dialogs/confirm_dialog_widget.h"
+#include "ui/design_editor_widget.h"
 #include "ui/dialogs/work_date_dialog_widget.h"
 #include "ui/main_window.h"
 #include "ui/mimic_window.h"
+#include "ui/order_strip_widget.h"
 #include "ui/virtual_keypad.h"
 
 namespace kelmar::ui {
@@ -37,6 +39,8 @@ struct ScreenModels {
     WorkDateDialog* workDate = nullptr;
     IoMonitorModel* ioMonitor = nullptr;
     const LinkStatusView* linkStatus = nullptr;
+    DesignEditorModel* designs = nullptr;
+    OrderEntryModel* orderEntry = nullptr;
 };
 
 /// What a click on each control of the main window does, by the control's name.
@@ -60,6 +64,8 @@ public:
     MimicWindow& mimicWindow() { return *mimic_; }
     VirtualKeypad* keypad() { return keypad_.get(); }
     ConfirmDialogWidget* confirmDialog() { return confirm_; }
+    DesignEditorWidget* designEditor() { return designs_; }
+    OrderStripWidget* orderStrip() { return orderStrip_; }
 
 private:
     ScreenModels models_;
@@ -70,6 +76,8 @@ private:
     std::unique_ptr<KeyboardModels> keyboardModels_;
     ConfirmDialogWidget* confirm_ = nullptr;
     WorkDateDialogWidget* workDate_ = nullptr;
+    DesignEditorWidget* designs_ = nullptr;
+    OrderStripWidget* orderStrip_ = nullptr;
 };
 
 }  // namespace kelmar::ui

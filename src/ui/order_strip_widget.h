@@ -1,0 +1,36 @@
+#pragma once
+// The manual order entry strip " 생산 Order 설정" over a row of the mimic's order grid:
+// the design code, the design's name, the volume and the truck number in the grid's
+// own columns, then OK and cancel. Clicks go to the order entry model; keys reach it
+// through the keypad pass.
+#include "screens/order_entry_model.h"
+#include "ui/label_widget.h"
+#include "ui/twip_canvas.h"
+
+namespace kelmar::ui {
+
+class OrderStripWidget : public TwipCanvas {
+    Q_OBJECT
+public:
+    /// Placed on the mimic window once; it shows itself while the strip is open.
+    OrderStripWidget(OrderEntryModel& model, const int& focusSlot, TwipCanvas* mimicWindow);
+    /// After each tick: the fields, the focus and the row the strip lies over.
+    void refresh();
+
+    LabelWidget* field(int slot) const;
+
+private:
+    OrderEntryModel& model_;
+    const int& focusSlot_;
+    TwipCanvas* window_;
+    int shownTop_ = -1;
+    LabelWidget* code_ = nullptr;
+    LabelWidget* name_ = nullptr;
+    LabelWidget* volume_ = nullptr;
+    LabelWidget* truck_ = nullptr;
+    LabelWidget* caption_ = nullptr;
+    LabelWidget* ok_ = nullptr;
+    LabelWidget* cancel_ = nullptr;
+};
+
+}  // namespace kelmar::ui
