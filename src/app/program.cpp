@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "app/application.h"
-#include "app/headless_loop.h"
+#include "app/plant_runner.h"
 #include "app/seed_plant.h"
 #include "app/sim_operator.h"
 #include "screens/main_screen_model.h"
@@ -37,11 +37,12 @@ std::string milliseconds(std::chrono::steady_clock::duration d) {
     return formatNumber(std::chrono::duration<double, std::milli>(d).count(), "0.0");
 }
 
-void printStats(std::ostream& out, const HeadlessLoop& loop, const Application& app,
+void printStats(std::ostream& out, const PlantRunner& runner, const Application& app,
                 std::chrono::steady_clock::time_point launchedAt) {
-    if (const auto first = loop.firstScanAt()) out << "launch to first scan: " << milliseconds(*first - launchedAt) << " ms\n";
-    out << "plant time: " << formatNumber(loop.plantSeconds(), "0.0") << " s in "
-        << formatNumber(loop.wallSeconds(), "0.00") << " s of real time, " << app.scans() << " scans\n";
+    if (const auto first = runner.firstScanAt()) out << "launch to first scan: " << milliseconds(*first - launchedAt) << " ms\n";
+    out << "plant time: " << formatNumber(runner.plantSeconds(), "0.0") << " s in "
+        << formatNumber(runner.wallSeconds(), "0.00") << " s of real time, " << app.scans() << " scans\n";
+    out << runner.latenessReport();
     if (const auto hwm = procStatusKb("VmHWM")) out << "peak resident memory (VmHWM): " << *hwm << " kB\n";
     if (const auto rss = procStatusKb("VmRSS")) out << "resident memory at the end (VmRSS): " << *rss << " kB\n";
 }
@@ -131,33 +132,32 @@ int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
         });
     }
 
-    HeadlessLoop loop(app, virtualClock, cl.speed.value_or(1));
-    if (simOperator) loop.beforeScan([&] { simOperator->act(); });
-    if (site) loop.afterLink([&] { site->pump(); });
+    PlantRunner::Options options;
+    options.virtualClock = virtualClock;
+    options.speed = cl.speed.value_or(1);
+    options.runForS = cl.runForS;
+    options.stop = &stopRequested;
+    options.publishViews = withWindows;
+    PlantRunner runner(app, options);
+    if (simOperator) runner.beforeScan([&] { simOperator->act(); });
+    if (site) runner.afterLink([&] { site->pump(); });
 
     int status = 0;
     if (withWindows) {
-        WindowedRunContext context{app,
-                                   virtualClock,
-                                   cl.speed.value_or(1),
-                                   site ? site->card() : nullptr,
-                                   [&] { if (simOperator) simOperator->act(); },
-                                   [&] { if (site) site->pump(); },
-                                   cl.runForS,
-                                   stopRequested,
-                                   launchedAt};
+        WindowedRunContext context{runner, virtualClock != nullptr, site ? site->card() : nullptr,
+                                   [&] { if (site) site->pump(); }, launchedAt};
         status = windows(context);
     } else {
-        status = loop.run(cl.runForS, stopRequested);
+        // The same plant thread as with windows; this thread only waits for it.
+        runner.start();
+        runner.join();
     }
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
 
     if (site) site->pump();  // the printer takes what the last ticks sent
-    if (!withWindows) {
-        out << "kelmar: work ended after " << formatNumber(loop.plantSeconds(), "0.0") << " s of plant time\n";
-        if (cl.stats) printStats(out, loop, app, launchedAt);
-    }
+    out << "kelmar: work ended after " << formatNumber(runner.plantSeconds(), "0.0") << " s of plant time\n";
+    if (cl.stats) printStats(out, runner, app, launchedAt);
     if (cl.stats && simOperator) {
         out << "simulated operator: " << simOperator->weighingStarts() << " weighing starts, "
             << simOperator->dischargeStarts() << " discharge starts, " << simOperator->alarmAnswers()

@@ -13,21 +13,18 @@
 
 namespace kelmar {
 
-class Application;
+class PlantRunner;
 class SimulatedCard;
-class VirtualClock;
 
-/// What a driver with windows gets to run the started application in place of the
-/// headless loop: the same clock, speed, hooks and end conditions.
+/// What a driver with windows gets: the plant thread, set up with the program's
+/// clock, speed, hooks and end conditions and publishing its views, but not yet
+/// started. The driver adds its own hooks, starts it, draws what it publishes,
+/// posts the operator's clicks and keys to it, and joins it at the end.
 struct WindowedRunContext {
-    Application& app;
-    VirtualClock* virtualClock;  // null on the system clock
-    double speed;
+    PlantRunner& runner;
+    bool virtualClock;           // the plant runs on a virtual clock
     SimulatedCard* card;         // the simulated plant's card, for the virtual keypad; null on a real plant
-    std::function<void()> beforeScan;
-    std::function<void()> afterLink;
-    std::optional<double> runForS;
-    const std::atomic<bool>& stop;
+    std::function<void()> afterRun;  // on the window thread once the plant thread has ended
     std::chrono::steady_clock::time_point launchedAt;
 };
 /// Runs the application with its windows; returns the exit status.

@@ -30,32 +30,29 @@ LabelWidget* makeButton(TwipCanvas* canvas, RectTwips rect, const std::string& c
 
 }  // namespace
 
-DesignEditorWidget::DesignEditorWidget(DesignEditorModel& model, QWidget* parent)
-    : TwipCanvas(kScreenWidthTwips, kScreenHeightTwips, parent), model_(model) {
+DesignEditorWidget::DesignEditorWidget(const DesignEditorView& view, DesignEditorActions actions, QWidget* parent)
+    : TwipCanvas(kScreenWidthTwips, kScreenHeightTwips, parent), view_(view), actions_(std::move(actions)) {
     dressDialog(this, kScreenWidthTwips, "배합 등록");
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, toQColor(kScreenBack));
     setPalette(palette);
 
     series_ = new QComboBox(this);
-    for (const std::string& item : model_.view().filterItems) series_->addItem(QString::fromStdString(item));
+    for (const std::string& item : view_.filterItems) series_->addItem(QString::fromStdString(item));
     place(series_, {300, 600, 2100, 420});
     connect(series_, &QComboBox::activated, this, [this](int index) {
-        model_.chooseSeries(index);
-        refresh();
+        if (actions_.chooseSeries) actions_.chooseSeries(index);
     });
     side_ = makeButton(this, {2500, 600, 700, 420}, "앞");
     connect(side_, &LabelWidget::clicked, this, [this] {
-        model_.toggleFilterSide();
-        refresh();
+        if (actions_.toggleFilterSide) actions_.toggleFilterSide();
     });
 
     list_ = new GridWidget(this);
     list_->setFixed(1, 0);
     place(list_, {300, kListTop, 14100, kListHeight});
     connect(list_, &GridWidget::cellDoubleClicked, this, [this](int row, int) {
-        model_.pickListRow(row);
-        refresh();
+        if (actions_.pickListRow) actions_.pickListRow(row);
     });
 
     GridLayout inputLayout;
@@ -69,8 +66,7 @@ DesignEditorWidget::DesignEditorWidget(DesignEditorModel& model, QWidget* parent
     inputGrid_.resize(2, kDesignFieldCount);
     for (int c = 0; c < kDesignFieldCount; ++c) inputGrid_.at(0, c) = kInputHeadings[c];
     connect(input_, &GridWidget::cellClicked, this, [this](int, int col) {
-        model_.clickField(col);
-        refresh();
+        if (actions_.clickField) actions_.clickField(col);
     });
 
     quantities_ = new GridWidget(this);
@@ -78,26 +74,20 @@ DesignEditorWidget::DesignEditorWidget(DesignEditorModel& model, QWidget* parent
     quantities_->setRightAligned(true);
     place(quantities_, {kQuantityLeft, kListTop, 4200, kListHeight});
     connect(quantities_, &GridWidget::cellClicked, this, [this](int row, int) {
-        const int slotCount = static_cast<int>(model_.view().quantities.size());
-        if (row >= 1 && row <= slotCount) model_.clickQuantity(row);
-        else if (row == slotCount + 1) model_.clickQuantity(kDesignSaveRow);
-        refresh();
+        if (actions_.clickQuantityRow) actions_.clickQuantityRow(row);
     });
 
     deleteOne_ = makeButton(this, {7200, kInputTop, 2200, 600}, "배합삭제");
     deleteAll_ = makeButton(this, {9600, kInputTop, 2600, 600}, "전체배합삭제");
     close_ = makeButton(this, {12400, kInputTop, 2000, 600}, "닫기 (F8)");
     connect(deleteOne_, &LabelWidget::clicked, this, [this] {
-        model_.deleteDesign();
-        refresh();
+        if (actions_.deleteDesign) actions_.deleteDesign();
     });
     connect(deleteAll_, &LabelWidget::clicked, this, [this] {
-        model_.deleteAll();
-        refresh();
+        if (actions_.deleteAll) actions_.deleteAll();
     });
     connect(close_, &LabelWidget::clicked, this, [this] {
-        model_.close();
-        refresh();
+        if (actions_.close) actions_.close();
     });
     message_ = dialogLabel(this, {300, 10200, 14100, 480}, 12);
     message_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -109,12 +99,10 @@ DesignEditorWidget::DesignEditorWidget(DesignEditorModel& model, QWidget* parent
     yes_ = makeButton(question_, {1800, 2100, 2400, 600}, "예 (F1)");
     no_ = makeButton(question_, {4800, 2100, 2400, 600}, "아니오 (F2)");
     connect(yes_, &LabelWidget::clicked, this, [this] {
-        model_.answer(true);
-        refresh();
+        if (actions_.answer) actions_.answer(true);
     });
     connect(no_, &LabelWidget::clicked, this, [this] {
-        model_.answer(false);
-        refresh();
+        if (actions_.answer) actions_.answer(false);
     });
     question_->hide();
     hide();
@@ -130,7 +118,7 @@ LabelWidget* DesignEditorWidget::button(const std::string& name) const {
 }
 
 void DesignEditorWidget::refresh() {
-    const DesignEditorView& v = model_.view();
+    const DesignEditorView& v = view_;
     if (isVisible() != v.open) setVisible(v.open);
     if (!v.open) return;
     raise();
@@ -185,7 +173,7 @@ void DesignEditorWidget::refresh() {
 }
 
 void DesignEditorWidget::refreshQuestion() {
-    const DesignQuestion& q = model_.view().question;
+    const DesignQuestion& q = view_.question;
     if (question_->isVisible() != q.open) question_->setVisible(q.open);
     if (!q.open) return;
     question_->raise();

@@ -1,9 +1,10 @@
 #pragma once
 // The mix design screen drawn over the main window: the series filter, the design
 // list, the input row, the quantity column with its save row, the delete buttons,
-// the refusal line and the yes/no question. Clicks go to the design editor model;
-// keys reach it through the keypad pass.
+// the refusal line and the yes/no question. It draws the published view; clicks
+// become commands for the design editor model; keys reach it through the keypad pass.
 #include <QComboBox>
+#include <functional>
 
 #include "screens/design_editor_model.h"
 #include "ui/grid_widget.h"
@@ -12,11 +13,24 @@
 
 namespace kelmar::ui {
 
+/// What the design screen's controls do.
+struct DesignEditorActions {
+    std::function<void(int index)> chooseSeries;
+    std::function<void()> toggleFilterSide;
+    std::function<void(int row)> pickListRow;
+    std::function<void(int col)> clickField;
+    std::function<void(int row)> clickQuantityRow;  // a row of the quantity column, the save row after the slots
+    std::function<void()> deleteDesign;
+    std::function<void()> deleteAll;
+    std::function<void()> close;
+    std::function<void(bool yes)> answer;
+};
+
 class DesignEditorWidget : public TwipCanvas {
     Q_OBJECT
 public:
     /// Placed on the main window once; it shows itself while the screen is open.
-    DesignEditorWidget(DesignEditorModel& model, QWidget* parent = nullptr);
+    DesignEditorWidget(const DesignEditorView& view, DesignEditorActions actions, QWidget* parent = nullptr);
     /// After each tick.
     void refresh();
 
@@ -28,7 +42,8 @@ public:
 private:
     void refreshQuestion();
 
-    DesignEditorModel& model_;
+    const DesignEditorView& view_;
+    DesignEditorActions actions_;
     QComboBox* series_ = nullptr;
     LabelWidget* side_ = nullptr;
     GridWidget* list_ = nullptr;

@@ -30,12 +30,13 @@ LabelView caption(const std::string& text, Colour fore, Colour back) { return La
 
 }  // namespace
 
-MimicWindow::MimicWindow(MimicModel& model, const MimicView& view, std::function<MixingGraphView()> graph,
-                         QWidget* parent)
+MimicWindow::MimicWindow(MimicSources sources, MimicActions actions, QWidget* parent)
     : TwipCanvas(kScreenWidthTwips, kScreenHeightTwips, parent),
-      model_(model),
-      view_(view),
-      graphSource_(std::move(graph)) {
+      layout_(*sources.layout),
+      view_(*sources.view),
+      focusSlot_(*sources.focusSlot),
+      graphSource_(std::move(sources.graph)),
+      actions_(std::move(actions)) {
     setWindowTitle(QStringLiteral("frmBar"));
     paintBackground(this, kBarBack);
     orderPanel_ = new TwipCanvas(kScreenWidthTwips, kOrderPanelHeight, this);
@@ -61,7 +62,7 @@ LabelWidget* MimicWindow::addLabel(TwipCanvas* canvas, RectTwips rect, double po
 }
 
 void MimicWindow::buildOrderPanel() {
-    const MimicLayout& layout = model_.layout();
+    const MimicLayout& layout = layout_;
     TwipCanvas* p = orderPanel_;
     sequenceGrid_ = new GridWidget(p);
     sequenceGrid_->setLayout(layout.sequenceLayout);
@@ -90,7 +91,7 @@ void MimicWindow::buildOrderPanel() {
     mark->showView(caption("MARK", kBlack, rgb(0xC0, 0xC0, 0xC0)));
     mark->setFrame(true);
     mark->setCursor(Qt::PointingHandCursor);
-    connect(mark, &LabelWidget::clicked, this, [this] { model_.markButton(); refresh(); });
+    connect(mark, &LabelWidget::clicked, this, [this] { if (actions_.mark) actions_.mark(); });
     controls_["cmdMark"] = mark;
 
     addLabel(p, {13600, 0, 1300, 420}, 11)->showView(caption("금일누계", kBlack, kPanelBack));
@@ -138,15 +139,14 @@ void MimicWindow::buildGauges() {
         for (LabelWidget* l : {g.setValue, g.weight}) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         g.number->setFrame(true);
         connect(g.autoCorrection, &LabelWidget::clicked, this, [this, n] {
-            model_.toggleAutoCorrection(n);
-            refresh();
+            if (actions_.toggleAutoCorrection) actions_.toggleAutoCorrection(n);
         });
         controls_["cmdNak" + std::to_string(n)] = g.autoCorrection;
     }
 }
 
 void MimicWindow::buildSidePanels() {
-    const MimicLayout& layout = model_.layout();
+    const MimicLayout& layout = layout_;
     TwipCanvas* p = barPanel_;
     graph_ = new MixingGraph(p);
     p->place(graph_, {9450, 0, 5700, 3600});
@@ -158,7 +158,7 @@ void MimicWindow::buildSidePanels() {
     save->showView(caption("저장", kBlack, rgb(0xC0, 0xC0, 0xC0)));
     save->setFrame(true);
     save->setCursor(Qt::PointingHandCursor);
-    connect(save, &LabelWidget::clicked, this, [this] { (void)model_.saveSlump(); refresh(); });
+    connect(save, &LabelWidget::clicked, this, [this] { if (actions_.saveSlump) actions_.saveSlump(); });
     controls_["cmdSlumpAll"] = save;
 
     // Moisture panel: the grid's row captions stand beside it, its own header column is hidden.
@@ -175,8 +175,7 @@ void MimicWindow::buildSidePanels() {
         moistureCaptions_[r] = addLabel(moisturePanel_, {0, 390 + (r - 1) * 450, 880, 450}, 11);
     }
     connect(moistureGrid_, &GridWidget::cellClicked, this, [this](int r, int c) {
-        model_.entry().clickCell(EntryGrid::Moisture, r, c);
-        refresh();
+        if (actions_.clickCell) actions_.clickCell(EntryGrid::Moisture, r, c);
     });
 
     timePanel_ = new TwipCanvas(1950, 2700, p);
@@ -194,16 +193,14 @@ void MimicWindow::buildSidePanels() {
     timesGrid_->setRightAligned(true);
     timePanel_->place(timesGrid_, {975, 390, 915, 2250});
     connect(timesGrid_, &GridWidget::cellClicked, this, [this](int r, int c) {
-        model_.entry().clickCell(EntryGrid::Times, r, c);
-        refresh();
+        if (actions_.clickCell) actions_.clickCell(EntryGrid::Times, r, c);
     });
 
     bellSwitch_ = addLabel(p, {15300, 2760, 1800, 480}, 11);
     bellSwitch_->setFrame(true);
     bellSwitch_->setCursor(Qt::PointingHandCursor);
     connect(bellSwitch_, &LabelWidget::clicked, this, [this] {
-        model_.switchShippingBell(!model_.layout().shippingBellOn);
-        refresh();
+        if (actions_.toggleShippingBell) actions_.toggleShippingBell();
     });
     controls_["CWButton3"] = bellSwitch_;
 
@@ -223,19 +220,17 @@ void MimicWindow::buildSidePanels() {
     sandGrid_->setRightAligned(true);
     gradingPanel_->place(sandGrid_, {0, 2290, 2565, 1350});
     connect(gravelGrid_, &GridWidget::cellClicked, this, [this](int r, int c) {
-        model_.entry().clickCell(EntryGrid::GravelGrading, r, c);
-        refresh();
+        if (actions_.clickCell) actions_.clickCell(EntryGrid::GravelGrading, r, c);
     });
     connect(sandGrid_, &GridWidget::cellClicked, this, [this](int r, int c) {
-        model_.entry().clickCell(EntryGrid::SandGrading, r, c);
-        refresh();
+        if (actions_.clickCell) actions_.clickCell(EntryGrid::SandGrading, r, c);
     });
 }
 
 void MimicWindow::buildDials() {
     TwipCanvas* p = barPanel_;
     for (int c = 1; c <= kAmmeterCount; ++c) {
-        const AmmeterDialView& d = model_.layout().dials[c];
+        const AmmeterDialView& d = layout_.dials[c];
         const int left = (d.column - 1) * kDialCell;
         const int top = kDialRowTop + (d.row - 1) * kDialRowHeight;
         DialWidgets& w = dials_[c];
@@ -249,7 +244,7 @@ void MimicWindow::buildDials() {
 }
 
 void MimicWindow::buildAlarmStrip() {
-    const MimicLayout& layout = model_.layout();
+    const MimicLayout& layout = layout_;
     auto* strip = new TwipCanvas(kScreenWidthTwips, kAlarmStripHeight, this);
     paintBackground(strip, rgb(0x10, 0x10, 0x10));
     place(strip, {0, layout.alarmStripTop, kScreenWidthTwips, kAlarmStripHeight});
@@ -260,18 +255,18 @@ void MimicWindow::buildAlarmStrip() {
     grading->showView(caption("입도", kBlack, rgb(0xC0, 0xC0, 0xC0)));
     grading->setToolTip(QString::fromStdString(layout.gradingSwitchToolTip));
     grading->setFrame(true);
-    connect(grading, &LabelWidget::clicked, this, [this] { model_.toggleGradingPanel(); refresh(); });
+    connect(grading, &LabelWidget::clicked, this, [this] { if (actions_.toggleGradingPanel) actions_.toggleGradingPanel(); });
     controls_["lblLpDo"] = grading;
     // The gross-weight switch is an unlabelled patch of the strip.
     auto* gross = addLabel(strip, {13650, 45, 700, 435}, 10);
     gross->showView(caption("", kBlack, rgb(0x18, 0x18, 0x18)));
-    connect(gross, &LabelWidget::clicked, this, [this] { model_.toggleGrossWeight(); refresh(); });
+    connect(gross, &LabelWidget::clicked, this, [this] { if (actions_.toggleGrossWeight) actions_.toggleGrossWeight(); });
     controls_["lbllbl"] = gross;
     clock_ = addLabel(strip, {14400, 45, 4740, 435}, 11);
 }
 
 void MimicWindow::buildOverlays() {
-    const MimicLayout& layout = model_.layout();
+    const MimicLayout& layout = layout_;
     diagnosticPanel_ = new TwipCanvas(layout.diagnosticPanel.width, layout.diagnosticPanel.height, this);
     paintBackground(diagnosticPanel_, rgb(0xF0, 0xF0, 0xF0));
     place(diagnosticPanel_, layout.diagnosticPanel);
@@ -293,7 +288,7 @@ void MimicWindow::buildOverlays() {
 }
 
 void MimicWindow::placePanels() {
-    const MimicLayout& layout = model_.layout();
+    const MimicLayout& layout = layout_;
     if (layout.orderPanelTop == shownOrderTop_) return;
     shownOrderTop_ = layout.orderPanelTop;
     place(orderPanel_, {0, layout.orderPanelTop, kScreenWidthTwips, kOrderPanelHeight});

@@ -2,8 +2,8 @@
 // The plant mimic window (frmBar): the order panel, one gauge per scale, the
 // current dials, the mixing graph, the slump, moisture, time and grading panels
 // and the alarm strip, laid out in twips as the mimic model places them. It
-// draws `MimicView` and `MimicLayout` after every tick and turns clicks into
-// calls on `MimicModel`; it keeps no plant state of its own.
+// draws the published `MimicView` and `MimicLayout` and turns clicks into the
+// mimic's actions (commands for the plant thread); it keeps no plant state of its own.
 #include <functional>
 #include <map>
 #include <string>
@@ -37,13 +37,30 @@ struct DialWidgets {
     LabelWidget* current = nullptr;  // lblAmG
 };
 
+/// What the mimic's clickable controls do.
+struct MimicActions {
+    std::function<void()> mark;                        // cmdMark
+    std::function<void(int scale)> toggleAutoCorrection;  // cmdNak<n>
+    std::function<void()> saveSlump;                   // cmdSlumpAll
+    std::function<void(EntryGrid grid, int row, int col)> clickCell;
+    std::function<void()> toggleShippingBell;          // CWButton3
+    std::function<void()> toggleGradingPanel;          // lblLpDo
+    std::function<void()> toggleGrossWeight;           // lbllbl
+};
+
+/// What the mimic window draws; all outlive the window.
+struct MimicSources {
+    const MimicLayout* layout = nullptr;  // laid out once the mimic model has loaded
+    const MimicView* view = nullptr;
+    const int* focusSlot = nullptr;       // `FocusSlot`: which entry box has the focus
+    std::function<MixingGraphView()> graph;  // the mixing graph's curves as the plant stands
+};
+
 class MimicWindow : public TwipCanvas {
     Q_OBJECT
 public:
-    /// Built once by the program after the mimic model has loaded. `graph` gives
-    /// the mixing graph's curves as the plant stands.
-    MimicWindow(MimicModel& model, const MimicView& view, std::function<MixingGraphView()> graph,
-                QWidget* parent = nullptr);
+    /// Built once by the program after the mimic model has loaded.
+    MimicWindow(MimicSources sources, MimicActions actions, QWidget* parent = nullptr);
 
     /// Called after the ticks: every part takes its view; only what changed repaints.
     void refresh();
@@ -70,9 +87,11 @@ private:
     void refreshEntryGrids();
     LabelWidget* addLabel(TwipCanvas* canvas, RectTwips rect, double points, const std::string& text = {});
 
-    MimicModel& model_;
+    const MimicLayout& layout_;
     const MimicView& view_;
+    const int& focusSlot_;
     std::function<MixingGraphView()> graphSource_;
+    MimicActions actions_;
 
     TwipCanvas* orderPanel_ = nullptr;
     TwipCanvas* barPanel_ = nullptr;

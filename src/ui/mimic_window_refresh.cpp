@@ -17,7 +17,7 @@ LabelView onDark(LabelView view, Colour fore) {
 }  // namespace
 
 void MimicWindow::refresh() {
-    const MimicLayout& layout = model_.layout();
+    const MimicLayout& layout = layout_;
     placePanels();
 
     orderGrid_->showGrid(view_.orderGrid);
@@ -69,7 +69,7 @@ void MimicWindow::refresh() {
 }
 
 void MimicWindow::refreshGauges() {
-    const MimicLayout& layout = model_.layout();
+    const MimicLayout& layout = layout_;
     for (int n = 1; n <= kGaugePanels; ++n) {
         const GaugeFrameView& frame = layout.gauges[n];
         const MimicScaleView& scale = view_.scales[n];
@@ -99,7 +99,7 @@ void MimicWindow::refreshGauges() {
 }
 
 void MimicWindow::refreshDials() {
-    const MimicLayout& layout = model_.layout();
+    const MimicLayout& layout = layout_;
     for (int c = 1; c <= kAmmeterCount; ++c) {
         const AmmeterDialView& d = layout.dials[c];
         DialWidgets& w = dials_[c];
@@ -119,12 +119,12 @@ void MimicWindow::refreshDials() {
 }
 
 void MimicWindow::refreshEntryGrids() {
-    const MimicLayout& layout = model_.layout();
+    const MimicLayout& layout = layout_;
     const auto show = [](GridWidget* grid, const EntryGridView& view, const EntryBoxView& box, bool focused) {
         grid->showGrid(view.grid, focused ? view.cursorRow : -1, focused ? view.cursorCol : -1);
         grid->showBox(box);
     };
-    const int focus = model_.focusSlot();
+    const int focus = focusSlot_;
     show(moistureGrid_, layout.moisture, layout.moistureBox, focus == kSlotMoistureGrid || focus == kSlotMoistureBox);
     show(timesGrid_, layout.times, layout.timeBox, focus == kSlotTimeGrid || focus == kSlotTimeBox);
     show(gravelGrid_, layout.gravelGrading, layout.gravelBox, focus == kSlotGravelGrid || focus == kSlotGravelBox);

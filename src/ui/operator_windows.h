@@ -3,16 +3,15 @@
 // screen and the plant mimic side by side, each 1280 × 1024 (scaled down as a
 // whole on a smaller desktop), the main screen on the half option 90 names,
 // the dialogs over the main screen, and on a simulated plant the virtual
-// keypad. Every click goes to the screen model that owns the control.
+// keypad. The windows draw the views the plant thread publishes; every click
+// and key becomes a command for the screen model that owns the control, run on
+// the plant thread.
 #include <QString>
+#include <cstdint>
+#include <map>
 #include <memory>
 
-#include "control/plant_commands.h"
-#include "screens/dialogs/confirm_dialog.h"
-#include "screens/dialogs/work_date_dialog.h"
-#include "screens/io_monitor_model.h"
-#include "screens/main_screen_model.h"
-#include "screens/mimic_model.h"
+#include "app/view_snapshot.h"
 #include "ui/dialogs/confirm_dialog_widget.h"
 #include "ui/design_editor_widget.h"
 #include "ui/dialogs/work_date_dialog_widget.h"
@@ -21,44 +20,38 @@
 #include "ui/order_strip_widget.h"
 #include "ui/virtual_keypad.h"
 
+namespace kelmar {
+class PlantRunner;
+}
+
 namespace kelmar::ui {
 class KeyboardModels;
 }
 
 namespace kelmar::ui {
 
-/// The screen models the windows draw and call; all outlive the windows.
-struct ScreenModels {
-    const Plant* plant = nullptr;
-    MimicModel* mimic = nullptr;
-    MimicView* mimicView = nullptr;
-    MainScreenView* mainView = nullptr;
-    MainScreenModel* main = nullptr;
-    PlantCommands* commands = nullptr;
-    ConfirmDialog* confirm = nullptr;
-    WorkDateDialog* workDate = nullptr;
-    IoMonitorModel* ioMonitor = nullptr;
-    const LinkStatusView* linkStatus = nullptr;
-    DesignEditorModel* designs = nullptr;
-    OrderEntryModel* orderEntry = nullptr;
-};
-
-/// What a click on each control of the main window does, by the control's name.
-std::map<std::string, MainWindow::Action> mainWindowActions(const ScreenModels& models);
+/// What a click on each control of the main window does, by the control's name:
+/// a command posted to the plant thread.
+std::map<std::string, MainWindow::Action> mainWindowActions(PlantRunner& runner);
 
 class OperatorWindows {
 public:
-    /// `keypad`: the simulated panel's keys, or null on a plant with its real panel.
-    OperatorWindows(const ScreenModels& models, KeyHolder* keypad);
+    /// `runner` publishes the views the windows draw (it must have published once)
+    /// and takes their commands. `keys`: the simulated panel's held keys, which
+    /// live on the plant thread; null on a plant with its real panel.
+    OperatorWindows(PlantRunner& runner, KeyHolder* keys);
     ~OperatorWindows();
 
     /// Places the windows on the desktop (or, offscreen, at its origin) and shows them.
     void show();
-    /// After the ticks: every window takes its views.
+    /// Takes the views the plant thread last published, when they are newer than
+    /// those shown, and every window draws them.
     void refresh();
     /// Both windows as PNG files `<prefix>main.png` and `<prefix>mimic.png` in `dir`;
     /// the keypad as `<prefix>keypad.png` when there is one. Returns whether all were written.
     bool saveSnapshots(const QString& dir, const QString& prefix = {});
+    /// The views the windows show now.
+    const ViewSnapshot& shown() const { return shown_; }
 
     MainWindow& mainWindow() { return *main_; }
     MimicWindow& mimicWindow() { return *mimic_; }
@@ -68,7 +61,12 @@ public:
     OrderStripWidget* orderStrip() { return orderStrip_; }
 
 private:
-    ScreenModels models_;
+    void draw();
+
+    PlantRunner& runner_;
+    ViewSnapshot shown_;
+    std::uint64_t shownNo_ = 0;
+    bool drawn_ = false;
     std::unique_ptr<MainWindow> main_;
     std::unique_ptr<MimicWindow> mimic_;
     std::unique_ptr<VirtualKeypad> keypad_;

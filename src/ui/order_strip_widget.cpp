@@ -24,8 +24,13 @@ LabelWidget* stripLabel(TwipCanvas* canvas, RectTwips rect) {
 
 }  // namespace
 
-OrderStripWidget::OrderStripWidget(OrderEntryModel& model, const int& focusSlot, TwipCanvas* mimicWindow)
-    : TwipCanvas(kStripWidth, kStripHeight, mimicWindow), model_(model), focusSlot_(focusSlot), window_(mimicWindow) {
+OrderStripWidget::OrderStripWidget(const OrderEntryView& view, const int& focusSlot, OrderStripActions actions,
+                                   TwipCanvas* mimicWindow)
+    : TwipCanvas(kStripWidth, kStripHeight, mimicWindow),
+      view_(view),
+      actions_(std::move(actions)),
+      focusSlot_(focusSlot),
+      window_(mimicWindow) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, toQColor(kStripBack));
     setPalette(palette);
@@ -44,18 +49,15 @@ OrderStripWidget::OrderStripWidget(OrderEntryModel& model, const int& focusSlot,
     for (const auto& [label, slot] : editable) {
         label->setCursor(Qt::IBeamCursor);
         connect(label, &LabelWidget::clicked, this, [this, s = slot] {
-            model_.focus(s);
-            refresh();
+            if (actions_.focus) actions_.focus(s);
         });
     }
     for (LabelWidget* b : {ok_, cancel_}) b->setCursor(Qt::PointingHandCursor);
     connect(ok_, &LabelWidget::clicked, this, [this] {
-        model_.ok();
-        refresh();
+        if (actions_.ok) actions_.ok();
     });
     connect(cancel_, &LabelWidget::clicked, this, [this] {
-        model_.cancel();
-        refresh();
+        if (actions_.cancel) actions_.cancel();
     });
     hide();
 }
@@ -72,7 +74,7 @@ LabelWidget* OrderStripWidget::field(int slot) const {
 }
 
 void OrderStripWidget::refresh() {
-    const OrderEntryView& v = model_.view();
+    const OrderEntryView& v = view_;
     // Placing re-parents, which hides: the strip moves first, then shows.
     if (v.open && shownTop_ != v.topTwips) {
         shownTop_ = v.topTwips;

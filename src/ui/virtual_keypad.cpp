@@ -103,7 +103,7 @@ void KeyHolder::afterScan() {
 
 bool KeyHolder::down(KeypadKey key) const { return validKey(key) && held(key).down; }
 
-VirtualKeypad::VirtualKeypad(KeyHolder& holder, QWidget* parent) : QWidget(parent), holder_(holder) {
+VirtualKeypad::VirtualKeypad(KeypadActions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
     setWindowTitle(QStringLiteral("키패드"));
     setFocusPolicy(Qt::StrongFocus);
     auto* grid = new QGridLayout(this);
@@ -118,8 +118,8 @@ VirtualKeypad::VirtualKeypad(KeyHolder& holder, QWidget* parent) : QWidget(paren
             button->setFocusPolicy(Qt::NoFocus);
             button->setToolTip(QStringLiteral("%1.%2").arg(r).arg(b));
             if (caption(key).isEmpty()) button->setEnabled(false);
-            connect(button, &QPushButton::pressed, this, [this, key] { holder_.press(key); });
-            connect(button, &QPushButton::released, this, [this, key] { holder_.letGo(key); });
+            connect(button, &QPushButton::pressed, this, [this, key] { actions_.press(key); });
+            connect(button, &QPushButton::released, this, [this, key] { actions_.letGo(key); });
             auto* lamp = new QLabel(button);
             lamp->setGeometry(60, 4, 10, 10);
             lamp->setVisible(kFaces[r - 1][b - 1].lampRow != 0);
@@ -145,7 +145,7 @@ void VirtualKeypad::refreshLamps() {
             const KeyFace& face = kFaces[r - 1][b - 1];
             if (face.lampRow == 0) continue;
             const std::size_t i = index(KeypadKey{r, b});
-            const bool on = holder_.lamp(KeypadKey{face.lampRow, face.lampBit});
+            const bool on = actions_.lamp(KeypadKey{face.lampRow, face.lampBit});
             if (on == lampShown_[i]) continue;
             lampShown_[i] = on;
             lamps_[i]->setStyleSheet(on ? QStringLiteral("background:#FF2020; border-radius:5px;")
@@ -157,13 +157,13 @@ void VirtualKeypad::refreshLamps() {
 void VirtualKeypad::keyPressEvent(QKeyEvent* event) {
     const auto key = keypadKeyOf(event->key());
     if (!key) return QWidget::keyPressEvent(event);
-    if (!event->isAutoRepeat()) holder_.press(*key);
+    if (!event->isAutoRepeat()) actions_.press(*key);
 }
 
 void VirtualKeypad::keyReleaseEvent(QKeyEvent* event) {
     const auto key = keypadKeyOf(event->key());
     if (!key) return QWidget::keyReleaseEvent(event);
-    if (!event->isAutoRepeat()) holder_.letGo(*key);
+    if (!event->isAutoRepeat()) actions_.letGo(*key);
 }
 
 bool KeyboardKeys::eventFilter(QObject* watched, QEvent* event) {
@@ -175,9 +175,9 @@ bool KeyboardKeys::eventFilter(QObject* watched, QEvent* event) {
     if (!key) return QObject::eventFilter(watched, event);
     if (!keyEvent->isAutoRepeat()) {
         if (event->type() == QEvent::KeyPress) {
-            holder_.press(*key);
+            actions_.press(*key);
         } else {
-            holder_.letGo(*key);
+            actions_.letGo(*key);
         }
     }
     return true;

@@ -34,8 +34,9 @@ struct KeypadPort {
     std::function<bool(int row, int bit)> lamp;
 };
 
-/// Keys held for the keypad: pressed now, let go once a scan has seen them.
-/// Shared by the keypad window and the keyboard filter.
+/// Keys held for the keypad: pressed now, let go once a scan has seen them. Lives
+/// on the plant thread; the keypad window and the keyboard filter reach it through
+/// commands.
 class KeyHolder {
 public:
     explicit KeyHolder(KeypadPort port) : port_(std::move(port)) {}
@@ -63,10 +64,19 @@ private:
     std::array<Held, 40> held_{};
 };
 
+/// What the keypad's widgets do with a key: the press and the letting go are
+/// handed to the plant thread (where the `KeyHolder` lives), the lamps are read
+/// from the views it published.
+struct KeypadActions {
+    std::function<void(KeypadKey)> press;
+    std::function<void(KeypadKey)> letGo;
+    std::function<bool(KeypadKey)> lamp;
+};
+
 class VirtualKeypad : public QWidget {
     Q_OBJECT
 public:
-    explicit VirtualKeypad(KeyHolder& holder, QWidget* parent = nullptr);
+    explicit VirtualKeypad(KeypadActions actions, QWidget* parent = nullptr);
 
     /// After each tick: the lamps as the program last wrote them.
     void refreshLamps();
@@ -80,7 +90,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
-    KeyHolder& holder_;
+    KeypadActions actions_;
     std::array<QPushButton*, 40> buttons_{};
     std::array<QLabel*, 40> lamps_{};
     std::array<bool, 40> lampShown_{};
@@ -91,13 +101,14 @@ private:
 class KeyboardKeys : public QObject {
     Q_OBJECT
 public:
-    explicit KeyboardKeys(KeyHolder& holder, QObject* parent = nullptr) : QObject(parent), holder_(holder) {}
+    explicit KeyboardKeys(KeypadActions actions, QObject* parent = nullptr)
+        : QObject(parent), actions_(std::move(actions)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    KeyHolder& holder_;
+    KeypadActions actions_;
 };
 
 }  // namespace kelmar::ui

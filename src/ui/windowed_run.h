@@ -1,10 +1,9 @@
 #pragma once
-// Runs the started application with its two windows: the three QTimers call the
-// ticks at their periods on the system clock, or, on the simulated plant's
-// virtual clock, one pacing timer moves the clock from tick to tick at the
-// chosen speed. Nothing but these timers runs plant code. The run ends with a
-// confirmed end of work, a signal, or the --run-for time; it can leave pictures
-// of both windows and report how late the ticks came.
+// Runs the started application with its two windows: the plant thread runs the
+// ticks (on the system clock, or on the simulated plant's virtual clock at the
+// chosen speed) and publishes the views; this thread draws them and posts the
+// operator's clicks and keys back. The run ends with a confirmed end of work, a
+// signal, or the --run-for time; it can leave pictures of both windows.
 #include <QString>
 #include <filesystem>
 #include <iosfwd>

@@ -5,14 +5,15 @@
 // windows drawn offscreen. The ticks run on a virtual clock at their periods, as
 // the program's pacing runs them; no simulated operator: the test is the operator.
 #include <QTemporaryDir>
+#include <cmath>
 #include <memory>
 
 #include "app/application.h"
+#include "app/plant_runner.h"
 #include "app/seed_plant.h"
 #include "app/sim_site.h"
 #include "control/plant_commands.h"
 #include "platform/clock.h"
-#include "ui/app_screen_models.h"
 #include "ui/operator_windows.h"
 #include "ui/virtual_keypad.h"
 
@@ -41,7 +42,19 @@ public:
         keys = std::make_unique<ui::KeyHolder>(ui::KeypadPort{[card](int r, int b) { card->pressKey(r, b); },
                                                               [card](int r, int b) { card->releaseKey(r, b); },
                                                               [card](int r, int b) { return card->lamp(r, b); }});
-        windows = std::make_unique<ui::OperatorWindows>(ui::screenModelsOf(*app), virtualKeypad ? keys.get() : nullptr);
+        PlantRunner::Options options;
+        options.virtualClock = &clock;
+        options.publishViews = true;
+        runner = std::make_unique<PlantRunner>(*app, options);
+        runner->afterScan([this] { keys->afterScan(); });
+        runner->afterLink([this] { site->pump(); });
+        runner->onCapture([card](ViewSnapshot& views) {
+            for (int r = 1; r <= 5; ++r) {
+                for (int b = 1; b <= 8; ++b) views.keypadLamps[static_cast<std::size_t>((r - 1) * 8 + b - 1)] = card->lamp(r, b);
+            }
+        });
+        runner->settle();
+        windows = std::make_unique<ui::OperatorWindows>(*runner, virtualKeypad ? keys.get() : nullptr);
         windows->show();
     }
 
@@ -68,6 +81,12 @@ public:
         return true;
     }
 
+    /// The commands the windows posted run now, and the windows draw the views that follow.
+    void settle() {
+        runner->settle();
+        windows->refresh();
+    }
+
     Plant& plant() { return app->plant(); }
 
     QTemporaryDir dir;
@@ -75,32 +94,18 @@ public:
     std::unique_ptr<SimulatedSite> site;
     std::unique_ptr<Application> app;
     std::unique_ptr<ui::KeyHolder> keys;
+    std::unique_ptr<PlantRunner> runner;
     std::unique_ptr<ui::OperatorWindows> windows;
 
 private:
     void step() {
-        const long long due = std::min({scanDue_, linkDue_, pollDue_});
-        clock.advanceMs(due - nowMs_);
-        nowMs_ = due;
-        if (due == scanDue_) {
-            scanDue_ += kScanPeriodMs;
-            app->scanTick();
-            keys->afterScan();
-        } else if (due == linkDue_) {
-            linkDue_ += kLinkPeriodMs;
-            app->linkTick();
-            site->pump();
-            windows->refresh();
-        } else {
-            pollDue_ += kPollPeriodMs;
-            app->pollTick();
-        }
+        runner->step();
+        nowMs_ = std::llround(runner->plantSeconds() * 1000);
+        // The windows take the views every 50 ms, as often as the link tick comes.
+        if (nowMs_ % kLinkPeriodMs == 0) settle();
     }
 
     long long nowMs_ = 0;
-    long long scanDue_ = kScanPeriodMs;
-    long long linkDue_ = kLinkPeriodMs;
-    long long pollDue_ = kPollPeriodMs;
 };
 
 }  // namespace kelmar::uitest

@@ -19,7 +19,7 @@ private slots:
     void designScreenByClicks() {
         AppRig r;
         QTest::mouseClick(r.windows->mainWindow().control("cmdBahap"), Qt::LeftButton);
-        r.windows->refresh();
+        r.settle();
         ui::DesignEditorWidget* screen = r.windows->designEditor();
         QVERIFY(screen && screen->isVisible());
         QCOMPARE(r.plant().ScreenNo, kDesignScreenNo);
@@ -29,23 +29,23 @@ private slots:
         const int firstCode = r.app->designEditor().view().listCodes.at(0);
         // List rows are 360 twips (24 px): row 1 lies under the heading row.
         QTest::mouseDClick(screen->list(), Qt::LeftButton, {}, QPoint(20, 36));
-        r.windows->refresh();
+        r.settle();
         QCOMPARE(r.app->designEditor().view().fields[kFieldCode], formatNumber(firstCode, "0000"));
 
         // The question of "전체배합삭제", answered "아니오": every design stays.
         const std::size_t designs = r.plant().designTable.size();
         QTest::mouseClick(screen->button("전체배합삭제"), Qt::LeftButton);
-        r.windows->refresh();
+        r.settle();
         QVERIFY(r.app->designEditor().view().question.open);
         QVERIFY(screen->button("아니오")->isVisible());
         QVERIFY(r.windows->saveSnapshots(snapshotPath(QString()), QStringLiteral("design-question-")));
         QTest::mouseClick(screen->button("아니오"), Qt::LeftButton);
+        r.settle();
         QCOMPARE(r.plant().designTable.size(), designs);
 
-        r.windows->refresh();
         QVERIFY(r.windows->saveSnapshots(snapshotPath(QString()), QStringLiteral("design-editor-")));
         QTest::mouseClick(screen->button("닫기"), Qt::LeftButton);
-        r.windows->refresh();
+        r.settle();
         QCOMPARE(r.plant().ScreenNo, 1);
         QVERIFY(!screen->isVisible());
     }
@@ -55,20 +55,26 @@ private slots:
         if (r.plant().ShippingLinkOn) r.app->commands().switchShippingLink();
         QWidget* main = &r.windows->mainWindow();
         QTest::keyClick(main, Qt::Key_F3);
+        r.settle();
         QCOMPARE(r.plant().ScreenNo, kDesignScreenNo);
         for (Qt::Key key : {Qt::Key_0, Qt::Key_0, Qt::Key_3, Qt::Key_1}) QTest::keyClick(main, key);
+        r.settle();
         QCOMPARE(r.app->designEditor().view().fields[kFieldCode], std::string("0031"));
         QCOMPARE(r.app->designEditor().view().field, static_cast<int>(kFieldSize));
         QTest::keyClick(main, Qt::Key_F8);
+        r.settle();
         QCOMPARE(r.plant().ScreenNo, 1);
 
         QTest::mouseClick(r.windows->mainWindow().control("출하지령"), Qt::LeftButton);
+        r.settle();
         QCOMPARE(r.plant().ScreenNo, kOrderEntryScreenNo);
         const std::string code = formatNumber(val(r.plant().designTable.at(0).SN), "0000");
         for (char c : code + "300" + "5") QTest::keyClick(main, static_cast<Qt::Key>(Qt::Key_0 + (c - '0')));
         QTest::keyClick(main, Qt::Key_Return);
+        r.settle();
         QCOMPARE(r.plant().FocusSlot, kSlotOrderOk);
         QTest::keyClick(main, Qt::Key_Return);  // Enter on OK presses it
+        r.settle();
         QCOMPARE(r.plant().ScreenNo, 1);
         QCOMPARE(r.plant().orders[1].CarNo, 5.0F);
     }
@@ -77,7 +83,7 @@ private slots:
         AppRig r;
         if (r.plant().ShippingLinkOn) r.app->commands().switchShippingLink();
         QTest::mouseClick(r.windows->mainWindow().control("출하지령"), Qt::LeftButton);
-        r.windows->refresh();
+        r.settle();
         ui::OrderStripWidget* strip = r.windows->orderStrip();
         QVERIFY(strip && strip->isVisible());
         QCOMPARE(r.plant().ScreenNo, kOrderEntryScreenNo);
@@ -89,12 +95,12 @@ private slots:
         for (char c : formatNumber(code, "0000") + "300") model.digit(c - '0');
         model.digit(7);
         model.digit(7);
-        r.windows->refresh();
+        r.settle();
         QVERIFY(r.windows->saveSnapshots(snapshotPath(QString()), QStringLiteral("order-strip-")));
         QTest::mouseClick(strip->field(kSlotOrderOk), Qt::LeftButton);
+        r.settle();
         QCOMPARE(r.plant().orders[1].SN, static_cast<double>(code));
         QCOMPARE(r.plant().panel.Lamp[2][1], 1);
-        r.windows->refresh();
         QVERIFY(!strip->isVisible());
     }
 };

@@ -23,9 +23,19 @@ struct MimicRig {
     MimicRig() {
         rig.plant.ScreenNo = 1;
         model.load();
-        window = std::make_unique<ui::MimicWindow>(model, rig.mimic, [this] {
+        // The window on the model's own thread: its views are the model's, its clicks direct calls.
+        ui::MimicSources sources{&model.layout(), &rig.mimic, &rig.plant.FocusSlot, [this] {
             return mixingGraphView(rig.plant, model.layout().graphAxisMinimum, model.layout().graphAxisMaximum);
-        });
+        }};
+        ui::MimicActions actions;
+        actions.mark = [this] { model.markButton(); };
+        actions.toggleAutoCorrection = [this](int scale) { model.toggleAutoCorrection(scale); };
+        actions.saveSlump = [this] { (void)model.saveSlump(); };
+        actions.clickCell = [this](EntryGrid grid, int row, int col) { model.entry().clickCell(grid, row, col); };
+        actions.toggleShippingBell = [this] { model.switchShippingBell(!model.layout().shippingBellOn); };
+        actions.toggleGradingPanel = [this] { model.toggleGradingPanel(); };
+        actions.toggleGrossWeight = [this] { model.toggleGrossWeight(); };
+        window = std::make_unique<ui::MimicWindow>(sources, actions);
     }
 
     /// Scans for `seconds` of plant time, refreshing the window every 50 ms as the program does.

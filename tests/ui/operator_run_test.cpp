@@ -45,10 +45,10 @@ private slots:
         QCOMPARE(start->shown().backColour, kRed);
 
         QTest::mouseClick(start, Qt::LeftButton);
+        r.settle();
         QCOMPARE(r.plant().panel.Lamp[2][1], 0);
         QVERIFY(r.plant().OperatorGo);
         QCOMPARE(r.plant().orders[1].Started, std::string("1"));
-        r.windows->refresh();
         QCOMPARE(start->shown().backColour, kGrey);
 
         // Mid-batch: the gauges move, the pictures are taken.
@@ -112,16 +112,18 @@ private slots:
         QVERIFY(!p.ShippingLinkOn);
         for (const Row& row : rows) {
             row.setup();
-            r.windows->refresh();
+            r.settle();
             ui::LabelWidget* label = r.windows->mainWindow().control(row.label);
             QVERIFY2(label && label->isVisible(), row.label);
             QTest::mouseClick(label, Qt::LeftButton);
+            r.settle();
             QVERIFY2(row.done(), row.label);
             p.AlarmQueue.clear();
         }
         // The shipping bell label is a lamp only: a click changes nothing.
         const int bell = p.panel.Lamp[1][1];
         QTest::mouseClick(r.windows->mainWindow().control("출하벨 A/M"), Qt::LeftButton);
+        r.settle();
         QCOMPARE(p.panel.Lamp[1][1], bell);
     }
 
@@ -141,6 +143,7 @@ private slots:
         ui::GridWidget* grid = r.windows->mimicWindow().entryGrid(EntryGrid::Moisture);
         const RectTwips cell = grid->cellRect(1, 1);
         QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint((cell.left + cell.width / 2) / 15, (cell.top + cell.height / 2) / 15));
+        r.settle();
         for (Qt::Key key : {Qt::Key_1, Qt::Key_5, Qt::Key_6}) {
             QTest::keyClick(&r.windows->mimicWindow(), key);
             r.run(0.1);
@@ -152,11 +155,14 @@ private slots:
         AppRig r(false);
         QVERIFY(r.windows->keypad() == nullptr);
         QTest::keyClick(&r.windows->mainWindow(), Qt::Key_F2);  // the water share dialog takes a number
+        r.settle();
         QCOMPARE(r.plant().ScreenNo, 4);
         for (Qt::Key key : {Qt::Key_6, Qt::Key_5}) QTest::keyClick(&r.windows->mainWindow(), key);
-        r.windows->refresh();
+        r.settle();
         QCOMPARE(r.app->confirmDialog().view().boxText, std::string("65"));
+        QCOMPARE(r.windows->shown().confirm.boxText, std::string("65"));
         QTest::keyClick(&r.windows->mainWindow(), Qt::Key_F1);
+        r.settle();
         QCOMPARE(r.plant().ScreenNo, 1);
         QCOMPARE(r.plant().settings.Limits[8], 65.0F);
     }
@@ -164,12 +170,14 @@ private slots:
     void endOfWorkConfirmedFromTheDialog() {
         AppRig r;
         QTest::mouseClick(r.windows->mainWindow().control("cmdEnd"), Qt::LeftButton);
-        r.windows->refresh();
+        r.settle();
         QCOMPARE(r.plant().ScreenNo, 4);
         QVERIFY(!r.app->ended());
         ui::ConfirmDialogWidget* dialog = r.windows->confirmDialog();
         QVERIFY(dialog && dialog->isVisible());
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QVERIFY2(!r.app->ended(), "a click only posts the command; the plant thread runs it");
+        r.settle();
         QVERIFY(r.app->ended());
     }
 };

@@ -10,8 +10,8 @@ constexpr int kHeight = 3300;
 
 }  // namespace
 
-ConfirmDialogWidget::ConfirmDialogWidget(ConfirmDialog& dialog, QWidget* parent)
-    : TwipCanvas(kWidth, kHeight, parent), dialog_(dialog) {
+ConfirmDialogWidget::ConfirmDialogWidget(const ConfirmDialogView& view, ConfirmDialogActions actions, QWidget* parent)
+    : TwipCanvas(kWidth, kHeight, parent), view_(view), actions_(std::move(actions)) {
     dressDialog(this, kWidth, "확인");
     caption_ = dialogLabel(this, {300, 600, kWidth - 600, 900}, 13);
     box_ = dialogLabel(this, {3000, 1550, 3000, 540}, 14);
@@ -23,14 +23,14 @@ ConfirmDialogWidget::ConfirmDialogWidget(ConfirmDialog& dialog, QWidget* parent)
         b->setFrame(true);
         b->setCursor(Qt::PointingHandCursor);
     }
-    connect(ok_, &LabelWidget::clicked, this, [this] { dialog_.ok(); refresh(); });
-    connect(cancel_, &LabelWidget::clicked, this, [this] { dialog_.cancel(); refresh(); });
-    connect(box_, &LabelWidget::clicked, this, [this] { dialog_.focusBox(); refresh(); });
+    connect(ok_, &LabelWidget::clicked, this, [this] { if (actions_.ok) actions_.ok(); });
+    connect(cancel_, &LabelWidget::clicked, this, [this] { if (actions_.cancel) actions_.cancel(); });
+    connect(box_, &LabelWidget::clicked, this, [this] { if (actions_.focusBox) actions_.focusBox(); });
     hide();
 }
 
 void ConfirmDialogWidget::refresh() {
-    const ConfirmDialogView& v = dialog_.view();
+    const ConfirmDialogView& v = view_;
     if (isVisible() != v.open) setVisible(v.open);
     if (!v.open) return;
     raise();

@@ -2,8 +2,6 @@
 
 #include "ui/dialogs/dialog_frame.h"
 
-#include <functional>
-
 namespace kelmar::ui {
 namespace {
 
@@ -21,37 +19,29 @@ LabelWidget* label(TwipCanvas* canvas, RectTwips rect, double points, const std:
 
 }  // namespace
 
-WorkDateDialogWidget::WorkDateDialogWidget(WorkDateDialog& dialog, QWidget* parent)
-    : TwipCanvas(kWidth, kHeight, parent), dialog_(dialog) {
-    dressDialog(this, kWidth, dialog_.view().caption);
+WorkDateDialogWidget::WorkDateDialogWidget(const WorkDateDialogView& view, WorkDateDialogActions actions, QWidget* parent)
+    : TwipCanvas(kWidth, kHeight, parent), view_(view), actions_(std::move(actions)) {
+    dressDialog(this, kWidth, view_.caption);
     year_ = label(this, {300, 1200, 2100, 600}, 14);
     month_ = label(this, {2550, 1200, 2100, 600}, 14);
     day_ = label(this, {4800, 1200, 2100, 600}, 14);
-    struct Step {
-        int left;
-        std::function<void(int)> set;
-        std::function<int()> value;
-    };
-    const Step steps[] = {
-        {300, [this](int v) { dialog_.setYear(v); }, [this] { return dialog_.view().year; }},
-        {2550, [this](int v) { dialog_.setMonth(v); }, [this] { return dialog_.view().month; }},
-        {4800, [this](int v) { dialog_.setDay(v); }, [this] { return dialog_.view().day; }},
-    };
-    for (const Step& s : steps) {
-        LabelWidget* down = label(this, {s.left, 600, 1000, 540}, 12, "◀");
-        LabelWidget* up = label(this, {s.left + 1100, 600, 1000, 540}, 12, "▶");
-        connect(down, &LabelWidget::clicked, this, [this, s] { s.set(s.value() - 1); refresh(); });
-        connect(up, &LabelWidget::clicked, this, [this, s] { s.set(s.value() + 1); refresh(); });
+    const int lefts[] = {300, 2550, 4800};
+    for (int field = 0; field < 3; ++field) {
+        const int left = lefts[field];
+        LabelWidget* down = label(this, {left, 600, 1000, 540}, 12, "◀");
+        LabelWidget* up = label(this, {left + 1100, 600, 1000, 540}, 12, "▶");
+        connect(down, &LabelWidget::clicked, this, [this, field] { if (actions_.step) actions_.step(field, -1); });
+        connect(up, &LabelWidget::clicked, this, [this, field] { if (actions_.step) actions_.step(field, 1); });
     }
     LabelWidget* ok = label(this, {1200, 2700, 2100, 600}, 12, "확인");
     LabelWidget* cancel = label(this, {3900, 2700, 2100, 600}, 12, "취소");
-    connect(ok, &LabelWidget::clicked, this, [this] { (void)dialog_.confirm(); refresh(); });
-    connect(cancel, &LabelWidget::clicked, this, [this] { dialog_.cancel(); refresh(); });
+    connect(ok, &LabelWidget::clicked, this, [this] { if (actions_.confirm) actions_.confirm(); });
+    connect(cancel, &LabelWidget::clicked, this, [this] { if (actions_.cancel) actions_.cancel(); });
     hide();
 }
 
 void WorkDateDialogWidget::refresh() {
-    const WorkDateDialogView& v = dialog_.view();
+    const WorkDateDialogView& v = view_;
     if (isVisible() != v.open) setVisible(v.open);
     if (!v.open) return;
     raise();
