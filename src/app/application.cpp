@@ -39,7 +39,11 @@ void Application::endOfWork() {
     if (ended_) return;
     ended_ = true;
     // A failing step is in the diagnostic log; the others have run all the same.
-    if (parts_) (void)programEnd(plant_, parts_->io, settings_, *env_.clock);
+    if (parts_) {
+        (void)programEnd(plant_, parts_->io, settings_, *env_.clock);
+        // A card on the network sends the outputs switched off now, not at a next scan.
+        parts_->access.endScan();
+    }
 }
 
 IoImage& Application::io() { return parts_->io; }

@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "control/alarms.h"
 #include "control/discharge_mixing.h"
+#include "control/io_link_guard.h"
 #include "control/plant_commands.h"
 #include "control/scan_cycle.h"
 #include "control/weighing_sequencer.h"
@@ -41,6 +42,7 @@ struct Application::Parts {
           discharge(app.plant_, *app.env_.clock, io, acquisition, alarms, sequencer, app.mimic_, app.mainScreen_),
           output(app.ports_),
           scan(app.plant_, io, acquisition, sequencer, alarms, output, app.mimic_),
+          linkGuard(app.plant_, access, io, alarms),
           mergeActions(app.plant_, app.mimic_, *app.env_.clock, [this](int row) { io.TenKeyLedOutPut(row); }),
           shipping(app.plant_, app.ports_, app.linkStatus_, app.mainScreen_, app.mimic_, mergeActions),
           ammeter(app.plant_, app.ports_, app.linkStatus_),
@@ -58,6 +60,7 @@ struct Application::Parts {
           orderEntry(app.plant_, app.mainScreen_, app.mimic_, mergeActions, screenFocus),
           keypad(app.plant_, io, commands, mimicModel) {
         scan.attachDischarge(&discharge);
+        scan.attachLinkGuard(&linkGuard);
         keypad.attach(kMainScreenNo, mainScreen);
         keypad.attach(kConfirmDialogScreen, confirm);
         keypad.attach(kCodeDialogScreen, code);
@@ -77,6 +80,7 @@ struct Application::Parts {
     DischargeMixing discharge;
     PortOutputSink output;
     ScanCycle scan;
+    IoLinkGuard linkGuard;
     PlanningMergeActions mergeActions;
     ShippingLink shipping;
     AmmeterLink ammeter;

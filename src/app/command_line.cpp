@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "io/modbus_endpoint.h"
+
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -84,7 +86,7 @@ Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
         }
         const bool known = name == "--data-dir" || name == "--io" || name == "--port" || name == "--speed" ||
                            name == "--run-for" || name == "--link" || name == "--operator" || name == "--snapshot" ||
-                           name == "--keys";
+                           name == "--keys" || name == "--io-map";
         if (!known) return bad("unknown argument \"" + name + "\"");
         const std::optional<std::string> value = in.value();
         if (!value) return bad(name + " needs a value");
@@ -98,9 +100,16 @@ Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
                 cl.io = IoChoice::Simulated;
             } else if (v == "none") {
                 cl.io = IoChoice::None;
+            } else if (v.rfind("modbus://", 0) == 0) {
+                if (Result<ModbusEndpoint> address = ModbusEndpoint::parse(v); !address) return bad("--io: " + address.error().message);
+                cl.io = IoChoice::Modbus;
+                cl.ioAddress = v;
             } else {
-                return bad("--io takes sim or none, not \"" + v + "\"");
+                return bad("--io takes sim or none, or modbus://HOST[:PORT][?unit=N], not \"" + v + "\"");
             }
+        } else if (name == "--io-map") {
+            if (v.empty()) return bad("--io-map needs a file");
+            cl.ioMap = v;
         } else if (name == "--port") {
             const auto eq = v.find('=');
             const std::optional<long> number = eq == std::string::npos ? std::nullopt : wholeNumber(v.substr(0, eq));
@@ -135,8 +144,10 @@ Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (!cl.keys.empty() && !cl.autoOperator) return bad("--keys needs the simulated operator (--operator auto)");
-    if (cl.demo && cl.io == IoChoice::None) return bad("--demo needs the simulated plant (--io sim)");
-    if (cl.autoOperator && cl.io == IoChoice::None) return bad("--operator auto needs the simulated plant (--io sim)");
+    if (cl.io == IoChoice::Modbus && cl.ioMap.empty()) return bad("--io modbus://... needs --io-map FILE");
+    if (cl.io != IoChoice::Modbus && !cl.ioMap.empty()) return bad("--io-map goes with --io modbus://...");
+    if (cl.demo && cl.io == IoChoice::None) return bad("--demo needs the simulated plant (--io sim or kelmar-simplant)");
+    if (cl.autoOperator && cl.io != IoChoice::Simulated) return bad("--operator auto needs the simulated plant (--io sim)");
     return cl;
 }
 
@@ -146,6 +157,10 @@ std::string usageText() {
            "\n"
            "  --data-dir DIR     the data folder (default ~/ZiRever)\n"
            "  --io sim|none      the I/O card: the simulated plant (default) or none\n"
+           "  --io modbus://HOST[:PORT][?unit=N]\n"
+           "                     remote I/O speaking Modbus TCP (port 502, unit 1 by default);\n"
+           "                     needs --io-map\n"
+           "  --io-map FILE      where the card's rows and channels live on the remote I/O\n"
            "  --port N=DEVICE    serial port number N is the device DEVICE, e.g. --port 2=/dev/ttyUSB0;\n"
            "                     repeatable\n"
            "  --speed N          with the simulated plant: the clock runs N times real time\n"

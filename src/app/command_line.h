@@ -17,12 +17,15 @@ namespace kelmar {
 enum class IoChoice {
     Simulated,  // the simulated plant (the default while no hardware backend is built in)
     None,       // no card: IoEnabled stays 0 and no card call is made anywhere
+    Modbus,     // remote I/O speaking Modbus TCP, placed by an I/O map
 };
 
 /// What the operator can choose on the command line.
 struct CommandLine {
     std::filesystem::path dataDir;               // --data-dir; the default data folder when not given
-    IoChoice io = IoChoice::Simulated;           // --io sim|none
+    IoChoice io = IoChoice::Simulated;           // --io sim|none|modbus://HOST[:PORT][?unit=N]
+    std::string ioAddress;                       // the modbus:// address of --io
+    std::filesystem::path ioMap;                 // --io-map FILE: where the card's rows live on the remote I/O
     std::map<int, std::string> portDevices;      // --port N=DEVICE, by port number
     std::optional<double> speed;                 // --speed N: the virtual clock at N times real time
     bool headless = false;                       // --headless

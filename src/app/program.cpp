@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "app/application.h"
+#include "app/plant_make_up.h"
 #include "app/plant_runner.h"
 #include "app/seed_plant.h"
 #include "app/sim_operator.h"
@@ -14,6 +15,8 @@
 #include "app/sim_site.h"
 #include "core/data_folder.h"
 #include "core/format.h"
+#include "io/io_map.h"
+#include "io/modbus_endpoint.h"
 #include "links/ports.h"
 #include "control/plant_commands.h"
 #include "platform/diag_log.h"
@@ -47,6 +50,25 @@ void printStats(std::ostream& out, const PlantRunner& runner, const Application&
     if (const auto rss = procStatusKb("VmRSS")) out << "resident memory at the end (VmRSS): " << *rss << " kB\n";
 }
 
+// The remote I/O's card, once its map is known to place everything the plant of the
+// data folder uses; a map that does not is refused before anything starts.
+Result<std::unique_ptr<IoCard>> makeRemoteCard(const CommandLine& cl, const std::filesystem::path& dataDir,
+                                               const Clock& clock, const RemoteCardMaker& maker) {
+    if (!maker) return makeError("this build has no Modbus I/O");
+    Result<IoMap> map = loadIoMap(cl.ioMap);
+    if (!map) return map.error();
+    Plant plant;
+    if (Status loaded = loadPlantMakeUp(plant, dataDir, clock); !loaded) {
+        diag().write("start-up", "plant make-up for the I/O map: " + loaded.error().message);
+    }
+    if (Status covered = checkIoMapCovers(*map, plant); !covered) {
+        return makeError(cl.ioMap.string() + ": " + covered.error().message);
+    }
+    std::unique_ptr<IoCard> card = maker(cl.ioAddress, *map, clock);
+    if (!card) return makeError("cannot use " + cl.ioAddress);
+    return card;
+}
+
 }  // namespace
 
 std::optional<long> procStatusKb(const std::string& key) {
@@ -61,7 +83,8 @@ std::optional<long> procStatusKb(const std::string& key) {
 }
 
 int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
-               std::chrono::steady_clock::time_point launchedAt, const WindowedRun& windows) {
+               std::chrono::steady_clock::time_point launchedAt, const WindowedRun& windows,
+               const RemoteCardMaker& remoteCard) {
     // A stop asked for at any moment from here on ends the work in order, even one that
     // comes while the program is still starting.
     stopRequested.store(false);
@@ -84,12 +107,25 @@ int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
         clock = std::make_unique<SystemClock>();
     }
 
-    if (simulated && dataFolderIsEmpty(dataDir)) {
+    // The plant process on this machine simulates the plant a fresh folder is seeded
+    // with, so a controller pointed at it seeds an empty folder as on the simulated card.
+    const bool localPlant = cl.io == IoChoice::Modbus && ModbusEndpoint::parse(cl.ioAddress).valueOr({}).loopback();
+    if ((simulated || localPlant) && dataFolderIsEmpty(dataDir)) {
         if (Status seeded = seedDataFolder(dataDir, *clock); !seeded) {
             err << "kelmar: the data folder could not be seeded completely: " << seeded.error().message << "\n";
         } else {
             out << "kelmar: seeded " << dataDir.string() << " with the simulated plant\n";
         }
+    }
+
+    std::unique_ptr<IoCard> remote;
+    if (cl.io == IoChoice::Modbus) {
+        Result<std::unique_ptr<IoCard>> made = makeRemoteCard(cl, dataDir, *clock, remoteCard);
+        if (!made) {
+            err << "kelmar: " << made.error().message << "\n";
+            return kUsageExitStatus;
+        }
+        remote = std::move(*made);
     }
 
     SettingsStore mapping(SettingsStore::defaultPath());
@@ -98,12 +134,18 @@ int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
     env.dataDir = dataDir;
     env.settingsFile = SettingsStore::defaultPath();
     env.clock = clock.get();
-    if (simulated) {
+    // A demonstration against the plant process keeps the simulated serial peers.
+    if (simulated || (remote && cl.demo)) {
         site = std::make_unique<SimulatedSite>(
             *clock, [&](int n) { return mappedDevice(cl, mapping, n); }, dataDir / "sim");
-        env.card = [&site](const Plant& plant) { return site->makeCard(plant); };
         env.devicePath = [&site](int n) { return site->devicePath(n); };
-    } else {
+    }
+    if (remote) {
+        env.card = [&remote](const Plant&) { return remote.get(); };
+    } else if (simulated) {
+        env.card = [&site](const Plant& plant) { return site->makeCard(plant); };
+    }
+    if (!site) {
         env.devicePath = [&](int n) {
             const std::string device = mappedDevice(cl, mapping, n);
             return device.empty() ? defaultDevicePath(n) : device;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,7 +14,10 @@
 
 namespace kelmar {
 
+class Clock;
+class IoCard;
 class PlantRunner;
+struct IoMap;
 class SimulatedCard;
 
 /// What a driver with windows gets: the plant thread, set up with the program's
@@ -30,11 +34,18 @@ struct WindowedRunContext {
 /// Runs the application with its windows; returns the exit status.
 using WindowedRun = std::function<int(WindowedRunContext&)>;
 
+/// Makes the card of remote I/O (--io modbus://…) from its address and checked map. The
+/// program's main hands it in, so that only the program links the network library.
+using RemoteCardMaker = std::function<std::unique_ptr<IoCard>(const std::string& address, const IoMap& map,
+                                                              const Clock& clock)>;
+
 /// Runs the program with a parsed command line; returns the exit status. `launchedAt`
 /// is when main() began, for the time to the first scan. Called by main().
 /// `windows`, when given, runs the application unless the command line asks for --headless.
+/// `remoteCard` makes the card of --io modbus://…; without it that choice is refused.
 int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
-               std::chrono::steady_clock::time_point launchedAt, const WindowedRun& windows = {});
+               std::chrono::steady_clock::time_point launchedAt, const WindowedRun& windows = {},
+               const RemoteCardMaker& remoteCard = {});
 
 /// A value of /proc/self/status in kB ("VmHWM", "VmRSS"); empty where there is none.
 std::optional<long> procStatusKb(const std::string& key);

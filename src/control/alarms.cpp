@@ -27,6 +27,7 @@ std::string alarmMessage(const AlarmEntry& entry) {
             case kAlarmMixerStopped: return "Mixer가 STOP 됨";
             case kAlarmShippingBell: return "출하벨을 입력하세요";
             case kAlarmUnknownDesign: return "출하관리에서 등록되지 않은 배합코드 전송 됨";
+            case kAlarmIoLink: return "I/O 통신 이상";
             // An order that planning refused tells the operator why in its own words.
             default: return std::string(planningAlarmText(entry.source));
         }

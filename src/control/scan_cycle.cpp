@@ -5,6 +5,7 @@
 #include <string>
 
 #include "control/discharge_mixing.h"
+#include "control/io_link_guard.h"
 #include "platform/diag_log.h"
 
 namespace kelmar {
@@ -21,11 +22,19 @@ ScanCycle::ScanCycle(Plant& plant, IoImage& io, Acquisition& acquisition, Weighi
 
 void ScanCycle::scanTick() {
     runStep("output", [&] { dispatchOutput(); });
+    // The card's inputs of this scan come in one exchange; while the card cannot reach
+    // the plant nothing is read and no sequence moves.
+    bool readable = true;
+    if (plant_.IoEnabled == 1 && linkGuard_ != nullptr) runStep("exchange", [&] { readable = linkGuard_->beginScan(); });
     runStep("alarm display", [&] { alarms_.refreshDisplay(); });
     // Without the card nothing is read and no sequence moves; queued output and
     // the alarm text still go on.
     if (plant_.IoEnabled != 1) return;
+    if (readable) scanPlant();
+    if (linkGuard_ != nullptr) runStep("exchange end", [&] { linkGuard_->endScan(); });
+}
 
+void ScanCycle::scanPlant() {
     runStep("currents", [&] { acquisition_.readCurrents(); });
     runStep("load cells", [&] { acquisition_.readCounts(); });
     runStep("inputs", [&] { io_.scanInputs(); });

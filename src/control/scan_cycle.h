@@ -20,6 +20,7 @@
 namespace kelmar {
 
 class DischargeMixing;
+class IoLinkGuard;
 
 /// Scans a group's feeding pictures take for one blink.
 inline constexpr int kBlinkScans = 30;
@@ -39,11 +40,17 @@ public:
     /// the application after it built the discharge and mixing sequences.
     void attachDischarge(DischargeMixing* discharge) { discharge_ = discharge; }
 
+    /// Puts the card's exchange around the scan: at its start the inputs come in (and a
+    /// lost link holds the plant), at its end the rows written go out. Called once by
+    /// the application; without it the card is read and written call by call.
+    void attachLinkGuard(IoLinkGuard* guard) { linkGuard_ = guard; }
+
     /// The scan's last step: the operator keypad. Set once by the application
     /// after the screens are built; without it the scan ends with the pictures.
     void setKeypadPass(std::function<void()> pass) { keypadPass_ = std::move(pass); }
 
 private:
+    void scanPlant();
     void dispatchOutput();
     void showDischarging();
     void blinkFeeding(GroupState& group, int first, int last);
@@ -58,6 +65,7 @@ private:
     OutputSink& output_;
     MimicView& mimic_;
     DischargeMixing* discharge_ = nullptr;
+    IoLinkGuard* linkGuard_ = nullptr;
     std::function<void()> keypadPass_;
     std::map<std::string, std::string> lastFaults_;  // by step: the fault last reported to the diagnostic log
 };

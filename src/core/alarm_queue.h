@@ -13,7 +13,7 @@ namespace kelmar {
 inline constexpr int kAlarmEntryLength = 7;
 inline constexpr int kAlarmKeyLength = 6;
 
-// Sources: scale numbers 1..16, plant alarms 17..24.
+// Sources: scale numbers 1..16, plant alarms 17..25.
 inline constexpr int kAlarmBeltStopped = 17;
 inline constexpr int kAlarmMixerStopped = 18;
 inline constexpr int kAlarmShippingBell = 19;
@@ -22,6 +22,8 @@ inline constexpr int kAlarmUnknownDesign = 21;
 inline constexpr int kAlarmCapacityNotPositive = 22;  // the design's mixer capacity is 0 or less
 inline constexpr int kAlarmTooManyBatches = 23;       // the order needs more batches than can be planned
 inline constexpr int kAlarmNoVolume = 24;             // the order's volume is 0.00 m³ or less
+// The card cannot reach the plant (remote I/O whose link is down).
+inline constexpr int kAlarmIoLink = 25;
 
 // Bins of scale alarms that concern no bin, and of the C.W.A discharge manual-mode alarm.
 inline constexpr int kAlarmNoBin = 0;
@@ -54,7 +56,7 @@ struct AlarmEntry {
     bool isPlantAlarm() const { return source >= kAlarmBeltStopped; }
     /// The alarms that keep an order from being planned (unknown design and the
     /// planning refusals) go in front of the queue: the operator must see them first.
-    bool goesFirst() const { return source >= kAlarmUnknownDesign; }
+    bool goesFirst() const { return source >= kAlarmUnknownDesign && source <= kAlarmNoVolume; }
     bool operator==(const AlarmEntry&) const = default;
 };
 

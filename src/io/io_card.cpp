@@ -15,6 +15,17 @@ void CardAccess::initialize() {
     if (!s.ok()) diag().write("io", "card initialisation failed: " + s.error().message);
 }
 
+// The card reports its own link failures, once per loss and once per recovery; every
+// scan of an outage would otherwise fill the log.
+bool CardAccess::beginScan() {
+    if (!enabled()) return false;
+    return card_->beginScan().ok() && card_->linkUp();
+}
+
+void CardAccess::endScan() {
+    if (enabled()) (void)card_->endScan();
+}
+
 void CardAccess::writeByte(int offset, int value, int mode) {
     if (!enabled()) return;
     const Status s = card_->writeByte(offset, value & 0xFF, mode);

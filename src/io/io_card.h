@@ -32,6 +32,16 @@ public:
     virtual Result<int> readByte(int offset, int mode) = 0;
     /// Reads one analogue channel; the low 12 bits are the count 0..4095. Called by the acquisition.
     virtual Result<int> readAdc(int offset, int mode) = 0;
+
+    /// A card on the plant network exchanges the whole image once per scan instead of
+    /// once per call. Called by the scan before it reads anything: sends what is still
+    /// to be written, then reads every input; the reads of the scan are answered from
+    /// it. A card on the computer's own bus has nothing to do here.
+    virtual Status beginScan() { return {}; }
+    /// Called by the scan at its end: sends the rows written during the scan.
+    virtual Status endScan() { return {}; }
+    /// False while the card cannot reach the plant; the scan then holds the sequences.
+    virtual bool linkUp() const { return true; }
 };
 
 /// The one door to the card. No call reaches the card unless IoEnabled is 1,
@@ -52,6 +62,13 @@ public:
     std::optional<int> readByte(int offset, int mode = kModeNormal);
     /// Reads an analogue channel masked to 12 bits; 0 on failure or while disabled.
     int readAdc(int offset, int mode = kModeNormal);
+
+    /// The scan's exchange with a networked card (see IoCard); true when the plant's
+    /// inputs of this scan could be read. Always true for a card on the bus.
+    bool beginScan();
+    void endScan();
+    /// False while the card cannot reach the plant.
+    bool linkUp() const { return !enabled() || card_->linkUp(); }
 
     IoCard* card() const { return card_; }
 

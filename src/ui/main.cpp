@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "modbus/modbus_card.h"
 
 #ifdef KELMAR_WITH_WINDOWS
 #include <QApplication>
@@ -44,7 +45,7 @@ int runWithWindows(const kelmar::CommandLine& cl, int argc, char** argv,
     options.splash = &splash;
     return kelmar::runProgram(cl, std::cout, std::cerr, launchedAt, [&](kelmar::WindowedRunContext& context) {
         return kelmar::ui::runWithWindows(context, options);
-    });
+    }, kelmar::makeModbusCard);
 }
 
 }  // namespace
@@ -68,8 +69,8 @@ int main(int argc, char** argv) {
         std::cout << "kelmar: no display; running headless.\n";
         kelmar::CommandLine headless = *cl;
         headless.headless = true;
-        return kelmar::runProgram(headless, std::cout, std::cerr, launchedAt);
+        return kelmar::runProgram(headless, std::cout, std::cerr, launchedAt, {}, kelmar::makeModbusCard);
     }
 #endif
-    return kelmar::runProgram(*cl, std::cout, std::cerr, launchedAt);
+    return kelmar::runProgram(*cl, std::cout, std::cerr, launchedAt, {}, kelmar::makeModbusCard);
 }

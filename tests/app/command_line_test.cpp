@@ -79,6 +79,10 @@ TEST(CommandLine, UnusableArgumentsAreRefusedWithTheirReason) {
         {{"--data-dir="}, "needs a folder"},
         {{"--io", "none", "--operator", "auto"}, "needs the simulated plant"},
         {{"--io", "none", "--demo"}, "needs the simulated plant"},
+        {{"--io", "modbus://127.0.0.1:1502"}, "needs --io-map"},
+        {{"--io-map", "plant.ini"}, "goes with --io modbus://"},
+        {{"--io", "modbus://plant:70000", "--io-map", "plant.ini"}, "1 to 65535"},
+        {{"--io", "modbus://plant", "--io-map", "plant.ini", "--operator", "auto"}, "needs the simulated plant"},
         {{"--keys", "F3 0031"}, "needs the simulated operator"},
         {{"--operator", "auto", "--keys", "F3 00x1"}, "unknown key \"00x1\""},
         {{"--operator", "auto", "--keys", "K6.1"}, "unknown key"},
@@ -92,10 +96,19 @@ TEST(CommandLine, UnusableArgumentsAreRefusedWithTheirReason) {
     }
 }
 
+TEST(CommandLine, RemoteIoTakesAnAddressAndAMap) {
+    const Result<CommandLine> cl =
+        parseCommandLine({"--io", "modbus://10.1.1.5:1502?unit=2", "--io-map=/etc/kelmar/io-map.ini", "--demo"});
+    ASSERT_TRUE(cl) << cl.error().message;
+    EXPECT_EQ(cl->io, IoChoice::Modbus);
+    EXPECT_EQ(cl->ioAddress, "modbus://10.1.1.5:1502?unit=2");
+    EXPECT_EQ(cl->ioMap, "/etc/kelmar/io-map.ini");
+}
+
 TEST(CommandLine, UsageNamesEveryOption) {
     const std::string usage = usageText();
     for (const char* option : {"--data-dir", "--io", "--port", "--speed", "--headless", "--run-for", "--link",
-                               "--operator", "--keys", "--demo", "--stats", "--help"}) {
+                               "--operator", "--keys", "--demo", "--stats", "--help", "--io-map", "modbus://"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

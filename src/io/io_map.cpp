@@ -1,0 +1,280 @@
+#include "io/io_map.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "io/io_card.h"
+
+namespace kelmar {
+
+namespace {
+
+constexpr int kMaxAddress = 65535;
+constexpr int kMaxTimeoutMs = 1000;
+
+struct KindInfo {
+    MapItemKind kind;
+    std::string_view name;
+    int count;
+    bool written;  // outputs and lamps are written, the rest read
+};
+
+constexpr KindInfo kKinds[] = {
+    {MapItemKind::Output, "output", kOutputRows, true}, {MapItemKind::Input, "input", 8, false},
+    {MapItemKind::Indicator, "indicator", 8, false},    {MapItemKind::Key, "key", 5, false},
+    {MapItemKind::Lamp, "lamp", 5, true},                {MapItemKind::Analog, "analog", 8, false},
+};
+
+const KindInfo& info(MapItemKind kind) {
+    for (const KindInfo& k : kKinds) {
+        if (k.kind == kind) return k;
+    }
+    return kKinds[0];
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string_view> words(std::string_view s) {
+    std::vector<std::string_view> out;
+    while (true) {
+        s = trim(s);
+        if (s.empty()) return out;
+        const std::size_t end = s.find_first_of(" \t");
+        out.push_back(s.substr(0, end));
+        if (end == std::string_view::npos) return out;
+        s.remove_prefix(end);
+    }
+}
+
+std::optional<int> integer(std::string_view text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<ModbusTable> tableNamed(std::string_view name) {
+    if (name == "coils") return ModbusTable::Coils;
+    if (name == "discrete") return ModbusTable::DiscreteInputs;
+    if (name == "holding") return ModbusTable::HoldingRegisters;
+    if (name == "input") return ModbusTable::InputRegisters;
+    return std::nullopt;
+}
+
+bool tableSuits(MapItemKind kind, ModbusTable table) {
+    if (kind == MapItemKind::Analog) return table == ModbusTable::InputRegisters;
+    if (info(kind).written) return table == ModbusTable::Coils || table == ModbusTable::HoldingRegisters;
+    return table == ModbusTable::DiscreteInputs || table == ModbusTable::InputRegisters;
+}
+
+std::string itemName(const MapItem& item) {
+    return std::string(info(item.kind).name) + " " + std::to_string(item.number);
+}
+
+Error lineError(int line, const std::string& what) { return makeError("line " + std::to_string(line) + ": " + what); }
+
+// "LOW..HIGH" with whole numbers a 16-bit register can hold, signed or not.
+std::optional<std::pair<int, int>> rangeOf(std::string_view text) {
+    const std::size_t dots = text.find("..");
+    if (dots == std::string_view::npos) return std::nullopt;
+    const auto low = integer(text.substr(0, dots));
+    const auto high = integer(text.substr(dots + 2));
+    if (!low || !high || *low == *high) return std::nullopt;
+    const bool isSigned = std::min(*low, *high) < 0;
+    const int lowest = isSigned ? -32768 : 0;
+    const int highest = isSigned ? 32767 : 65535;
+    if (std::min(*low, *high) < lowest || std::max(*low, *high) > highest) return std::nullopt;
+    return std::pair{*low, *high};
+}
+
+Result<MapItem> parseItem(std::string_view key, std::string_view value, int line) {
+    const std::vector<std::string_view> k = words(key);
+    const KindInfo* kind = nullptr;
+    for (const KindInfo& candidate : kKinds) {
+        if (!k.empty() && k[0] == candidate.name) kind = &candidate;
+    }
+    if (kind == nullptr || k.size() != 2) return lineError(line, "unknown item \"" + std::string(key) + "\"");
+    const std::optional<int> number = integer(k[1]);
+    if (!number || *number < 1 || *number > kind->count) {
+        return lineError(line, std::string(kind->name) + " takes a number from 1 to " + std::to_string(kind->count));
+    }
+    MapItem item;
+    item.kind = kind->kind;
+    item.number = *number;
+    item.line = line;
+
+    const std::vector<std::string_view> v = words(value);
+    const bool withRange = v.size() == 4 && v[2] == "range";
+    if (v.size() != 2 && !withRange) return lineError(line, "expected TABLE ADDRESS, not \"" + std::string(value) + "\"");
+    const std::optional<ModbusTable> table = tableNamed(v[0]);
+    if (!table) return lineError(line, "unknown table \"" + std::string(v[0]) + "\" (coils, discrete, holding, input)");
+    if (!tableSuits(item.kind, *table)) return lineError(line, itemName(item) + " cannot be carried by " + std::string(v[0]));
+    item.table = *table;
+    const std::optional<int> address = integer(v[1]);
+    if (!address || *address < 0 || *address + item.width() - 1 > kMaxAddress) {
+        return lineError(line, "address \"" + std::string(v[1]) + "\" is out of range");
+    }
+    item.address = *address;
+    if (withRange) {
+        if (item.kind != MapItemKind::Analog) return lineError(line, "only analogue channels take a range");
+        const auto range = rangeOf(v[3]);
+        if (!range) return lineError(line, "range \"" + std::string(v[3]) + "\" is not LOW..HIGH of two different 16-bit values");
+        item.rangeLow = range->first;
+        item.rangeHigh = range->second;
+    }
+    return item;
+}
+
+bool overlap(const MapItem& a, const MapItem& b) {
+    return a.table == b.table && a.address < b.address + b.width() && b.address < a.address + a.width();
+}
+
+}  // namespace
+
+int MapItem::width() const {
+    return table == ModbusTable::Coils || table == ModbusTable::DiscreteInputs ? 8 : 1;
+}
+
+const MapItem* IoMap::find(MapItemKind kind, int number) const {
+    for (const MapItem& item : items) {
+        if (item.kind == kind && item.number == number) return &item;
+    }
+    return nullptr;
+}
+
+Result<IoMap> parseIoMap(std::string_view text) {
+    IoMap map;
+    bool timeoutSet = false;
+    int line = 0;
+    while (!text.empty()) {
+        ++line;
+        const std::size_t newline = text.find('\n');
+        std::string_view content = text.substr(0, newline);
+        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+        content = trim(content.substr(0, content.find_first_of("#;")));
+        if (content.empty()) continue;
+        const std::size_t eq = content.find('=');
+        if (eq == std::string_view::npos) return lineError(line, "expected NAME = VALUE");
+        const std::string_view key = trim(content.substr(0, eq));
+        const std::string_view value = trim(content.substr(eq + 1));
+        if (key == "timeout_ms") {
+            const std::optional<int> ms = integer(value);
+            if (timeoutSet) return lineError(line, "timeout_ms is given twice");
+            if (!ms || *ms < 1 || *ms > kMaxTimeoutMs) return lineError(line, "timeout_ms takes 1 to 1000");
+            map.timeoutMs = *ms;
+            timeoutSet = true;
+            continue;
+        }
+        Result<MapItem> item = parseItem(key, value, line);
+        if (!item) return item.error();
+        for (const MapItem& other : map.items) {
+            if (other.kind == item->kind && other.number == item->number) {
+                return lineError(line, itemName(*item) + " is already mapped on line " + std::to_string(other.line));
+            }
+            if (overlap(other, *item)) {
+                return lineError(line, itemName(*item) + " shares an address with " + itemName(other) + " on line " +
+                                           std::to_string(other.line));
+            }
+        }
+        map.items.push_back(*item);
+    }
+    return map;
+}
+
+Result<IoMap> loadIoMap(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return makeError("cannot read the I/O map " + file.string());
+    std::stringstream text;
+    text << in.rdbuf();
+    Result<IoMap> map = parseIoMap(text.str());
+    if (!map) return makeError(file.string() + ", " + map.error().message);
+    return map;
+}
+
+Status checkIoMapCovers(const IoMap& map, const Plant& plant) {
+    std::vector<std::pair<MapItemKind, int>> needed;
+    const int scales = std::clamp(plant.ScaleCount, 0, kScaleRows);
+    for (int s = 1; s <= scales; ++s) {
+        needed.emplace_back(MapItemKind::Output, plant.scales[s].OutRow);
+        needed.emplace_back(MapItemKind::Analog, s);
+    }
+    for (int row = 13; row <= 16; ++row) needed.emplace_back(MapItemKind::Output, row);
+    for (int row = 1; row <= 8; ++row) needed.emplace_back(MapItemKind::Input, row);
+    for (int row = 1; row <= 5; ++row) {
+        needed.emplace_back(MapItemKind::Key, row);
+        needed.emplace_back(MapItemKind::Lamp, row);
+    }
+    for (const auto& [kind, number] : needed) {
+        if (number < 1 || number > info(kind).count) continue;
+        if (map.find(kind, number) == nullptr) {
+            return makeError("the map leaves " + std::string(info(kind).name) + " " + std::to_string(number) +
+                             " unmapped, and the plant uses it");
+        }
+    }
+    return {};
+}
+
+std::optional<std::pair<MapItemKind, int>> writtenItem(int offset) {
+    if (offset >= kInputFirstOffset && offset <= kInputFirstOffset + 15) return std::pair{MapItemKind::Output, offset - 63};
+    if (offset >= kUpperRowsOffset && offset <= kUpperRowsOffset + 15) return std::pair{MapItemKind::Output, offset - 111};
+    if (offset >= kKeypadFirstOffset && offset <= kKeypadFirstOffset + 4) return std::pair{MapItemKind::Lamp, offset - 95};
+    return std::nullopt;
+}
+
+std::optional<std::pair<MapItemKind, int>> readItem(int offset) {
+    if (offset >= kInputFirstOffset && offset <= kInputFirstOffset + 7) return std::pair{MapItemKind::Input, offset - 63};
+    if (offset >= kInputFirstOffset + 8 && offset <= kInputFirstOffset + 15) {
+        return std::pair{MapItemKind::Indicator, offset - 71};
+    }
+    if (offset >= kKeypadFirstOffset && offset <= kKeypadFirstOffset + 4) return std::pair{MapItemKind::Key, offset - 95};
+    if (offset >= kAdcFirstOffset && offset <= kAdcFirstOffset + 14 && offset % 2 == 0) {
+        return std::pair{MapItemKind::Analog, offset / 2 + 1};
+    }
+    return std::nullopt;
+}
+
+int readOffset(MapItemKind kind, int number) {
+    switch (kind) {
+        case MapItemKind::Input: return kInputFirstOffset - 1 + number;
+        case MapItemKind::Indicator: return kInputFirstOffset + 7 + number;
+        case MapItemKind::Key: return kKeypadFirstOffset - 1 + number;
+        case MapItemKind::Analog: return kAdcFirstOffset + 2 * number - 2;
+        case MapItemKind::Output:
+        case MapItemKind::Lamp: return -1;
+    }
+    return -1;
+}
+
+int writeOffset(MapItemKind kind, int number) {
+    switch (kind) {
+        case MapItemKind::Output: return number <= 16 ? kInputFirstOffset - 1 + number : kUpperRowsOffset - 17 + number;
+        case MapItemKind::Lamp: return kKeypadFirstOffset - 1 + number;
+        case MapItemKind::Input:
+        case MapItemKind::Indicator:
+        case MapItemKind::Key:
+        case MapItemKind::Analog: return -1;
+    }
+    return -1;
+}
+
+int countFromRaw(const MapItem& item, int raw) {
+    const bool isSigned = std::min(item.rangeLow, item.rangeHigh) < 0;
+    const int value = isSigned ? static_cast<int>(static_cast<std::int16_t>(raw & 0xFFFF)) : (raw & 0xFFFF);
+    const double count = std::round(static_cast<double>(value - item.rangeLow) * 4095.0 /
+                                    static_cast<double>(item.rangeHigh - item.rangeLow));
+    return static_cast<int>(std::clamp(count, 0.0, 4095.0));
+}
+
+int rawFromCount(const MapItem& item, int count) {
+    const double raw = item.rangeLow + std::clamp(count, 0, 4095) * static_cast<double>(item.rangeHigh - item.rangeLow) / 4095.0;
+    return static_cast<int>(std::lround(raw)) & 0xFFFF;
+}
+
+}  // namespace kelmar
