@@ -5,7 +5,7 @@
 #   io/ config/ records/ designs/ calibration/  include only core/ and platform/
 #   control/ orders/ links/                 never include screens/, app/ or ui/
 #   sim/                                    never includes links/
-#   nothing outside ui/                     includes Qt
+#   Qt only in ui/ and in the programs' own folders (setup-utility/, report-tool/)
 # Prints every include that breaks a rule and exits 1 when there is one.
 # Usage: scripts/check-layers.sh [source folder, default: src next to this script]
 set -euo pipefail
@@ -70,9 +70,9 @@ while IFS= read -r file; do
             report "$rel" "$target" "$folder/ must not include $to/"
         fi
     done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
-    if [ "$folder" != "ui" ]; then
+    if [[ " ui setup-utility report-tool " != *" $folder "* ]]; then
         while IFS= read -r line; do
-            report "$rel" "${line#*#include }" "only ui/ includes Qt"
+            report "$rel" "${line#*#include }" "only ui/ and the programs include Qt"
         done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q[A-Za-z]*[/>]' "$file" || true)
     fi
 done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)

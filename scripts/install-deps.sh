@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev libgl-dev
   fonts-nanum fonts-nanum-coding
+  poppler-utils python3
   xvfb xauth
 )
 

@@ -21,6 +21,9 @@
 
 namespace kelmar {
 
+class ReportScreenModel;
+class RangeDialog;
+
 class IoImage;
 class Acquisition;
 class Alarms;
@@ -33,7 +36,16 @@ class PortSettingsModel;
 class PlantCommands;
 class ConfirmDialog;
 class WorkDateDialog;
+class CodeDialog;
+class CalibrationModel;
+class RangeDialog;
+class YesNoDialog;
+class SpareLabelDialog;
+class DosingScreen;
+class AmmeterScreen;
+class EnvironmentScreen;
 class MainScreenModel;
+class BatchRecorder;
 class DesignEditorModel;
 class OrderEntryModel;
 
@@ -81,7 +93,7 @@ public:
     /// Every 50 ms: the mimic's clock, the shipping link's receive and the ammeter
     /// receive (each unless its port's lamp is lit), then the ports' kept-back bytes.
     void linkTick();
-    /// Every 200 ms: the ammeter poll.
+    /// Every 200 ms: the ammeter poll; the faults of the stores put on the alarm line.
     void pollTick();
 
     /// The end of work once confirmed: the running mixer time, the dosing parameters,
@@ -115,9 +127,25 @@ public:
     /// The dialogs the main screen opens; the windows draw them.
     ConfirmDialog& confirmDialog();
     WorkDateDialog& workDateDialog();
+    /// The report screen (F5, the reports button); the windows draw it.
+    ReportScreenModel& reportScreen();
+    /// The small dialogs other screens open (the main screen opens the code and
+    /// spare label dialogs, reports the range dialog, mix designs the yes/no dialog).
+    CodeDialog& codeDialog();
+    RangeDialog& rangeDialog();
+    YesNoDialog& yesNoDialog();
+    SpareLabelDialog& spareLabelDialog();
+    /// The settings screens the main screen opens.
+    DosingScreen& dosingScreen();
+    AmmeterScreen& ammeterScreen();
+    EnvironmentScreen& environmentScreen();
+    /// The calibration screen, opened through the code dialog.
+    CalibrationModel& calibration();
     /// The mix design screen and the manual order entry strip.
     DesignEditorModel& designEditor();
     OrderEntryModel& orderEntry();
+    /// The batch writer; valid once loadMain has run.
+    BatchRecorder& recorder() { return *recorder_; }
 
 private:
     struct Parts;
@@ -125,6 +153,8 @@ private:
     void initScreen();
     void bringCardUp();
     void writeBellAndAutoLamps();
+    void watchStores();
+    void watchPorts();
 
     AppEnvironment env_;
     Plant plant_;
@@ -135,10 +165,16 @@ private:
     std::array<PosixSerialPort, kRoleCount> serialPorts_{};
     Ports ports_;
     IoCard* card_ = nullptr;
+    std::unique_ptr<BatchRecorder> recorder_;
     std::unique_ptr<Parts> parts_;
     std::string setupDateCaption_;
     bool ended_ = false;
     long long scans_ = 0;
+    std::size_t storeAlarmAt_ = 0;  // entries kept when the store alarm was last raised
+    // Roles whose failure is on the alarm line already; cleared when the port works again,
+    // so each failure is told once and a later one again.
+    OneBased<bool, kRoleCount> portAlarmed_{};
+    bool printerAlarmed_ = false;
 };
 
 }  // namespace kelmar

@@ -17,15 +17,25 @@
 #include "links/order_merge_actions.h"
 #include "links/port_output_sink.h"
 #include "links/shipping_link.h"
+#include "reports/report_worker.h"
+#include "screens/calibration_model.h"
 #include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
+#include "screens/dialogs/range_dialog.h"
+#include "screens/dialogs/spare_label_dialog.h"
+#include "screens/dialogs/yes_no_dialog.h"
 #include "screens/design_editor_model.h"
 #include "screens/dialogs/work_date_dialog.h"
+#include "calibration/ammeter_store.h"
+#include "screens/ammeter_screen.h"
+#include "screens/dosing_screen.h"
+#include "screens/environment_screen.h"
 #include "screens/keypad_dispatcher.h"
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
 #include "screens/order_entry_model.h"
 #include "screens/port_settings_model.h"
+#include "screens/report_screen_model.h"
 
 namespace kelmar {
 
@@ -54,16 +64,37 @@ struct Application::Parts {
           confirm(app.plant_, *app.env_.clock, mimicModel, app.mimic_, app.mainScreen_,
                   [this](int row) { io.TenKeyLedOutPut(row); }, [&app] { app.endOfWork(); }),
           code(app.plant_),
+          range(app.plant_),
+          yesNo(app.plant_),
+          spareLabel(app.plant_, app.mainScreen_),
           workDate(app.plant_, mimicModel, app.mainScreen_),
           mainScreen(app.plant_, app.mainScreen_, mimicModel, io.monitor(), confirm, code, workDate, app.settings_),
           designs(app.plant_, *app.env_.clock, app.mainScreen_, screenFocus),
           orderEntry(app.plant_, app.mainScreen_, app.mimic_, mergeActions, screenFocus),
-          keypad(app.plant_, io, commands, mimicModel) {
+          calibration(app.plant_, *app.env_.clock, app.settings_, code),
+          keypad(app.plant_, io, commands, mimicModel),
+          dosing(app.plant_, app.mainScreen_, dosingStoreWriters()),
+          ammeters(app.plant_, mimicModel,
+                   AmmeterPanel{[this](int row) { io.Io192OutPut(row); }, [this](int row) { io.TenKeyLedOutPut(row); }},
+                   [](const Plant& plant) { return saveAmmeters(plant); }),
+          environment(app.plant_, app.mainScreen_, mimicModel, app.settings_),
+          reports(app.plant_, reportWorker, range, [&app] { return app.ports_.lampLit(kPrintRole); }) {
         scan.attachDischarge(&discharge);
         scan.attachLinkGuard(&linkGuard);
         keypad.attach(kMainScreenNo, mainScreen);
         keypad.attach(kConfirmDialogScreen, confirm);
         keypad.attach(kCodeDialogScreen, code);
+        keypad.attach(kCalibrationScreen, calibration);
+        mainScreen.setCalibrationOpener([this](const std::string&) { calibration.open(); });
+        keypad.attach(kRangeDialogScreen, range);
+        keypad.attach(kDosingScreen, dosing);
+        mainScreen.setScreenOpener(Screen::Dosing, [this] { dosing.open(); });
+        keypad.attach(kAmmeterScreen, ammeters);
+        mainScreen.setScreenOpener(Screen::Ammeters, [this] { ammeters.open(); });
+        keypad.attach(kEnvironmentScreen, environment);
+        mainScreen.setScreenOpener(Screen::Environment, [this] { environment.open(); });
+        keypad.attach(kReportsScreen, reports);
+        mainScreen.setScreenOpener(Screen::Reports, [this] { reports.open(); });
         keypad.attach(kDesignScreenNo, designs);
         keypad.attach(kOrderEntryScreenNo, orderEntry);
         mainScreen.setScreenOpener(Screen::MixDesigns, [this] { designs.open(); });
@@ -89,12 +120,22 @@ struct Application::Parts {
     PlantCommands commands;
     ConfirmDialog confirm;
     CodeDialog code;
+    RangeDialog range;
+    YesNoDialog yesNo;
+    SpareLabelDialog spareLabel;
     WorkDateDialog workDate;
     MainScreenModel mainScreen;
     FocusRequest screenFocus;  // where the design screen and the order strip want the focus
     DesignEditorModel designs;
     OrderEntryModel orderEntry;
+    CalibrationModel calibration;
     KeypadDispatcher keypad;
+    DosingScreen dosing;
+    AmmeterScreen ammeters;
+    EnvironmentScreen environment;
+    // Reports are built on the worker's thread from their own read-only connection.
+    ReportWorker reportWorker;
+    ReportScreenModel reports;
 };
 
 }  // namespace kelmar

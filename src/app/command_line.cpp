@@ -86,7 +86,7 @@ Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
         }
         const bool known = name == "--data-dir" || name == "--io" || name == "--port" || name == "--speed" ||
                            name == "--run-for" || name == "--link" || name == "--operator" || name == "--snapshot" ||
-                           name == "--keys" || name == "--io-map";
+                           name == "--keys" || name == "--io-map" || name == "--miscalibrate";
         if (!known) return bad("unknown argument \"" + name + "\"");
         const std::optional<std::string> value = in.value();
         if (!value) return bad(name + " needs a value");
@@ -137,6 +137,10 @@ Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
         } else if (name == "--operator") {
             if (v != "auto") return bad("--operator takes auto");
             cl.autoOperator = true;
+        } else if (name == "--miscalibrate") {
+            const std::optional<long> scale = wholeNumber(v);
+            if (!scale || *scale < 1 || *scale > 16) return bad("--miscalibrate takes a scale from 1 to 16");
+            cl.miscalibrated.push_back(static_cast<int>(*scale));
         } else if (name == "--keys") {
             const auto script = parseKeyScript(v);
             if (!script) return bad("--keys: " + script.error().message);
@@ -148,6 +152,7 @@ Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
     if (cl.io != IoChoice::Modbus && !cl.ioMap.empty()) return bad("--io-map goes with --io modbus://...");
     if (cl.demo && cl.io == IoChoice::None) return bad("--demo needs the simulated plant (--io sim or kelmar-simplant)");
     if (cl.autoOperator && cl.io != IoChoice::Simulated) return bad("--operator auto needs the simulated plant (--io sim)");
+    if (!cl.miscalibrated.empty() && cl.io != IoChoice::Simulated) return bad("--miscalibrate needs the simulated plant (--io sim)");
     return cl;
 }
 
@@ -172,6 +177,8 @@ std::string usageText() {
            "  --keys SCRIPT      ... and first types SCRIPT on the panel: F1..F8, Enter, Up, Down, Left,\n"
            "                     Right, Erase, Order, K<row>.<bit>, digits, wait=S, click=NAME\n"
            "  --demo             the simulated shipping office sends a few orders, link on\n"
+           "  --miscalibrate S   the simulated load cell of scale S reads 7 % low with its zero moved\n"
+           "                     from the stored calibration: a scale to calibrate with test weights\n"
            "  --stats            print the time to the first scan and the peak memory at the end\n"
            "  --snapshot DIR     save pictures of both windows in DIR while a batch weighs and at the end\n"
            "  --help             this text\n";

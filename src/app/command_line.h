@@ -36,6 +36,7 @@ struct CommandLine {
     bool demo = false;                           // --demo
     bool stats = false;                          // --stats: timing and memory figures at the end
     std::filesystem::path snapshotDir;           // --snapshot DIR: pictures of both windows, drawn offscreen
+    std::vector<int> miscalibrated;              // --miscalibrate S: the simulated load cell of scale S disagrees with its calibration
     bool help = false;                           // --help
 };
 

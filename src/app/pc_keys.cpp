@@ -1,11 +1,18 @@
 #include "app/pc_keys.h"
 
 #include "app/application.h"
+#include "screens/ammeter_screen.h"
+#include "screens/calibration_model.h"
 #include "screens/design_editor_model.h"
+#include "screens/dosing_screen.h"
+#include "screens/environment_screen.h"
+#include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
+#include "screens/dialogs/work_date_dialog.h"
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
 #include "screens/order_entry_model.h"
+#include "screens/report_screen_model.h"
 
 namespace kelmar {
 namespace {
@@ -84,6 +91,55 @@ bool orderKey(OrderEntryModel& o, PcKey key, int digit) {
     }
 }
 
+// The settings screens while the keyboard's focus is elsewhere (the main window under them):
+// F8 still closes them as their end button does, and Esc still leaves an open entry, so a
+// click beside a screen never leaves the keyboard without a way back.
+template <typename Screen, typename Close, typename Escape>
+bool settingsKey(Screen& screen, PcKey key, Close close, Escape escape) {
+    switch (key) {
+        case PcKey::F8: (void)(screen.*close)(); return true;
+        case PcKey::Escape: (screen.*escape)(); return true;
+        default: return false;
+    }
+}
+
+// The work date dialog is worked by its scroll bars; the keyboard answers it.
+bool workDateKey(WorkDateDialog& d, PcKey key) {
+    switch (key) {
+        case PcKey::Enter:
+        case PcKey::F1: (void)d.confirm(); return true;  // a failure is in the diagnostic log
+        case PcKey::Escape:
+        case PcKey::F2: d.cancel(); return true;
+        default: return false;
+    }
+}
+
+bool codeKey(CodeDialog& d, PcKey key, int digit) {
+    switch (key) {
+        case PcKey::Digit: return d.typeChar(static_cast<char>('0' + digit));
+        case PcKey::Backspace: return d.erase();
+        case PcKey::Enter: d.enterKey(); return true;
+        case PcKey::Escape:
+        case PcKey::F8: d.close(); return true;
+        default: return false;
+    }
+}
+
+bool calibrationKey(CalibrationModel& c, PcKey key, int digit) {
+    switch (key) {
+        case PcKey::Digit: return c.typeDigit(digit);
+        case PcKey::Backspace: return c.eraseDigit();
+        case PcKey::Enter: c.enterEntry(); return true;
+        case PcKey::F2: return c.closeEntry();
+        case PcKey::Escape:
+            // An open entry closes first, then the screen.
+            if (!c.closeEntry()) c.close();
+            return true;
+        case PcKey::F8: c.close(); return true;
+        default: return false;
+    }
+}
+
 bool entryKey(MimicEntry& entry, PcKey key, int digit) {
     switch (key) {
         case PcKey::Digit: return entry.press(EntryKey::Digit, digit);
@@ -110,6 +166,36 @@ bool mainKey(MainScreenModel& m, PcKey key) {
     }
 }
 
+// The report screen: F1..F7 select the report captioned with the key, F8 and Esc close.
+bool reportKey(ReportScreenModel& r, PcKey key) {
+    switch (key) {
+        case PcKey::F1: r.select(0); return true;
+        case PcKey::F2: r.select(1); return true;
+        case PcKey::F3: r.select(2); return true;
+        case PcKey::F4: r.select(3); return true;
+        case PcKey::F5: r.select(4); return true;
+        case PcKey::F6: r.select(5); return true;
+        case PcKey::F7: r.select(6); return true;
+        case PcKey::F8:
+        case PcKey::Escape: r.close(); return true;
+        default: return false;
+    }
+}
+
+// The partial print's range: the two boxes, Enter to move on, F1 OK, F2 or Esc cancel.
+bool rangeKey(RangeDialog& d, PcKey key, int digit) {
+    switch (key) {
+        case PcKey::Digit: return d.typeDigit(digit);
+        case PcKey::Point: return d.typePoint();
+        case PcKey::Backspace: return d.erase();
+        case PcKey::Enter: d.enterKey(); return true;
+        case PcKey::F1: d.ok(); return true;
+        case PcKey::F2:
+        case PcKey::Escape: d.cancel(); return true;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 bool pressPcKey(Application& app, PcKey key, int digit) {
@@ -118,6 +204,15 @@ bool pressPcKey(Application& app, PcKey key, int digit) {
     const int screen = app.plant().ScreenNo;
     if (screen == kDesignScreenNo) return designKey(app.designEditor(), key, digit);
     if (screen == kOrderEntryScreenNo) return orderKey(app.orderEntry(), key, digit);
+    if (screen == kReportsScreen) return reportKey(app.reportScreen(), key);
+    if ((screen == kRangeDialogScreen || screen == kRangeDialogButtonScreen) && app.rangeDialog().isOpen()) return rangeKey(app.rangeDialog(), key, digit);
+    if (screen == kCodeDialogScreen) return codeKey(app.codeDialog(), key, digit);
+    if (screen == kWorkDateDialogScreen && app.workDateDialog().isOpen()) return workDateKey(app.workDateDialog(), key);
+    if (screen == kDosingScreen) return settingsKey(app.dosingScreen(), key, &DosingScreen::close, &DosingScreen::leaveBox);
+    if (screen == kEnvironmentScreen)
+        return settingsKey(app.environmentScreen(), key, &EnvironmentScreen::saveAndClose, &EnvironmentScreen::escapeKey);
+    if (screen == kAmmeterScreen) return settingsKey(app.ammeterScreen(), key, &AmmeterScreen::endSave, &AmmeterScreen::escapeKey);
+    if (screen == kCalibrationScreen) return calibrationKey(app.calibration(), key, digit);
     if (screen != kMainScreen) return false;
     return entryKey(app.mimicModel().entry(), key, digit) || mainKey(app.mainScreenModel(), key);
 }

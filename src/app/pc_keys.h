@@ -2,8 +2,8 @@
 // The PC keyboard on a plant with its real panel keypad: the keys reach the
 // screen models directly where the screens give the keyboard a role — the
 // confirmation dialog's box and buttons, the mimic's entry grids, the main
-// screen's F-keys, the mix design screen and the order strip. Runs on the plant
-// thread; the windows post the keys to it.
+// screen's F-keys, the mix design screen, the order strip, the code dialog and
+// the calibration screen. Runs on the plant thread; the windows post the keys to it.
 namespace kelmar {
 
 class Application;

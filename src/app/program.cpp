@@ -138,6 +138,9 @@ int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
     if (simulated || (remote && cl.demo)) {
         site = std::make_unique<SimulatedSite>(
             *clock, [&](int n) { return mappedDevice(cl, mapping, n); }, dataDir / "sim");
+        // A scale to calibrate: its cell gives 7 % fewer counts per kg than the stored span
+        // says and rests 35 counts above the stored zero count.
+        for (int scale : cl.miscalibrated) site->miscalibrate(scale, 0.93, 395);
         env.devicePath = [&site](int n) { return site->devicePath(n); };
     }
     if (remote) {

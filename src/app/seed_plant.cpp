@@ -6,6 +6,8 @@
 #include "calibration/calibration_store.h"
 #include "config/dosing_store.h"
 #include "config/settings_block.h"
+#include "core/plant_points.h"
+#include "core/settings_names.h"
 #include "core/composition.h"
 #include "core/plant.h"
 #include "designs/design_store.h"
@@ -42,6 +44,11 @@ KindDosing dosingOf(MaterialKind kind) {
 // full 3 m³ batch needs about half a minute to leave the mixer through the door.
 constexpr float kBeltSeconds = 15;
 constexpr float kDoorOpenSeconds = 30;
+// The empty simulated mixer draws 15 A; a batch still inside keeps it above 16 A
+// until less than about half a tonne is left, which the door lets out in the two
+// seconds of settling.
+constexpr float kMixerIdleLevelA = 16;
+constexpr float kMixerIdleSettleS = 2;
 
 void keepFirst(Status& first, Status next) {
     if (first && !next) first = std::move(next);
@@ -56,7 +63,12 @@ Status seedCalibration(Plant& plant, const Clock& clock) {
 }
 
 Status seedDosing(Plant& plant) {
-    for (int s = 1; s <= kScaleRows; ++s) setScaleDosingDefaults(plant.scales[s]);
+    for (int s = 1; s <= kScaleRows; ++s) {
+        setScaleDosingDefaults(plant.scales[s]);
+        // The simulated plant shows dosing as a modern controller does it: every scale
+        // aims at its set point and learns its material in flight.
+        plant.scales[s].AimSet = s <= plant.ScaleCount ? 1 : 0;
+    }
     setDosingStepDefaults(plant);
     for (int b = 1; b <= kBinCount; ++b) {
         const int s = plant.bins[b].BnSc;
@@ -85,6 +97,9 @@ Status seedSettings(Plant& plant) {
     packBinRanges(plant);
     plant.settings.limit(Limit::BeltS) = kBeltSeconds;
     plant.settings.limit(Limit::DoorOpenS) = kDoorOpenSeconds;
+    plant.settings.limit(Limit::CloseWhenEmpty) = 1;
+    plant.settings.limit(Limit::MixerIdleA) = kMixerIdleLevelA;
+    plant.settings.limit(Limit::MixerIdleSettleS) = kMixerIdleSettleS;
     packLimits(plant);
     return saveSettings(plant);
 }

@@ -21,8 +21,24 @@ SimulatedSite::SimulatedSite(const Clock& clock, PortMapping mapped, std::filesy
 SimulatedSite::~SimulatedSite() = default;
 
 IoCard* SimulatedSite::makeCard(const Plant& plant) {
-    card_ = std::make_unique<SimulatedCard>(clock_, SimPlantConfig::fromPlant(plant, kPlantSeed));
+    SimPlantConfig config = SimPlantConfig::fromPlant(plant, kPlantSeed);
+    for (const Mismatch& m : mismatches_) {
+        SimScaleConfig& scale = config.scales[m.scale];
+        scale.spanKgPerCount /= m.countsFactor;
+        scale.zeroCount = m.zeroCount;
+    }
+    card_ = std::make_unique<SimulatedCard>(clock_, std::move(config));
     return card_.get();
+}
+
+void SimulatedSite::miscalibrate(int scale, double countsFactor, double zeroCount) {
+    if (scale < 1 || scale > kScaleRows || !(countsFactor > 0)) return;
+    if (card_) {
+        const SimScaleConfig& now = card_->plant().config().scales[scale];
+        card_->plant().setTrueCalibration(scale, now.spanKgPerCount / countsFactor, zeroCount);
+        return;
+    }
+    mismatches_.push_back(Mismatch{scale, countsFactor, zeroCount});
 }
 
 int SimulatedSite::roleOf(int portNumber) const {
@@ -75,7 +91,13 @@ void SimulatedSite::attachPeer(int role, PosixSerialPort& peerEnd) {
 
 void SimulatedSite::pump() {
     if (printer_) {
-        if (Status taken = printer_->pump(); !taken) diag().write("simulator", "printer: " + taken.error().message);
+        const Status taken = printer_->pump();
+        if (!taken) {
+            diag().write("simulator", "printer: " + taken.error().message);
+        } else if (printerFailing_) {
+            diag().recovered("simulator", "printer: capture written again");
+        }
+        printerFailing_ = !taken;
     }
     if (ammeter_) ammeter_->pump();
     if (!office_) return;

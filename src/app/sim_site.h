@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "links/shipping_frame.h"
 #include "platform/clock.h"
@@ -41,6 +42,11 @@ public:
     /// The card factory of the application: the simulated plant built to match the
     /// loaded, composed plant. Called once by the start-up.
     IoCard* makeCard(const Plant& plant);
+
+    /// Makes the load cell of `scale` disagree with the calibration the plant loads: it
+    /// gives `countsFactor` times the counts per kg and rests at `zeroCount` when empty.
+    /// Called before the card is made (or on the card at once), by --miscalibrate and tests.
+    void miscalibrate(int scale, double countsFactor, double zeroCount);
 
     /// The device path of the application's ports: a mapped device as it stands; for any
     /// other number a pseudo-terminal whose far end speaks as the peer of the role that
@@ -79,10 +85,17 @@ private:
     std::filesystem::path captureDir_;
     const Ports* ports_ = nullptr;
     std::unique_ptr<SimulatedCard> card_;
+    struct Mismatch {
+        int scale;
+        double countsFactor;
+        double zeroCount;
+    };
+    std::vector<Mismatch> mismatches_;
     std::map<int, Line> lines_;  // by port number
     std::unique_ptr<ShippingOfficePeer> office_;
     std::unique_ptr<AmmeterPeer> ammeter_;
     std::unique_ptr<PrinterPeer> printer_;
+    bool printerFailing_ = false;  // its capture file refused the last text
 
     bool demo_ = false;
     bool demoSent_ = false;

@@ -19,8 +19,10 @@
 #include "designs/design_store.h"
 #include "platform/diag_log.h"
 #include "records/print_line.h"
+#include "records/batch_recorder.h"
 #include "records/production_store.h"
 #include "screens/dialogs/confirm_dialog.h"
+#include "screens/dialogs/spare_label_dialog.h"
 #include "screens/dialogs/work_date_dialog.h"
 #include "screens/main_screen_model.h"
 
@@ -81,8 +83,7 @@ void Application::initScreen() {
     for (int k = 1; k <= 3; ++k) {
         for (std::string& text : plant_.finished[k].TimeTexts) text = std::string(6, ' ');
     }
-    mainScreen_.labels["lblSpare1"].text = plant_.settings.text(SettingText::SpareLabel1);
-    mainScreen_.labels["lblSpare2"].text = plant_.settings.text(SettingText::SpareLabel2);
+    for (int n = 1; n <= kSpareLabels; ++n) mainScreen_.labels[spareLabelName(n)].text = plant_.settings.Texts[spareLabelText(n)];
 
     loadShippingLinkSwitch(plant_, settings_);
     linkStatus_.onOff = plant_.ShippingLinkOn ? "On" : "Off";
@@ -102,6 +103,10 @@ void Application::loadMain() {
     mainScreen_.labels[kStatusLabel].text.clear();
 
     logFailure("production store", prepareWorkDateStore(plant_, plant_.WorkDate));
+    // What the last run left unfinished is stored and logged before the day's serials
+    // are counted; what the disk still refuses is counted from the write-ahead file.
+    recorder_ = std::make_unique<BatchRecorder>(plant_.DataPath);
+    logFailure("unfinished batches", recorder_->completeUnfinished());
     logFailure("day totals", wkNugeRead(plant_));
     logFailure("mix designs", mfBRead(plant_));
     logFailure("dosing steps", loadDosingSteps(plant_));
@@ -114,6 +119,9 @@ void Application::loadMain() {
     card_ = plant_.IoEnabled == 1 && env_.card ? env_.card(plant_) : nullptr;
     if (card_ == nullptr) plant_.IoEnabled = 0;
     parts_ = std::make_unique<Parts>(*this, card_);
+    parts_->discharge.endOfBatch().attachRecorder(recorder_.get());
+    parts_->confirm.setUnwrittenRecords([this] { return recorder_->unwritten(); });
+    recorder_->start();
 
     if (plant_.IoEnabled == 1) bringCardUp();
     plant_.OutQueue.clear();

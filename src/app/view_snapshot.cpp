@@ -3,10 +3,19 @@
 #include "app/application.h"
 #include "core/step.h"
 #include "io/io_image.h"
+#include "screens/ammeter_screen.h"
+#include "screens/calibration_model.h"
 #include "screens/design_editor_model.h"
+#include "screens/dialogs/code_dialog.h"
+#include "screens/dialogs/range_dialog.h"
+#include "screens/dialogs/spare_label_dialog.h"
+#include "screens/dialogs/yes_no_dialog.h"
+#include "screens/dosing_screen.h"
+#include "screens/environment_screen.h"
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
 #include "screens/order_entry_model.h"
+#include "screens/report_screen_model.h"
 
 namespace kelmar {
 namespace {
@@ -43,6 +52,16 @@ void captureViews(Application& app, ViewSnapshot& into) {
     into.workDate = app.workDateDialog().view();
     into.designEditor = app.designEditor().view();
     into.orderEntry = app.orderEntry().view();
+    into.reports = app.reportScreen().snapshot();
+    into.codeDialog = app.codeDialog().view();
+    into.calibration = app.calibration().view();
+    into.range = app.rangeDialog().view();
+    into.rangeFocusedBox = app.rangeDialog().focusedBoxSlot();
+    into.yesNo = app.yesNoDialog().view();
+    into.spareLabel = app.spareLabelDialog().view();
+    into.dosing = app.dosingScreen().view();
+    into.environment = app.environmentScreen().view();
+    into.ammeters = app.ammeterScreen().view();
 }
 
 }  // namespace kelmar

@@ -10,14 +10,23 @@
 
 #include "core/views.h"
 #include "links/link_status_view.h"
+#include "screens/ammeter_screen.h"
+#include "screens/calibration_model.h"
 #include "screens/design_editor_model.h"
+#include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
+#include "screens/dialogs/range_dialog.h"
+#include "screens/dialogs/spare_label_dialog.h"
 #include "screens/dialogs/work_date_dialog.h"
+#include "screens/dialogs/yes_no_dialog.h"
+#include "screens/dosing_screen.h"
+#include "screens/environment_screen.h"
 #include "screens/io_monitor_model.h"
 #include "screens/mimic_view.h"
 #include "screens/mixing_graph_view.h"
 #include "screens/order_entry_model.h"
 #include "screens/print_entry.h"
+#include "screens/report_screen_model.h"
 
 namespace kelmar {
 
@@ -42,9 +51,22 @@ struct ViewSnapshot {
     // The dialogs over the main screen.
     ConfirmDialogView confirm;
     WorkDateDialogView workDate;
+    CodeDialogView codeDialog;
+    RangeDialogView range;
+    int rangeFocusedBox = 0;  // kSlotRangeFrom, kSlotRangeTo, or 0 while a button has the focus
+    YesNoDialogView yesNo;
+    SpareLabelDialogView spareLabel;
+    // The settings screens over the main window.
+    DosingScreenView dosing;
+    EnvironmentScreenView environment;
+    AmmeterScreenView ammeters;
     // The mix design screen over the main window, the order strip over the mimic.
     DesignEditorView designEditor;
     OrderEntryView orderEntry;
+    // The report screen over the main window, with its date and range dialogs.
+    ReportScreenView reports;
+    // The calibration screen over the main window; its live values are this scan's.
+    CalibrationView calibration;
     // The simulated panel's keypad lamps; all off on a plant with its real panel.
     KeypadLamps keypadLamps{};
     // The run.

@@ -7,6 +7,7 @@
 #include "config/registry.h"
 #include "core/format.h"
 #include "platform/diag_log.h"
+#include "platform/notices.h"
 #include "platform/settings_store.h"
 
 namespace kelmar {
@@ -207,13 +208,29 @@ bool validCodeLength(std::string_view code) {
     return length >= 1 && length <= kAccessCodeMaxLength;
 }
 
+Status storeCode(SettingsStore& store, const char* key, std::string_view code) {
+    if (!validCodeLength(code)) return makeError("an access code has 1 to 11 characters");
+    auto hashed = hashAccessCode(code);
+    if (!hashed) return hashed.error();
+    return store.set(kRegistryApp, kRegistrySection, key, *hashed);
+}
+
 // Makes sure the setting at key holds a hash: the default's hash when empty, the hash of an
 // old clear code otherwise.
 Status ensureHashed(SettingsStore& store, const char* key) {
     const std::string stored = store.get(kRegistryApp, kRegistrySection, key);
-    if (isHashedCode(stored)) return {};
+    ParsedHash parsed;
+    if (isHashedCode(stored) && parseHash(stored, parsed)) return {};
+    if (isHashedCode(stored)) {
+        // A hash that does not read whole (a settings file cut short) could never match
+        // again and would lock the calibration for good: the default code applies again
+        // and the operator is told.
+        diag().write("access", std::string("stored hash of ") + key + " is damaged; the default code applies");
+        postNotice(Notice{NoticeKind::AccessCodeRestored, key});
+        return store.set(kRegistryApp, kRegistrySection, key, kMasterCodeDefaultHash);
+    }
     const bool migrating = !stored.empty();
-    auto hashed = hashAccessCode(migrating ? std::string_view(stored) : std::string_view(kMasterCodeDefault));
+    auto hashed = migrating ? hashAccessCode(stored) : Result<std::string>(std::string(kMasterCodeDefaultHash));
     if (!hashed) {
         diag().write("access", std::string("cannot hash ") + key + ": " + hashed.error().message);
         return hashed.error();
@@ -227,12 +244,6 @@ Status ensureHashed(SettingsStore& store, const char* key) {
     return {};
 }
 
-Status storeCode(SettingsStore& store, const char* key, std::string_view code) {
-    if (!validCodeLength(code)) return makeError("an access code has 1 to 11 characters");
-    auto hashed = hashAccessCode(code);
-    if (!hashed) return hashed.error();
-    return store.set(kRegistryApp, kRegistrySection, key, *hashed);
-}
 
 }  // namespace
 
@@ -295,7 +306,8 @@ bool checkAccessCode(const SettingsStore& store, std::string_view typed) {
     if (typed.empty()) return false;
     // An empty master setting means the default code; a stored code is only ever a hash.
     const std::string master = store.get(kRegistryApp, kRegistrySection, kMasterCodeKey);
-    if (master.empty() ? typed == kMasterCodeDefault : verifyAccessCode(typed, master)) return true;
+    if (verifyAccessCode(typed, master.empty() ? std::string_view(kMasterCodeDefaultHash) : std::string_view(master)))
+        return true;
     return verifyAccessCode(typed, store.get(kRegistryApp, kRegistrySection, kAccessCodeKey));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Access codes of the calibration work. Two codes open the calibration screen: the
-// operator's code "BunPass" and the master code (by default "6392"). Both are kept in the
+// operator's code "BunPass" and the master code (a built-in default). Both are kept in the
 // per-user settings only as salted PBKDF2-HMAC-SHA256 hashes, never in the clear, and a typed
 // code is checked by hashing it with the stored salt and comparing in constant time.
 //
@@ -20,7 +20,10 @@ class SettingsStore;
 
 inline constexpr const char* kAccessCodeKey = "BunPass";
 inline constexpr const char* kMasterCodeKey = "MasterPass";
-inline constexpr const char* kMasterCodeDefault = "6392";
+/// The master code every installation starts with, kept only as its salted hash so that the
+/// program itself never carries the code in the clear. A new "BunPass" starts as the same code.
+inline constexpr const char* kMasterCodeDefaultHash =
+    "pbkdf2-sha256$10000$11d4eab1e7a993325ce7f350d6f59bac$3886336382216ff71c5395494027d4f884854027f94b840c4babf1e18b4dd046";
 /// Longest operator code the calibration screen accepts.
 inline constexpr int kAccessCodeMaxLength = 11;
 /// PBKDF2 rounds of new hashes. A check runs on the one plant thread between two scans and
@@ -45,9 +48,9 @@ Result<std::string> hashAccessCode(std::string_view code);
 /// Checks a typed code against a stored hash in constant time; false for a malformed hash.
 bool verifyAccessCode(std::string_view code, std::string_view storedHash);
 
-/// Called by the settings load at start-up: writes the hash of "6392" to "BunPass" and to the
-/// master-code setting when they are empty, and replaces a clear code found in either (an
-/// older settings file) by its hash.
+/// Called by the settings load at start-up: writes the built-in master code's hash to "BunPass"
+/// and to the master-code setting when they are empty, and replaces a clear code found in
+/// either (an older settings file) by its hash.
 Status prepareAccessCodes(SettingsStore& store);
 /// Called by the calibration code dialog: true when typed matches the master code or the
 /// operator's code.

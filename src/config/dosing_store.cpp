@@ -56,6 +56,9 @@ DbRow scaleValues(const ScaleRecord& scale) {
     row.set("VIB", real(scale.VIB));
     row.set("BRa", integer(1));
     row.set("Sp1", real(scale.GraphRatio));
+    // The reserve text ST1 carries the scale's dosing mode: a blank keeps the classic
+    // rule, so a data folder written before the mode existed keeps its behaviour.
+    row.set("ST1", std::string(scale.AimSet == 1 ? kAimAtSetPointMark : " "));
     return row;
 }
 
@@ -238,6 +241,7 @@ Status loadScaleParameters(Plant& plant) {
         scale.VIB = static_cast<float>(row.real("VIB"));
         scale.GraphRatio = static_cast<float>(row.real("Sp1"));
         if (scale.GraphRatio == 0) scale.GraphRatio = 1;
+        scale.AimSet = row.text("ST1").find(kAimAtSetPointMark) != std::string::npos ? 1 : 0;
     }
     return {};
 }
@@ -255,7 +259,7 @@ Status saveScaleParameters(const Plant& plant) {
                 written = d.update(kScaleTable, {integer(co)}, row);
             } else {
                 row.set("Co", integer(co));
-                for (const char* st : {"ST1", "ST2", "ST3"}) row.set(st, std::string(" "));
+                for (const char* st : {"ST2", "ST3"}) row.set(st, std::string(" "));
                 row.set("Sp2", integer(1));
                 row.set("Sp3", integer(1));
                 written = d.add(kScaleTable, row);

@@ -12,6 +12,10 @@ namespace kelmar {
 
 inline constexpr const char* kDosingDbName = "MzScBn.Mdb";
 
+/// The text of a scale's dosing-mode column (the reserve text ST1 of table Sc) when the
+/// scale aims at the set point (`AimSet` 1); a blank keeps the classic rule.
+inline constexpr const char* kAimAtSetPointMark = "AIM";
+
 /// The tables, columns and "Primary" indexes of "MzScBn.Mdb".
 const DbSchema& dosingDbSchema();
 

@@ -1,5 +1,7 @@
 #include "config/settings_block.h"
 
+#include <array>
+
 #include "io/acquisition.h"
 
 #include "config/mzslpm_schema.h"
@@ -146,7 +148,7 @@ void unpackSettings(Plant& plant) {
     for (int i = 1; i <= kLimitCount; ++i) s.Limits[i] = field(s.Texts[11], i, 5);
     for (int i = 1; i <= kOptionCount; ++i) s.Options[i] = static_cast<int>(packedValue(s.Texts[12], i, 1));
     // The waiting time is set in whole minutes between 5 and 20.
-    if (s.Limits[9] < 5) s.Limits[9] = 5;
+    if (s.limit(Limit::OrderWaitingMin) < 5) s.limit(Limit::OrderWaitingMin) = 5;
     // Second copies, grading methods and the maker's formula always start in their plain
     // setting; the date column is always printed.
     for (int option : {93, 96, 75, 76}) s.Options[option] = 0;
@@ -196,11 +198,15 @@ Status loadSettings(Plant& plant, SettingsStore& store, const Clock& clock) {
     return first;
 }
 
-Status saveSettings(const Plant& plant) {
+namespace {
+
+template <typename Numbers>
+Status writeSettingTexts(const Plant& plant, const Numbers& numbers) {
     auto db = Database::open(settingsDbPath(plant), settingsDbSchema());
     if (!db) return db.error();
-    return db->transaction([&plant](Database& d) -> Status {
-        for (int co = 1; co <= kSettingTexts; ++co) {
+    return db->transaction([&plant, &numbers](Database& d) -> Status {
+        for (int co : numbers) {
+            if (co < 1 || co > kSettingTexts) continue;
             const std::vector<DbValue> key{static_cast<long long>(co)};
             auto found = d.seek(kSettingsTable, key);
             if (!found) return found.error();
@@ -214,6 +220,16 @@ Status saveSettings(const Plant& plant) {
         return {};
     });
 }
+
+}  // namespace
+
+Status saveSettings(const Plant& plant) {
+    std::array<int, kSettingTexts> all{};
+    for (int co = 1; co <= kSettingTexts; ++co) all[static_cast<std::size_t>(co - 1)] = co;
+    return writeSettingTexts(plant, all);
+}
+
+Status saveSettingTexts(const Plant& plant, std::initializer_list<int> texts) { return writeSettingTexts(plant, texts); }
 
 void packOptions(Plant& plant) {
     std::string text;

@@ -4,6 +4,7 @@
 // program reads (timers, limits, options, serial ports, bin ranges, moisture and grading
 // tables, zero offsets, free-fall learning, slump meter scaling). The screens change the
 // typed values and re-pack the texts they own; the block reaches table S at program end.
+#include <initializer_list>
 #include <string>
 
 #include "core/plant.h"
@@ -31,6 +32,10 @@ void unpackSettings(Plant& plant);
 
 /// Called at program end: writes the 57 setting texts to table S, all or nothing.
 Status saveSettings(const Plant& plant);
+/// Writes the setting texts `texts` (numbers 1..57) to table S in one transaction, all or
+/// nothing. Called when a screen closes with the texts it owns (the dosing screen's bin
+/// ranges, texts 15..18).
+Status saveSettingTexts(const Plant& plant, std::initializer_list<int> texts);
 
 /// Called by the environment screen's save and the dosing screen's mode switch: text 12 from
 /// the 100 options, one digit each.

@@ -1,5 +1,6 @@
 #include "control/alarms.h"
 
+#include "control/plant_faults.h"
 #include "orders/order_set.h"
 
 namespace kelmar {
@@ -9,6 +10,24 @@ namespace {
 bool isScale(int source) { return OneBased<ScaleRecord, kScaleRows>::contains(source); }
 
 std::string scaleText(int scale) { return "SCale" + std::to_string(scale); }
+
+// "Com3 열기 실패 (출하관리)": the port's number and what the plant uses it for
+// (roles 1 printer, 2 shipping office, 3 ammeter unit).
+std::string portFailureText(int port, int role) {
+    const char* what = role == 1 ? "프린터" : role == 2 ? "출하관리" : role == 3 ? "전류계" : "";
+    std::string text = "Com" + std::to_string(port) + " 열기 실패";
+    if (*what != '\0') text += std::string(" (") + what + ")";
+    return text;
+}
+
+// The entry's code says which database was set aside and rebuilt (control/plant_faults.h).
+std::string repairedDatabaseText(int which) {
+    switch (which) {
+        case 1: return "생산 DB 손상 - 사본 보관 후 복구됨";
+        case 2: return "DB 파일 손상 - 사본 보관 후 복구됨";
+        default: return "설정 DB 손상 - 기본값으로 복구됨";
+    }
+}
 
 }  // namespace
 
@@ -28,6 +47,11 @@ std::string alarmMessage(const AlarmEntry& entry) {
             case kAlarmShippingBell: return "출하벨을 입력하세요";
             case kAlarmUnknownDesign: return "출하관리에서 등록되지 않은 배합코드 전송 됨";
             case kAlarmIoLink: return "I/O 통신 이상";
+            case kAlarmRecordsNotStored: return "생산 Data 저장 실패";
+            case kAlarmDatabaseRepaired: return repairedDatabaseText(entry.code);
+            case kAlarmPortOpenFailed: return portFailureText(entry.bin, entry.code);
+            case kAlarmPrinterFailed: return "프린터 출력 실패";
+            case kAlarmAccessCodeDamaged: return "암호 손상 - 기본 암호 적용";
             // An order that planning refused tells the operator why in its own words.
             default: return std::string(planningAlarmText(entry.source));
         }

@@ -11,9 +11,8 @@
 #include "core/format.h"
 #include "orders/order_queue.h"
 #include "orders/order_set.h"
-#include "platform/database.h"
 #include "platform/diag_log.h"
-#include "records/batch_log.h"
+#include "records/batch_entries.h"
 #include "records/print_line.h"
 #include "records/production_store.h"
 
@@ -23,7 +22,6 @@ namespace {
 
 // The batch records carry values for bins 1..35; the batch itself uses 1..30.
 constexpr int kBatchBins = 30;
-constexpr const char* kProductionTable = "S";
 constexpr const char* kMixBatchLabel = "lblMixBatch";
 
 std::string trimBlanks(const std::string& text) {
@@ -128,12 +126,10 @@ void EndOfBatch::recordLoadedBatch() {
         mimic_.dayBatches.text = formatNumber(plant_.DaySerial, "0");
     });
     stepsOf("store", [&] {
-        // A batch that could not be stored is still logged, printed and counted; the
-        // maintainer finds the failure in the diagnostic log (the log writer keeps its own).
-        if (Status saved = saveBatchRecord(plant_); !saved) {
-            (void)logged("batch " + formatNumber(plant_.DaySerial, "0") + " not stored: " + saved.error().message);
-        }
-        (void)writeBatchLog(plant_, clock_);
+        // The row and the log line go to the batch writer as one entry; the scan never
+        // waits for the disk. A batch the disk refuses stays with the writer, which
+        // raises the store alarm and tries again.
+        (void)hand(loadedBatchEntry(plant_, clock_));
         plant_.StoredSerial = plant_.DaySerial;
     });
     stepsOf("order totals", [&] {
@@ -255,24 +251,21 @@ void EndOfBatch::showIdle() {
 
 // --- The mixing seconds -------------------------------------------------------
 
-Status EndOfBatch::recordMixingSeconds(double seconds) {
-    auto path = monthDatabasePath(plant_, plant_.WorkDate);
-    if (!path) return logged("mixing seconds not stored: " + path.error().message);
-    (void)ensureMonthDatabase(plant_, plant_.WorkDate);
-    auto db = Database::open(*path, productionSchema());
-    if (!db) return logged("mixing seconds not stored: " + db.error().message);
+Status EndOfBatch::recordMixingSeconds(double seconds) { return hand(mixingSecondsEntry(plant_, seconds)); }
 
-    const std::vector<DbValue> key{DbValue{plant_.WorkDate}, DbValue{plant_.StoredSerial}};
-    Status written = db->transaction([&](Database& d) -> Status {
-        auto found = d.seek(kProductionTable, key);
-        if (!found) return found.error();
-        if (!found->has_value()) return {};  // nothing stored under the serial: nothing to note
-        DbRow changed;
-        changed.set("HCo", formatNumber(seconds, "0"));
-        return d.update(kProductionTable, key, changed);
-    });
-    if (!written) return logged("mixing seconds not stored: " + written.error().message);
-    return {};
+Status EndOfBatch::hand(BatchEntry entry) {
+    if (recorder_ != nullptr) {
+        recorder_->submit(std::move(entry));
+        return {};
+    }
+    // A working date that names no month database could never be stored.
+    if (auto month = monthDatabasePath(plant_, entry.workDate); !month)
+        return logged("batch " + formatNumber(entry.serial, "0") + " not stored: " + month.error().message);
+    // Without a running writer the entry is written at once, the same way.
+    BatchRecorder now(plant_.DataPath);
+    now.submit(std::move(entry));
+    if (now.writePending()) return {};
+    return logged("batch entry not written; kept in the write-ahead file when it could be");
 }
 
 }  // namespace kelmar

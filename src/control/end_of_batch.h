@@ -13,6 +13,7 @@
 #include "core/views.h"
 #include "io/io_image.h"
 #include "platform/clock.h"
+#include "records/batch_recorder.h"
 
 namespace kelmar {
 
@@ -42,14 +43,21 @@ public:
     /// same order again). Called by the group rules after an order's last batch.
     void takeUpNextOrder();
 
-    /// Writes the mixing seconds into the row of the batch last stored ("HCo").
-    /// Called by the mixer when its door opens. A row that is not there is left alone.
+    /// Writes the mixing seconds into the row of the batch last stored ("HCo"), through
+    /// the batch writer like the batch itself. Called by the mixer when its door opens.
+    /// A row that is not there is left alone.
     Status recordMixingSeconds(double seconds);
+
+    /// The batch writer that stores and logs off the scan; without one (tests of the
+    /// sequences) every entry is written at once on the caller's thread. Set by the
+    /// application once the writer runs.
+    void attachRecorder(BatchRecorder* recorder) { recorder_ = recorder; }
 
     /// The screens back to waiting for an order. Called when the order queue is empty.
     void showIdle();
 
 private:
+    Status hand(BatchEntry entry);
     void stepsOf(const char* what, const std::function<void()>& work);
 
     Plant& plant_;
@@ -57,6 +65,7 @@ private:
     IoImage& io_;
     MimicView& mimic_;
     MainScreenView& mainScreen_;
+    BatchRecorder* recorder_ = nullptr;
 };
 
 }  // namespace kelmar

@@ -166,14 +166,37 @@ void MixerPhases::opening() {
     mainScreen_.labels[kMainMixerLabel].text = "믹서 열림";
     mimic_.truck.label.text = wholeText(mixer.MixBatchNo);
     mixer.MixClock = now();
+    mixer.LoadSeen = 0;
+    mixer.IdleSince = -1;
     setPhase(MixerPhase::Open);
+}
+
+// "Close when empty": the mixer is empty once its current, having been seen above
+// the idle level (so the channel is alive and measured the load), has stayed at or
+// below that level for the settle time. A channel that reads nothing (no ammeter, a
+// dead channel, a stopped motor) never says empty, and the door time decides.
+bool MixerPhases::mixerEmptied() {
+    MixerState& mixer = plant_.mixer;
+    if (plant_.limit(Limit::CloseWhenEmpty) != 1) return false;
+    const double amps = plant_.ammeters[kMixerCurrentChannel].Amps;
+    const double idle = plant_.limit(Limit::MixerIdleA);
+    if (amps > idle) {
+        mixer.LoadSeen = 1;
+        mixer.IdleSince = -1;
+        return false;
+    }
+    if (mixer.LoadSeen == 0 || amps <= 0 || idle <= 0) {
+        mixer.IdleSince = -1;
+        return false;
+    }
+    if (mixer.IdleSince < 0) mixer.IdleSince = now();
+    return elapsedSeconds(now(), mixer.IdleSince) >= plant_.limit(Limit::MixerIdleSettleS);
 }
 
 void MixerPhases::open() {
     const MixerState& mixer = plant_.mixer;
-    if (elapsedSeconds(now(), mixer.MixClock) < plant_.limit(Limit::DoorOpenS) && input(In::DoorClosed) != 1) {
-        return;
-    }
+    const bool doorTimeOver = elapsedSeconds(now(), mixer.MixClock) >= plant_.limit(Limit::DoorOpenS);
+    if (!doorTimeOver && input(In::DoorClosed) != 1 && !mixerEmptied()) return;
     plant_.out(Out::DoorOpen) = 0;
     plant_.out(Out::DoorClose) = 1;
     io_.Io192OutPut(kMixerRow);

@@ -56,6 +56,7 @@ private:
     void opening();
     void open();
     void closing();
+    bool mixerEmptied();
     void sampleSlump();
     void setPhase(MixerPhase phase) { plant_.mixer.MixerPhase = static_cast<int>(phase); }
     void writeMixerRow(Out point, int value);

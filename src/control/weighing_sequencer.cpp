@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/alarm_queue.h"
+#include "control/dosing_aim.h"
 #include "control/group_steps.h"
 #include "core/format.h"
 
@@ -16,7 +17,6 @@ namespace {
 constexpr double kNakGrowth = 1.3;
 constexpr double kNakShrink = 0.3;
 
-int decimalsOf(int pnt) { return pnt == 0 ? 0 : pnt == 1 ? 1 : 2; }
 
 }  // namespace
 
@@ -74,7 +74,11 @@ void WeighingSequencer::coarseFeed(int s) {
     ScaleRecord& scale = plant_.scales[s];
     scale.Activity = 1;
     const double w = weight(s);
-    if (w + scale.CurMige + scale.CurNak >= target(s) || w >= lower(s)) {
+    // The classic rule also stops at the lower limit, which leaves the result near
+    // the low edge of the band whenever less than the band is in flight; a scale that
+    // aims at the set point stops only by its fine-feed amount and free fall.
+    const bool atLower = !aimsAtSetPoint(scale) && w >= lower(s);
+    if (w + scale.CurMige + scale.CurNak >= target(s) || atLower) {
         BitRow& bits = row(s);
         bits[kFineBit] = 1;
         bits[kCoarseBit] = 0;
@@ -91,14 +95,10 @@ void WeighingSequencer::fineFeed(int s) {
     showRate(s);
     jog(s);
     const double w = weight(s);
-    if (w + scale.CurNak >= target(s) || w >= lower(s)) {
-        BitRow& bits = row(s);
-        bits[kFineBit] = 0;
-        bits[kCoarseBit] = 0;
-        bits[kFeedGateBit] = 0;
-        writeRow(s);
-        stamp(s);
-        scale.step = Step::SettleFeed;
+    const bool atLower = !aimsAtSetPoint(scale) && w >= lower(s);
+    if (w + scale.CurNak >= target(s) || atLower) {
+        shutFeed(s, Step::SettleFeed);
+        scale.FeedCloseKg = static_cast<float>(w);
     }
 }
 
@@ -109,7 +109,16 @@ void WeighingSequencer::settleFeed(int s) {
     if (elapsed(s) < scale.AnTm) return;
 
     const double w = weight(s);
-    if (scale.AutoNak == 1) {
+    const bool aim = aimsAtSetPoint(scale);
+    if (aim) {
+        // What landed after the gate shut is this bin's material in flight: the free
+        // fall follows it, damped and bounded, batch after batch. Kept in memory and
+        // stored where the free fall is stored, at the end of work.
+        float& nak = plant_.dosingSteps[kDosingRowInUse].Nak[scale.CurBinNo];
+        const double binSet = plant_.planned[scale.CurBatch].SetKg[scale.CurBinNo];
+        nak = static_cast<float>(learnedInFlight(scale, nak, w - scale.FeedCloseKg, binSet));
+        scale.CurNak = nak;  // a top-up of this bin already uses what was learned
+    } else if (scale.AutoNak == 1) {
         // Learn the free fall of this bin from how the feed ended; the learned
         // value is kept in memory and stored at the end of work.
         float& nak = plant_.dosingSteps[kDosingRowInUse].Nak[scale.CurBinNo];
@@ -124,7 +133,8 @@ void WeighingSequencer::settleFeed(int s) {
     }
 
     BitRow& bits = row(s);
-    if (!(w > upper(s)) && w < lower(s)) {
+    const bool low = w < lower(s) || (aim && wantsTopUp(scale, w, target(s), lower(s), upper(s)));
+    if (!(w > upper(s)) && low) {
         // Short of the target: top up by jogging.
         bits[kFineBit] = 1;
         bits[kCoarseBit] = 0;
@@ -134,28 +144,59 @@ void WeighingSequencer::settleFeed(int s) {
         scale.step = Step::TopUp;
         return;
     }
-    bits[kFineBit] = 0;
-    bits[kCoarseBit] = 0;
-    bits[kFeedGateBit] = 0;
-    writeRow(s);
-    stamp(s);
-    scale.step = Step::FinalCheck;
+    shutFeed(s, Step::FinalCheck);
 }
 
 void WeighingSequencer::topUp(int s) {
     ScaleRecord& scale = plant_.scales[s];
     scale.Activity = 1;
     showRate(s);
-    jog(s);
-    if (weight(s) + scale.CurNak >= target(s)) {
-        BitRow& bits = row(s);
-        bits[kFineBit] = 0;
-        bits[kCoarseBit] = 0;
-        bits[kFeedGateBit] = 0;
-        writeRow(s);
-        stamp(s);
-        scale.step = Step::FinalCheck;
+    if (aimsAtSetPoint(scale)) {
+        topUpToTarget(s);
+        return;
     }
+    jog(s);
+    if (weight(s) + scale.CurNak >= target(s)) shutFeed(s, Step::FinalCheck);
+}
+
+// Topping up towards the set point: a jog ends after its on time or as soon as the
+// material in flight (the learned free fall) will bring the weight to the target,
+// whichever comes first; the next jog opens only once the last has landed (after the
+// off time), and the top-up ends as soon as the settled weight is within half a
+// division of the target.
+void WeighingSequencer::topUpToTarget(int s) {
+    ScaleRecord& scale = plant_.scales[s];
+    BitRow& bits = row(s);
+    const double w = weight(s);
+    const double sinceStamp = elapsed(s);
+    if (bits[kFeedGateBit] == 1) {
+        if (sinceStamp >= scale.CurJOn || w + scale.CurNak >= target(s)) {
+            bits[kFeedGateBit] = 0;
+            writeRow(s);
+            stamp(s);
+        }
+        return;
+    }
+    if (sinceStamp < scale.CurJOff) return;
+    if (w >= target(s) - divisionKg(scale) / 2) {
+        shutFeed(s, Step::FinalCheck);
+        return;
+    }
+    bits[kFeedGateBit] = 1;
+    writeRow(s);
+    stamp(s);
+}
+
+// Every feed of the scale shut (fine, coarse, feed gate), the row written, the step
+// stamped and the sequence moved on to `next`.
+void WeighingSequencer::shutFeed(int s, Step next) {
+    BitRow& bits = row(s);
+    bits[kFineBit] = 0;
+    bits[kCoarseBit] = 0;
+    bits[kFeedGateBit] = 0;
+    writeRow(s);
+    stamp(s);
+    plant_.scales[s].step = next;
 }
 
 void WeighingSequencer::jog(int s) {
@@ -266,10 +307,7 @@ void WeighingSequencer::recordActual(int s) {
     double actual = roundWith(weight(s) - before, weightPattern(scale.Pnt));
     if (gs) {
         // An aggregate bin that was fed always counts with at least one division.
-        if (actual <= 0) {
-            const int division = scale.Enkg > 0 ? scale.Enkg : 1;
-            actual = division / std::pow(10.0, decimalsOf(scale.Pnt));
-        }
+        if (actual <= 0) actual = divisionKg(scale);
     } else if (actual < 0) {
         actual = 0;
     }

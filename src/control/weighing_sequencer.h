@@ -79,6 +79,8 @@ private:
     void fineFeed(int s);
     void settleFeed(int s);
     void topUp(int s);
+    void topUpToTarget(int s);
+    void shutFeed(int s, Step next);
     void finalCheck(int s);
     void awaitWeighAlarm(int s, int code);
     void extraSettle(int s);

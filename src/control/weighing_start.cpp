@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/alarm_queue.h"
+#include "control/dosing_aim.h"
 #include "control/output_sink.h"
 #include "control/weighing_sequencer.h"
 #include "core/composition.h"
@@ -74,6 +75,7 @@ void WeighingSequencer::selectBin(int s) {
         scale.step = Step::Weighed;
         scale.Activity = cumulativeTarget(s, scale.CurBin) != 0 ? 2 : 0;
         writeRow(s);
+        if (const auto worst = worstBinErrorPct(plant_, s)) mimic_.scales[s].lastError.text = worstErrorText(worst);
         return;
     }
 

@@ -24,6 +24,13 @@ inline constexpr int kAlarmTooManyBatches = 23;       // the order needs more ba
 inline constexpr int kAlarmNoVolume = 24;             // the order's volume is 0.00 m³ or less
 // The card cannot reach the plant (remote I/O whose link is down).
 inline constexpr int kAlarmIoLink = 25;
+// Faults of the program's own parts that the operator must see and answer with
+// "ALARM GO" like the plant's: they never stop weighing by themselves.
+inline constexpr int kAlarmRecordsNotStored = 26;   // a finished batch could not be stored yet
+inline constexpr int kAlarmDatabaseRepaired = 27;   // a damaged database was set aside and rebuilt
+inline constexpr int kAlarmPortOpenFailed = 28;     // bin: the port number, code: the role (links/ports.h)
+inline constexpr int kAlarmPrinterFailed = 29;      // the printer port refused the print text
+inline constexpr int kAlarmAccessCodeDamaged = 30;  // the stored access code was unreadable; the default applies
 
 // Bins of scale alarms that concern no bin, and of the C.W.A discharge manual-mode alarm.
 inline constexpr int kAlarmNoBin = 0;

@@ -65,6 +65,7 @@ struct ScaleRecord {
     float D2Tm = 0;
     float VIB = 0;
     float GraphRatio = 0;
+    int AimSet = 0;  // 1: feeding aims at the set point (column ST1 "AIM"); 0: stops at the lower limit
 
     // Composition.
     int BinCount = 0;
@@ -87,6 +88,7 @@ struct ScaleRecord {
     int ZeroAlarm = 0;
     int AutoNak = 0;
     float ShownSet = 0;
+    float FeedCloseKg = 0;  // weight when the fine feed last shut: what lands after it is the free fall
     int DoneLatch = 0;
     int OutRow = 0;
 };
@@ -247,6 +249,8 @@ struct MixerState {
     int OrderDone = 0;
     double MixTime = 0;
     double MixStart = 0;
+    int LoadSeen = 0;       // the mixer current was above its idle level since the door opened
+    double IdleSince = -1;  // clock stamp since which the current stays at idle; -1 while it does not
 };
 
 /// Moisture and grading of the aggregates, entered on the mimic and used by

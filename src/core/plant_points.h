@@ -79,4 +79,7 @@ inline constexpr int kCoarseBit = 6;
 inline constexpr int kFeedGateBit = 7;     // pulsed while jogging
 inline constexpr int kDischargeBit = 8;
 
+/// The current channel of the mixer motor (it doubles as the slump meter).
+inline constexpr int kMixerCurrentChannel = 1;
+
 }  // namespace kelmar

@@ -62,6 +62,14 @@ enum class Limit : int {
     BinFullS = 6,      // intermediate bin full time, s
     BatchCopy = 7,     // value copied into every planned batch
     WaterShare = 8,    // share of water scale 1 in percent
+    OrderWaitingMin = 9,   // waiting time shown on the environment screen, minutes (at least 5)
+    // "Close when empty" (reserve limits, all 0 in a data folder written before it
+    // existed): the door closes once the mixer current has stayed at or below the idle
+    // level for the settle time; the door time stays the latest close.
+    CloseWhenEmpty = 10,   // 1: close the door when the mixer is empty
+    MixerIdleA = 11,       // idle current of the mixer motor, A
+    MixerIdleSettleS = 12, // the current stays at idle this long before the door closes, s
+    PrintIntervalS = 15,   // print timer interval: one printed line per tick, s (one decimal)
 };
 
 /// Timers 1..20 (setting text 1).

@@ -57,6 +57,7 @@ struct MimicScaleView {
     LabelView binName;      // name of the bin being weighed
     LabelView setValue;     // the set value ("@@@@@")
     LabelView rate;         // rate text
+    LabelView lastError;    // worst per-bin error of the last batch the scale weighed ("-0.4%")
     LabelView toleranceMarker;
     int barTopTwips = 4575; // bar graph: 0 full, 4575 empty
     int setBarTopTwips = 4575;

@@ -1,5 +1,7 @@
 #include "links/ports.h"
 
+#include <algorithm>
+
 #include "core/format.h"
 #include "platform/cp949.h"
 #include "platform/diag_log.h"
@@ -94,6 +96,11 @@ void Ports::showRole(int role) {
     view_.portLabels[role] = "Com" + std::to_string(numbers_[role]);
 }
 
+namespace {
+constexpr double kFirstReopenPauseS = 1;
+constexpr double kLongestReopenPauseS = 30;
+}  // namespace
+
 void Ports::openPorts(const PortAssignments& roles) {
     for (int k = 1; k <= kRoleCount; ++k) {
         SerialPort& p = *ports_[k];
@@ -112,6 +119,7 @@ void Ports::openPorts(const PortAssignments& roles) {
 PortAssignment Ports::reassign(int role, int number, std::string_view settings) {
     SerialPort& p = *ports_[role];
     p.close();
+    recovery_[role] = Recovery{};  // the operator's choice replaces any reopening under way
     numbers_[role] = number;
     openRole(role);
     if (Status set = p.setSettings(settings); !set) {
@@ -124,14 +132,56 @@ PortAssignment Ports::reassign(int role, int number, std::string_view settings) 
     return {numbers_[role], settings_[role]};
 }
 
+void Ports::portFailed(int role, std::string_view reason, double nowS) {
+    Recovery& r = recovery_[role];
+    if (r.failed) return;
+    ports_[role]->close();
+    r = Recovery{true, nowS + kFirstReopenPauseS, kFirstReopenPauseS};
+    showRole(role);
+    diag().write("serial", "role " + std::to_string(role) + " failed (" + std::string(reason) + "); closed, reopening");
+}
+
+std::vector<int> Ports::watchLines(double nowS) {
+    lastNowS_ = nowS;
+    std::vector<int> back;
+    for (int k = 1; k <= kRoleCount; ++k) {
+        Recovery& r = recovery_[k];
+        if (!r.failed) {
+            if (ports_[k]->isOpen() && ports_[k]->lineLost()) portFailed(k, "line hung up", nowS);
+            continue;
+        }
+        if (nowS < r.retryAtS) continue;
+        openRole(k);
+        if (!ports_[k]->isOpen()) {
+            r.pauseS = std::min(r.pauseS * 2, kLongestReopenPauseS);
+            r.retryAtS = nowS + r.pauseS;
+            continue;
+        }
+        (void)ports_[k]->setSettings(settings_[k]);
+        ports_[k]->setDiscardNull(k != kShippingRole);
+        r = Recovery{};
+        writeFailing_[k] = false;
+        showRole(k);
+        diag().recovered("serial", "role " + std::to_string(k) + " open again");
+        back.push_back(k);
+    }
+    return back;
+}
+
 void Ports::writeText(int role, std::string_view text) {
     if (lampLit(role)) return;
     Status written = ports_[role]->write(utf8ToCp949(text));
+    // A line that reports an error is closed and reopened; a full backlog (a printer
+    // that is slow or switched off) is only a line that does not take bytes now.
+    if (!written && written.error().message.rfind("output backlog full", 0) != 0) {
+        portFailed(role, written.error().message, lastNowS_);
+        return;
+    }
     // A failing line would fail on every scan; the log gets the first failure and the recovery.
     if (!written && !writeFailing_[role]) {
         diag().write("serial", "role " + std::to_string(role) + " write failed: " + written.error().message);
     } else if (written && writeFailing_[role]) {
-        diag().write("serial", "role " + std::to_string(role) + " writes again");
+        diag().recovered("serial", "role " + std::to_string(role) + " writes again");
     }
     writeFailing_[role] = !written;
 }

@@ -5,12 +5,15 @@
 // stored together in setting text 13. A port number maps to a device path
 // through a per-user setting, so a site can put a role on /dev/ttyUSB0.
 //
-// A port that cannot be opened stays closed with its lamp lit; while the lamp
-// is lit nothing reads from or writes to it and nothing retries, until the
-// operator changes its settings.
+// A port that cannot be opened at start stays closed with its lamp lit; while
+// the lamp is lit nothing reads from or writes to it. A port that was open and
+// fails (a write error, the line hung up) is closed, its lamp lit, and opened
+// again after 1 s, then after pauses doubling up to 30 s, until it comes back
+// or the operator changes its settings.
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/one_based.h"
 #include "core/plant.h"
@@ -86,8 +89,18 @@ public:
     /// Pushes out bytes a busy line kept back. Called once per link tick.
     void flushAll();
 
+    /// Called by the links and the port watch when the role's open port fails: closes
+    /// it, lights its lamp and plans the first reopening 1 s later. One diagnostic line.
+    void portFailed(int role, std::string_view reason, double nowS);
+    /// Called every poll tick with the clock's monotonic seconds: a line that hung up
+    /// fails, and a failed port whose pause is over is opened again (the pause doubles
+    /// up to 30 s while it stays away). Returns the roles that came back.
+    std::vector<int> watchLines(double nowS);
     /// Lamp of the role: lit while its port is not open. Checked by every tick and writer.
     bool lampLit(int role) const { return view_.portLamps[role]; }
+    /// True while the role's open port refuses what is written to it (a printer that is
+    /// switched off or out of paper keeps its port open).
+    bool writeFailing(int role) const { return writeFailing_[role]; }
     /// The role's port, for the receive ticks; only touched while its lamp is out.
     SerialPort& port(int role);
     /// PortNumbers(role) and PortSettings(role) as in force.
@@ -105,6 +118,13 @@ private:
     OneBased<int, kRoleCount> numbers_{};
     OneBased<std::string, kRoleCount> settings_{};
     OneBased<bool, kRoleCount> writeFailing_{};
+    struct Recovery {
+        bool failed = false;
+        double retryAtS = 0;
+        double pauseS = 0;
+    };
+    OneBased<Recovery, kRoleCount> recovery_{};
+    double lastNowS_ = 0;
 };
 
 }  // namespace kelmar

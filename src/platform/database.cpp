@@ -139,7 +139,13 @@ std::optional<OpenProblem> prepareConnection(sqlite3* db, bool check, const DbSc
     // A rollback journal keeps each file a single, complete database (the template is copied
     // as one file); FULL makes every commit reach the disk. Reading the journal mode is also
     // the first read of the header, where a file that is no database shows itself.
-    if (int rc = sqlite::exec(db, "PRAGMA journal_mode=DELETE"); rc != SQLITE_OK)
+    // A file with a writer of its own keeps a write-ahead log so that readers never wait
+    // for it; with FULL every commit is flushed to that log before it returns, so a
+    // committed batch survives a power cut as it does with the rollback journal (NORMAL
+    // would keep the file sound but could lose the last commits, which the batch writer
+    // has by then marked done).
+    const char* journalMode = schema.writeAheadLog ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE";
+    if (int rc = sqlite::exec(db, journalMode); rc != SQLITE_OK)
         return OpenProblem{"journal mode: " + sqlite::lastError(db), sqlite::isDamageCode(rc)};
     if (int rc = sqlite::exec(db, "PRAGMA synchronous=FULL"); rc != SQLITE_OK)
         return OpenProblem{"synchronous: " + sqlite::lastError(db), sqlite::isDamageCode(rc)};
@@ -165,6 +171,16 @@ std::string whereKey(const TableDef& table, size_t firstParameter) {
 Result<Database> Database::open(const fs::path& path, const DbSchema& schema) {
     std::error_code ec;
     const bool existed = fs::exists(path, ec);
+    // An empty file where a database should be is what a cut copy or a full disk leaves;
+    // SQLite would take it for a fresh database and the loss would pass unnoticed. It is
+    // set aside and rebuilt like any damaged file, and the operator is told.
+    if (existed && fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0 && !ec) {
+        Error error = logged(path, "open (damaged file)", "the file is empty");
+        forgetVerified(path);
+        if (Status repaired = repairDatabase(path, schema); !repaired)
+            diag().write("db", "repair " + path.string() + " failed: " + repaired.error().message);
+        return error;
+    }
     Connection connection;
     const int flags = SQLITE_OPEN_READWRITE | (existed ? 0 : SQLITE_OPEN_CREATE);
     if (int rc = sqlite3_open_v2(path.c_str(), &connection.db, flags, nullptr); rc != SQLITE_OK) {
@@ -242,6 +258,13 @@ Result<const TableDef*> Database::tableDef(const std::string& table) {
 }
 
 int Database::changes() const { return db_ == nullptr ? 0 : sqlite3_changes(db_); }
+
+Status Database::checkpoint() {
+    if (db_ == nullptr || !schema_.writeAheadLog) return {};
+    if (int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr); rc != SQLITE_OK)
+        return fail("checkpoint", sqlite::lastError(db_));
+    return {};
+}
 
 Result<std::optional<DbRow>> Database::seek(const std::string& table, const std::vector<DbValue>& keyValues) {
     auto def = tableDef(table);

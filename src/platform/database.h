@@ -84,6 +84,10 @@ struct TableDef {
 /// The tables one database file holds, as the program expects them.
 struct DbSchema {
     std::vector<TableDef> tables;
+    /// Files written by a writer of their own while others read them (the production months)
+    /// keep a write-ahead log beside them: readers go on reading while a batch is committed.
+    /// Every other file keeps a rollback journal and stays one self-contained file.
+    bool writeAheadLog = false;
 
     const TableDef* table(std::string_view tableName) const;
 };
@@ -129,6 +133,9 @@ public:
     Status transaction(const std::function<Status(Database&)>& work);
     /// Rows changed by the last add/update/remove/execute.
     int changes() const;
+    /// Used by the batch writer when it falls idle: copies the write-ahead log into the
+    /// database file and empties it. Nothing for a file with a rollback journal.
+    Status checkpoint();
 
     const std::filesystem::path& path() const { return path_; }
 
@@ -145,11 +152,12 @@ private:
     bool damageSeen_ = false;
 };
 
-/// Used by Database::open on a damaged file, and available to maintenance code. Copies the
+/// Used by Database::open on a damaged (or empty) file, and available to maintenance code. Copies the
 /// file aside unchanged to "<name>.damaged-<yyyymmddhhmmss>" (never overwriting an earlier
 /// copy), salvages every readable row of the file's tables (the schema's tables with the
 /// schema's layout, any other table with its own) into a fresh file in the same folder, and
-/// renames that into place. Nothing is deleted.
+/// renames that into place. Nothing is deleted. A repaired file is posted as a notice for
+/// the operator (platform/notices.h).
 Status repairDatabase(const std::filesystem::path& path, const DbSchema& schema);
 
 /// Used by the statements and by tests: the one place where old-engine SQL spellings are

@@ -3,6 +3,7 @@
 // a fresh file with the right layout, which replaces the damaged one in a single rename.
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <limits>
@@ -15,6 +16,7 @@
 #include "platform/database.h"
 #include "platform/diag_log.h"
 #include "platform/durable_file.h"
+#include "platform/notices.h"
 #include "platform/sqlite_support.h"
 
 namespace kelmar {
@@ -178,6 +180,10 @@ Status repairDatabase(const fs::path& path, const DbSchema& schema) {
     std::string tempName = path.string() + ".repair-XXXXXX";
     const int fd = ::mkstemp(tempName.data());
     if (fd < 0) return fail(path, "cannot create a temporary file beside it");
+    // mkstemp makes the file private to its owner; the rebuilt file keeps the permissions
+    // the damaged one had, so the plant's other tools and users can still read it.
+    struct stat original {};
+    if (::stat(path.c_str(), &original) == 0) (void)::fchmod(fd, original.st_mode & 07777);
     ::close(fd);
     const fs::path temp = tempName;
     auto abandon = [&](const std::string& detail) {
@@ -249,6 +255,7 @@ Status repairDatabase(const fs::path& path, const DbSchema& schema) {
     if (Status synced = syncPath(temp, false); !synced) return abandon(synced.error().message);
     if (Status renamed = renameDurably(temp, path); !renamed) return abandon(renamed.error().message);
     diag().write("db", "repaired " + path.string());
+    postNotice(Notice{NoticeKind::DatabaseRepaired, path.string()});
     return {};
 }
 

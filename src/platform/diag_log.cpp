@@ -83,19 +83,90 @@ void DiagLog::setTimeSource(TimeSource source) {
     now_ = source ? std::move(source) : TimeSource(&std::chrono::system_clock::now);
 }
 
+namespace {
+
+std::string repeatKey(std::string_view category, std::string_view message) {
+    std::string key(category);
+    key += '\0';
+    key += message;
+    return key;
+}
+
+}  // namespace
+
 void DiagLog::write(std::string_view category, std::string_view message) noexcept {
     try {
         std::lock_guard lock(mutex_);
-        std::string line = stamp(now_()) + " [";
-        appendEscaped(line, category);
-        line += "] ";
-        appendEscaped(line, message);
-        recent_.push_back(line);
-        while (recent_.size() > kRecentLines) recent_.pop_front();
-        if (!appendToFile(line)) ++failedWrites_;
+        const auto now = now_();
+        summariseExpired(now);
+        std::string key = repeatKey(category, message);
+        if (auto it = repeats_.find(key); it != repeats_.end()) {
+            ++it->second.count;
+            return;
+        }
+        writeLine(category, message);
+        // Too many different lines at once are written as they come rather than tracked.
+        if (repeats_.size() < kTrackedRepeats) repeats_.emplace(std::move(key), Repeat{now, 0});
     } catch (...) {
         // A log that cannot be written must not take its caller down with it.
     }
+}
+
+void DiagLog::recovered(std::string_view category, std::string_view message) noexcept {
+    try {
+        std::lock_guard lock(mutex_);
+        std::size_t unwritten = 0;
+        const std::string prefix = repeatKey(category, "");
+        for (auto it = repeats_.lower_bound(prefix); it != repeats_.end() && it->first.rfind(prefix, 0) == 0;) {
+            unwritten += it->second.count;
+            it = repeats_.erase(it);
+        }
+        std::string line(message);
+        if (unwritten > 0) line += " (" + std::to_string(unwritten) + " repeated lines before it not written)";
+        writeLine(category, line);
+    } catch (...) {
+    }
+}
+
+void DiagLog::flushRepeats() noexcept {
+    try {
+        std::lock_guard lock(mutex_);
+        summariseExpired(now_());
+    } catch (...) {
+    }
+}
+
+void DiagLog::summariseExpired(std::chrono::system_clock::time_point now) {
+    for (auto it = repeats_.begin(); it != repeats_.end();) {
+        if (now - it->second.windowStart < kRepeatWindow) {
+            ++it;
+        } else if (it->second.count > 0) {
+            // Still repeating: one summary, and a new minute of counting.
+            summarise(it->first, it->second);
+            it->second = Repeat{now, 0};
+            ++it;
+        } else {
+            it = repeats_.erase(it);
+        }
+    }
+}
+
+void DiagLog::summarise(const std::string& key, Repeat& repeat) {
+    const std::size_t split = key.find('\0');
+    const std::string_view category = std::string_view(key).substr(0, split);
+    const std::string_view message = std::string_view(key).substr(split + 1);
+    writeLine(category, std::string(message) + " (repeated " + std::to_string(repeat.count) + " times since " +
+                       stamp(repeat.windowStart).substr(11, 8) + ")");
+}
+
+void DiagLog::writeLine(std::string_view category, std::string_view message) {
+    std::string line = stamp(now_()) + " [";
+    appendEscaped(line, category);
+    line += "] ";
+    appendEscaped(line, message);
+    recent_.push_back(line);
+    while (recent_.size() > kRecentLines) recent_.pop_front();
+    if (!appendToFile(line)) ++failedWrites_;
 }
 
 bool DiagLog::appendToFile(const std::string& line) {

@@ -2,12 +2,16 @@
 // The maintainer's diagnostic log: database and file failures and repairs, one timestamped
 // line each, in "<dir>/kelmar-diag.log", rotated at about 1 MiB to ".1" .. ".3". It is never
 // shown to the operator. Writing it never throws and never fails the caller: when the file
-// cannot be written the line is still kept in memory (recent()).
+// cannot be written the line is still kept in memory (recent()). A fault that repeats is
+// written on its first occurrence and then only counted: one summary line per minute while
+// it goes on, and the count in the line that says it is over (recovered()), so a fault
+// that fails on every scan cannot rotate away the lines that matter.
 #include <chrono>
 #include <cstddef>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -25,6 +29,8 @@ public:
     static constexpr int kKeptFiles = 3;
     static constexpr std::size_t kRecentLines = 200;
     static constexpr const char* kFileName = "kelmar-diag.log";
+    static constexpr std::chrono::seconds kRepeatWindow{60};
+    static constexpr std::size_t kTrackedRepeats = 64;
 
     /// Used for the process-wide log (default folder) and by tests (a folder of their own).
     explicit DiagLog(std::filesystem::path directory = defaultDirectory());
@@ -44,6 +50,13 @@ public:
     /// Used by every module that meets a failure: appends "yyyy-mm-dd hh:mm:ss.mmm [category] message".
     /// Line breaks in the message are written as "\n" so that one entry stays one line.
     void write(std::string_view category, std::string_view message) noexcept;
+    /// Used when a fault is over: writes message, with the count of the category's
+    /// repeated lines not yet summarised, and forgets them, so that the next failure is
+    /// written at once again.
+    void recovered(std::string_view category, std::string_view message) noexcept;
+    /// Called about once a second (the application's poll tick): writes the summary of a
+    /// repeated line whose minute is over even when no further line comes.
+    void flushRepeats() noexcept;
 
     /// Used by tests: the last lines written (at most kRecentLines), oldest first.
     std::vector<std::string> recent() const;
@@ -52,6 +65,14 @@ public:
     std::size_t failedWrites() const;
 
 private:
+    struct Repeat {
+        std::chrono::system_clock::time_point windowStart;
+        std::size_t count = 0;  // occurrences not written since windowStart
+    };
+
+    void writeLine(std::string_view category, std::string_view message);
+    void summarise(const std::string& key, Repeat& repeat);
+    void summariseExpired(std::chrono::system_clock::time_point now);
     bool appendToFile(const std::string& line);
     void rotate();
 
@@ -61,6 +82,7 @@ private:
     TimeSource now_;
     std::deque<std::string> recent_;
     std::size_t failedWrites_ = 0;
+    std::map<std::string, Repeat> repeats_;  // key: category, '\0', message
 };
 
 /// The process-wide log that every module writes to.

@@ -107,7 +107,13 @@ Status writeFileAtomically(const fs::path& path, std::string_view contents) {
     Fd tmp{::mkstemp(pattern.data())};
     if (tmp.fd < 0) return makeError(errnoText("create temporary for", path));
     const fs::path tmpPath = pattern;
-    Status status = writeAll(tmp.fd, contents, tmpPath);
+    Status status;
+    // The new file keeps the permissions of the one it replaces (a settings file the
+    // maintainer made readable to the group stays so); a first file stays private.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && ::fchmod(tmp.fd, old.st_mode & 07777) != 0)
+        status = makeError(errnoText("keep the permissions for", tmpPath));
+    if (status) status = writeAll(tmp.fd, contents, tmpPath);
     if (status && ::fsync(tmp.fd) != 0) status = makeError(errnoText("fsync", tmpPath));
     if (status) status = renameDurably(tmpPath, path);
     if (!status) fs::remove(tmpPath, ec);  // our own unfinished temporary, never the data

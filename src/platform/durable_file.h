@@ -25,7 +25,8 @@ Status copyFileDurably(const std::filesystem::path& from, const std::filesystem:
 Status syncPath(const std::filesystem::path& path, bool directory);
 
 /// Used by the settings store: replaces the file at path with contents through a temporary
-/// file in the same folder (created private to the user), fsync and rename.
+/// file in the same folder, fsync and rename. The new file has the permissions of the one
+/// it replaces; a file written for the first time is private to the user.
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view contents);
 
 /// Used by writers that rename a finished temporary file into place: rename, then fsync the

@@ -1,6 +1,7 @@
 #include "platform/serial_port.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -249,6 +250,13 @@ Status PosixSerialPort::flush() {
         return errnoError("write " + name_);
     }
     return {};
+}
+
+bool PosixSerialPort::lineLost() {
+    if (!isOpen()) return false;
+    pollfd line{fd_, POLLIN, 0};
+    if (::poll(&line, 1, 0) < 0) return false;
+    return (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 Status PosixSerialPort::write(std::string_view bytes) {

@@ -77,6 +77,10 @@ public:
     virtual Status flush() = 0;
     /// Bytes kept back and not yet handed to the device.
     virtual std::size_t pendingOutput() const = 0;
+    /// True when the open line has gone: the device hung up or reports an error (a USB
+    /// adapter pulled out, the far end of a pseudo-terminal closed). Checked by the port
+    /// watch every poll tick.
+    virtual bool lineLost() { return false; }
 };
 
 /// The termios backend. Opened non-blocking and raw (binary, no echo, no translation),
@@ -103,6 +107,7 @@ public:
     Status write(std::string_view bytes) override;
     Status flush() override;
     std::size_t pendingOutput() const override { return pending_.size(); }
+    bool lineLost() override;
 
     /// The descriptor, for poll() in tests and peers; -1 when closed.
     int fd() const { return fd_; }

@@ -8,12 +8,16 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 #include <system_error>
 
 #include "core/format.h"
 #include "platform/diag_log.h"
+#include "platform/cp949.h"
 #include "platform/durable_file.h"
+#include "platform/kill_point.h"
 #include "records/print_layout.h"
 #include "records/production_store.h"
 
@@ -26,18 +30,30 @@ constexpr const char* kCategory = "batch-log";
 
 Error logged(std::string message) { return loggedError(kCategory, std::move(message)); }
 
-// Padded with blanks and cut to `width` characters (not bytes: a Korean name is never
-// split inside a character).
-std::string padCut(std::string_view text, int width) {
-    std::string out;
-    int taken = 0;
-    for (std::size_t i = 0; i < text.size() && taken < width; ++taken) {
-        std::size_t next = i + 1;
-        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
-        out.append(text, i, next - i);
-        i = next;
+// True for a line that is valid UTF-8 and holds at least one character beyond ASCII:
+// such a line comes from the logs written before the code page 949 ones. A code page 949
+// line is hardly ever valid UTF-8 (its trail bytes above 0xBF break every sequence).
+bool isUtf8WithNonAscii(std::string_view line) {
+    bool wide = false;
+    for (std::size_t i = 0; i < line.size();) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        int extra = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) extra = 1;
+        else if (c >= 0xE0 && c <= 0xEF) extra = 2;
+        else if (c >= 0xF0 && c <= 0xF4) extra = 3;
+        else return false;
+        if (i + extra >= line.size()) return false;
+        for (int k = 1; k <= extra; ++k) {
+            if ((static_cast<unsigned char>(line[i + k]) & 0xC0) != 0x80) return false;
+        }
+        wide = true;
+        i += extra + 1;
     }
-    return out + std::string(static_cast<std::size_t>(width - taken), ' ');
+    return wide;
 }
 
 std::string tenths(double value) { return formatNumber(value * 10.0, "000"); }
@@ -58,7 +74,11 @@ std::string weightField(int bin, float value, int pnt) {
 }  // namespace
 
 Result<fs::path> batchLogPath(const Plant& plant, const std::string& workDate) {
-    auto folder = logFolderPath(plant, workDate);
+    return batchLogPath(fs::path(plant.DataPath), workDate);
+}
+
+Result<fs::path> batchLogPath(const fs::path& dataFolder, const std::string& workDate) {
+    auto folder = logFolderPath(dataFolder, workDate);
     if (!folder) return folder.error();
     return *folder / (workDate.substr(4, 4) + ".Txt");
 }
@@ -78,7 +98,7 @@ std::string batchLogLine(const Plant& plant) {
     out += formatNumber(decimalOf(r.M3), "00.00");
     out += formatNumber(decimalOf(r.CN), "0000");
     out += formatNumber(r.SN, "0000");
-    out += padCut(r.Na, 11);
+    out += cp949Fit(r.Na, 11);
     out += std::string(20, '0');
     out += formatNumber(gravels, "0") + formatNumber(sands, "0") + "0";
 
@@ -108,12 +128,17 @@ std::string batchLogLine(const Plant& plant) {
     return out;
 }
 
-Status writeBatchLog(const Plant& plant, const Clock& clock) {
-    const std::string text = formatDate(clock.now(), "hhmmss") + " " + batchLogLine(plant);
-    // Every failure carries the line itself, so that the maintainer can still recover it.
-    auto lost = [&text](const std::string& reason) { return logged("batch log line not written, " + reason + ": " + text); };
+std::string batchLogBytes(const Plant& plant, const Clock& clock) {
+    return utf8ToCp949(formatDate(clock.now(), "hhmmss") + " " + batchLogLine(plant));
+}
 
-    auto path = batchLogPath(plant, plant.WorkDate);
+Status appendLogLine(const fs::path& dataFolder, const std::string& workDate, std::string_view text) {
+    // Every failure carries the line itself, so that the maintainer can still recover it.
+    auto lost = [&text](const std::string& reason) {
+        return logged("batch log line not written, " + reason + ": " + cp949ToUtf8(text));
+    };
+
+    auto path = batchLogPath(dataFolder, workDate);
     if (!path) return lost(path.error().message);
     const fs::path folder = path->parent_path();
 
@@ -121,13 +146,14 @@ Status writeBatchLog(const Plant& plant, const Clock& clock) {
     fs::create_directories(folder, ec);
     if (ec) return lost("cannot create " + folder.string() + " (" + ec.message() + ")");
 
-    const std::string line = text + "\n";
+    const std::string line = std::string(text) + "\r\n";
     const bool existed = fs::exists(*path, ec);
     const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return lost("cannot open " + path->string() + " (" + std::strerror(errno) + ")");
 
     struct stat before {};
     const bool sized = ::fstat(fd, &before) == 0;
+    killPoint("log-append");
     // One write for the whole line, so that the file never holds half a batch.
     const ssize_t written = ::write(fd, line.data(), line.size());
     if (written != static_cast<ssize_t>(line.size())) {
@@ -147,6 +173,44 @@ Status writeBatchLog(const Plant& plant, const Clock& clock) {
         if (Status synced = syncPath(folder, true); !synced) return lost("folder not flushed: " + synced.error().message);
     }
     return {};
+}
+
+Status writeBatchLog(const Plant& plant, const Clock& clock) {
+    return appendLogLine(plant.DataPath, plant.WorkDate, batchLogBytes(plant, clock));
+}
+
+Result<std::vector<std::string>> readLogLines(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return std::vector<std::string>{};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return logged("cannot read " + path.string());
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Lines of the old UTF-8 logs are brought to the bytes the columns are counted in.
+        if (isUtf8WithNonAscii(line)) line = utf8ToCp949(line);
+        if (!line.empty()) lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::optional<LoggedBatch> parseLogLine(std::string_view line) {
+    // "hhmmss B" and the serial, batch number, date, time, batch of order, volume, truck and design.
+    constexpr std::size_t kDesignEnd = 42;
+    if (line.size() < kDesignEnd || line.substr(6, 2) != " B") return std::nullopt;
+    LoggedBatch batch;
+    batch.serial = val(line.substr(8, 4));
+    batch.batchNo = static_cast<int>(val(line.substr(12, 4)));
+    batch.volumeM3 = val(line.substr(29, 5));
+    batch.truck = val(line.substr(34, 4));
+    batch.design = val(line.substr(38, 4));
+    return batch;
 }
 
 }  // namespace kelmar

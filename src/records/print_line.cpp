@@ -275,6 +275,19 @@ void titleSet(Plant& plant) {
     plant.ZeroLine = zero + "\n";
 }
 
+std::string printLineText(Plant& plant, PrintLineKind kind, PrintSelector selector) {
+    const std::vector<PrintColumn> columns = printColumns(plant);
+    const PrintSource src = sourceOf(plant, selector);
+    switch (kind) {
+        case PrintLineKind::SetValues: return setLine(columns, src);
+        case PrintLineKind::WeighedValues: return weighedLine(plant, columns, src);
+        case PrintLineKind::Tolerance: return toleranceLine(columns, src);
+        case PrintLineKind::TruckTotal: return truckTotalLine(columns, src);
+        case PrintLineKind::EmptyLine: return "\n";
+    }
+    return "\n";
+}
+
 void printBatchLine(Plant& plant, PrintLineKind kind, PrintSelector selector) {
     if (plant.PrintLineCount == 0) {
         // A new page: the heading and an empty line, and on the first page of a day
@@ -288,18 +301,12 @@ void printBatchLine(Plant& plant, PrintLineKind kind, PrintSelector selector) {
         }
     }
 
-    const std::vector<PrintColumn> columns = printColumns(plant);
-    const PrintSource src = sourceOf(plant, selector);
-    switch (kind) {
-        case PrintLineKind::SetValues: queuePrintText(plant, setLine(columns, src)); break;
-        case PrintLineKind::WeighedValues: queuePrintText(plant, weighedLine(plant, columns, src)); break;
-        case PrintLineKind::Tolerance: queuePrintText(plant, toleranceLine(columns, src)); break;
-        case PrintLineKind::TruckTotal: queuePrintText(plant, truckTotalLine(columns, src)); break;
-        case PrintLineKind::EmptyLine:
-            // No empty line directly under a heading.
-            if (plant.PrintLineCount == 2) return;
-            queuePrintWhole(plant, "\n");
-            break;
+    if (kind == PrintLineKind::EmptyLine) {
+        // No empty line directly under a heading.
+        if (plant.PrintLineCount == 2) return;
+        queuePrintWhole(plant, "\n");
+    } else {
+        queuePrintText(plant, printLineText(plant, kind, selector));
     }
     ++plant.PrintLineCount;
 

@@ -51,6 +51,13 @@ void titleSet(Plant& plant);
 /// deliveries, once per line kind.
 void printBatchLine(Plant& plant, PrintLineKind kind, PrintSelector selector);
 
+/// The text of one line of `kind` from the records chosen by `selector`, ending with a
+/// line feed, without queueing it or touching the page count; a weighed-values line
+/// carries the date when HeadingJustPrinted is set, and clears it. Used by
+/// printBatchLine and by the production reports, which rebuild stored batches' lines
+/// on a copy of the plant.
+std::string printLineText(Plant& plant, PrintLineKind kind, PrintSelector selector);
+
 /// The line kinds printed for one batch: by option 86 — 0: weighed values; 1: set and
 /// weighed values; 2: set, weighed values and tolerance; any other value: none; and
 /// after the last batch of an order the truck total (option 87 = 1) and an empty line.

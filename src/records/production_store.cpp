@@ -1,11 +1,14 @@
 #include "records/production_store.h"
 
 #include <charconv>
+#include <map>
 #include <system_error>
 
 #include "core/format.h"
 #include "platform/diag_log.h"
 #include "platform/durable_file.h"
+#include "records/batch_journal.h"
+#include "records/batch_log.h"
 
 namespace kelmar {
 namespace fs = std::filesystem;
@@ -42,8 +45,11 @@ Status createTemplateWhenMissing(const fs::path& templatePath) {
     std::error_code ec;
     if (fs::exists(templatePath, ec)) return {};
     // The template is installed with the system; without it no month could be stored.
-    // Building it from the layout above gives the same empty table S.
-    auto db = Database::open(templatePath, productionSchema());
+    // Building it from the layout above gives the same empty table S. The template stays
+    // one plain file, without a write-ahead log beside it, as it is copied whole.
+    DbSchema plain = productionSchema();
+    plain.writeAheadLog = false;
+    auto db = Database::open(templatePath, plain);
     if (!db) return logged("production template missing and not creatable: " + db.error().message);
     diag().write("production", "template " + templatePath.string() + " was missing; created an empty one");
     return {};
@@ -66,10 +72,10 @@ Status copyTemplate(const fs::path& templatePath, const fs::path& monthPath) {
     return {};
 }
 
-Status makeMonthFileFromTemplate(const Plant& plant, const fs::path& monthPath) {
+Status makeMonthFileFromTemplate(const fs::path& dataFolder, const fs::path& monthPath) {
     std::error_code ec;
     if (fs::exists(monthPath, ec)) return {};
-    const fs::path templatePath = productionTemplatePath(plant);
+    const fs::path templatePath = productionTemplatePath(dataFolder);
     if (Status made = createTemplateWhenMissing(templatePath); !made) return made;
     return copyTemplate(templatePath, monthPath);
 }
@@ -92,10 +98,9 @@ void clampPair(BinValues& set, BinValues& weighed) {
 
 enum class Writer { Batch, Manual };
 
-Status writeRow(Plant& plant, BatchRecord& record, Writer writer, double intervalS) {
-    auto path = monthDatabasePath(plant, plant.WorkDate);
-    if (!path) return path.error();
-
+// The row of a record under the plant's day counters, every column but the key and
+// those set only when the row is created.
+DbRow rowOf(Plant& plant, BatchRecord& record, Writer writer, double intervalS) {
     const bool manual = writer == Writer::Manual;
     if (manual) {
         clampPair(record.SetKgB, record.AuxKg);
@@ -106,15 +111,8 @@ Status writeRow(Plant& plant, BatchRecord& record, Writer writer, double interva
     record.SVal = packBinValues(plant, manual ? record.SetKgB : record.SetKg);
     record.AVal = packBinValues(plant, manual ? record.AuxKg : record.ActKg);
 
-    // A new month (or year) begins with its first batch: make its folder and file now.
-    (void)ensureMonthDatabase(plant, plant.WorkDate);
-
-    auto db = Database::open(*path, productionSchema());
-    if (!db) return logged("batch " + formatNumber(plant.DaySerial, "0") + " not stored: " + db.error().message);
-
-    const std::vector<DbValue> key{DbValue{plant.WorkDate}, DbValue{plant.DaySerial}};
     DbRow row;
-    if (manual) row.set("Sp1", 1LL);
+    row.set("Sp1", manual ? 1LL : 0LL);
     row.set("PrD", record.PrD);
     row.set("PTm", record.PTm);
     row.set("Tm", record.PTm + record.PTm + record.PTm + record.PTm + record.PTm);
@@ -136,22 +134,48 @@ Status writeRow(Plant& plant, BatchRecord& record, Writer writer, double interva
     row.set("MOS", manual ? record.MOS2 : record.MOS);
     row.set("LpG", manual ? record.LpG2 : record.LpG);
     row.set("LpS", manual ? record.LpS2 : record.LpS);
+    return row;
+}
 
-    Status written = db->transaction([&](Database& d) -> Status {
-        auto found = d.seek(kTable, key);
-        if (!found) return found.error();
-        if (found->has_value()) return d.update(kTable, key, row);
-        DbRow created = row;
-        created.set("WkD", plant.WorkDate);
-        created.set("TN", plant.DaySerial);
-        for (const char* name : {"ST1", "ST2", "ST3"}) created.set(name, " ");
-        if (!manual) created.set("Sp1", 0LL);
-        created.set("Sp2", 0LL);
-        created.set("Sp3", 0LL);
-        return d.add(kTable, created);
-    });
+Status writeRow(Plant& plant, BatchRecord& record, Writer writer, double intervalS) {
+    const DbRow row = rowOf(plant, record, writer, intervalS);
+    auto db = openMonthDatabase(plant.DataPath, plant.WorkDate);
+    if (!db) return logged("batch " + formatNumber(plant.DaySerial, "0") + " not stored: " + db.error().message);
+    Status written = storeBatchRow(*db, plant.WorkDate, plant.DaySerial, row);
     if (!written) return logged("batch " + formatNumber(plant.DaySerial, "0") + " not stored: " + written.error().message);
     return {};
+}
+
+// The batches of one working date by serial; the first source to name a serial holds it.
+struct DayBatches {
+    struct Batch {
+        double volumeM3 = 0;
+        long long batchNo = 0;
+    };
+    std::map<double, Batch> batches;
+
+    void add(double serial, double volumeM3, long long batchNo) {
+        if (serial > 0) batches.try_emplace(serial, Batch{volumeM3, batchNo});
+    }
+};
+
+void addLoggedBatches(const Plant& plant, DayBatches& day) {
+    auto path = batchLogPath(plant, plant.WorkDate);
+    if (!path) return;
+    auto lines = readLogLines(*path);
+    if (!lines) return;
+    for (const std::string& line : *lines) {
+        if (auto batch = parseLogLine(line)) day.add(batch->serial, batch->volumeM3, batch->batchNo);
+    }
+}
+
+void addJournalBatches(const Plant& plant, DayBatches& day) {
+    auto contents = readJournal(fs::path(plant.DataPath) / kBatchJournalName);
+    if (!contents) return;
+    for (const BatchEntry& entry : contents->entries) {
+        if (entry.kind == BatchEntry::Kind::Batch && entry.workDate == plant.WorkDate)
+            day.add(entry.serial, entry.volumeM3, entry.batchNo);
+    }
 }
 
 }  // namespace
@@ -170,22 +194,33 @@ const DbSchema& productionSchema() {
          {"AdC2", ColumnType::Text},  {"SVal", ColumnType::Text},   {"AVal", ColumnType::Text},
          {"EVal", ColumnType::Text},  {"ZVal", ColumnType::Text},   {"MOS", ColumnType::Text},
          {"LpG", ColumnType::Text},   {"LpS", ColumnType::Text},    {"Dam", ColumnType::Text}},
-        {"WkD", "TN"}}}};
+        {"WkD", "TN"}}},
+        /*writeAheadLog=*/true};
     return schema;
 }
 
-fs::path productionTemplatePath(const Plant& plant) { return fs::path(plant.DataPath) / kProductionTemplate; }
+fs::path productionTemplatePath(const Plant& plant) { return productionTemplatePath(fs::path(plant.DataPath)); }
+
+fs::path productionTemplatePath(const fs::path& dataFolder) { return dataFolder / kProductionTemplate; }
 
 Result<fs::path> monthDatabasePath(const Plant& plant, std::string_view date) {
+    return monthDatabasePath(fs::path(plant.DataPath), date);
+}
+
+Result<fs::path> monthDatabasePath(const fs::path& dataFolder, std::string_view date) {
     if (Status ok = checkedDate(date); !ok) return ok.error();
     const std::string yyyy(date.substr(0, 4));
     const std::string mm(date.substr(4, 2));
-    return fs::path(plant.DataPath) / ("Year" + yyyy) / ("MzSvD" + mm + ".Mdb");
+    return dataFolder / ("Year" + yyyy) / ("MzSvD" + mm + ".Mdb");
 }
 
 Result<fs::path> logFolderPath(const Plant& plant, std::string_view date) {
+    return logFolderPath(fs::path(plant.DataPath), date);
+}
+
+Result<fs::path> logFolderPath(const fs::path& dataFolder, std::string_view date) {
     if (Status ok = checkedDate(date); !ok) return ok.error();
-    return fs::path(plant.DataPath) / "Data" / ("Data" + std::string(date.substr(0, 4)));
+    return dataFolder / "Data" / ("Data" + std::string(date.substr(0, 4)));
 }
 
 Status prepareWorkDateStore(const Plant& plant, std::string_view date) {
@@ -202,11 +237,59 @@ Status prepareWorkDateStore(const Plant& plant, std::string_view date) {
 }
 
 Status ensureMonthDatabase(const Plant& plant, std::string_view date) {
-    auto monthPath = monthDatabasePath(plant, date);
+    return ensureMonthDatabase(fs::path(plant.DataPath), date);
+}
+
+Status ensureMonthDatabase(const fs::path& dataFolder, std::string_view date) {
+    auto monthPath = monthDatabasePath(dataFolder, date);
     if (!monthPath) return monthPath.error();
     Status folder = makeFolder(monthPath->parent_path());
-    Status file = makeMonthFileFromTemplate(plant, *monthPath);
+    Status file = makeMonthFileFromTemplate(dataFolder, *monthPath);
     return folder ? file : folder;
+}
+
+Result<Database> openMonthDatabase(const fs::path& dataFolder, std::string_view date) {
+    auto path = monthDatabasePath(dataFolder, date);
+    if (!path) return path.error();
+    // A new month (or year) begins with its first batch: make its folder and file now.
+    (void)ensureMonthDatabase(dataFolder, date);
+    return Database::open(*path, productionSchema());
+}
+
+DbRow batchRow(Plant& plant) { return rowOf(plant, plant.finished[1], Writer::Batch, 0); }
+
+Status storeBatchRow(Database& db, const std::string& date, double serial, const DbRow& row) {
+    const std::vector<DbValue> key{DbValue{date}, DbValue{serial}};
+    const bool manual = row.integer("Sp1") == 1;
+    return db.transaction([&](Database& d) -> Status {
+        auto found = d.seek(kTable, key);
+        if (!found) return found.error();
+        if (found->has_value()) {
+            // A rewrite keeps the columns set when the row was made, Sp1 of a weighed batch among them.
+            DbRow changed = row;
+            if (!manual) changed.cols.erase("Sp1");
+            return d.update(kTable, key, changed);
+        }
+        DbRow created = row;
+        created.set("WkD", date);
+        created.set("TN", serial);
+        for (const char* name : {"ST1", "ST2", "ST3"}) created.set(name, " ");
+        created.set("Sp2", 0LL);
+        created.set("Sp3", 0LL);
+        return d.add(kTable, created);
+    });
+}
+
+Status storeMixingSeconds(Database& db, const std::string& date, double serial, const std::string& seconds) {
+    const std::vector<DbValue> key{DbValue{date}, DbValue{serial}};
+    return db.transaction([&](Database& d) -> Status {
+        auto found = d.seek(kTable, key);
+        if (!found) return found.error();
+        if (!found->has_value()) return {};  // nothing stored under the serial: nothing to note
+        DbRow changed;
+        changed.set("HCo", seconds);
+        return d.update(kTable, key, changed);
+    });
 }
 
 Status saveBatchRecord(Plant& plant) { return writeRow(plant, plant.finished[1], Writer::Batch, 0); }
@@ -223,20 +306,34 @@ Status wkNugeRead(Plant& plant) {
     if (!path) return path.error();
     (void)ensureMonthDatabase(plant, plant.WorkDate);
 
+    // The serials of the day come from every place a batch may have reached: the month
+    // database, the day log and the write-ahead file. A batch in only one of them (a full
+    // disk, a damaged month file set aside, a crash between the writes) still holds its
+    // serial, so that a new batch never takes a key that exists.
+    DayBatches day;
+    Status first;
     auto db = Database::open(*path, productionSchema());
-    if (!db) return logged("day totals of " + plant.WorkDate + " not read: " + db.error().message);
-    auto rows = db->query("SELECT TN, M3, BN From S WHERE WkD = ? ORDER BY TN;", {DbValue{plant.WorkDate}});
-    if (!rows) return logged("day totals of " + plant.WorkDate + " not read: " + rows.error().message);
-    if (!rows->empty()) {
-        double volume = 0;
-        for (const DbRow& row : *rows) volume += row.real("M3");
-        plant.DayVolume = volume;
-        plant.DaySerial = rows->back().real("TN");
-        plant.BatchNo = static_cast<int>(rows->back().integer("BN"));
+    if (db) {
+        auto rows = db->query("SELECT TN, M3, BN From S WHERE WkD = ? ORDER BY TN;", {DbValue{plant.WorkDate}});
+        if (rows) {
+            for (const DbRow& row : *rows) day.add(row.real("TN"), row.real("M3"), row.integer("BN"));
+        } else {
+            first = logged("day totals of " + plant.WorkDate + " not read: " + rows.error().message);
+        }
+    } else {
+        first = logged("day totals of " + plant.WorkDate + " not read: " + db.error().message);
+    }
+    addLoggedBatches(plant, day);
+    addJournalBatches(plant, day);
+
+    if (!day.batches.empty()) {
+        for (const auto& [serial, batch] : day.batches) plant.DayVolume += batch.volumeM3;
+        plant.DaySerial = day.batches.rbegin()->first;
+        plant.BatchNo = static_cast<int>(day.batches.rbegin()->second.batchNo);
     }
     // The first batch print of a day begins a fresh page with its heading.
     if (plant.DayVolume == 0) plant.PrintLineCount = 0;
-    return {};
+    return first;
 }
 
 std::string packBinValues(const Plant& plant, const BinValues& values) {

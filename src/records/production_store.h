@@ -22,15 +22,19 @@ const DbSchema& productionSchema();
 
 /// The template "MzSvD.Mdb" in the plant's data folder.
 std::filesystem::path productionTemplatePath(const Plant& plant);
+std::filesystem::path productionTemplatePath(const std::filesystem::path& dataFolder);
 
 /// The month database of a date "yyyymmdd": data folder, "Year" + yyyy, "MzSvD" + mm + ".Mdb".
 /// Used by the writers, the day totals and the reports; fails for a text that is not
 /// eight digits, so that a bad date can never point outside the data folder.
 Result<std::filesystem::path> monthDatabasePath(const Plant& plant, std::string_view date);
+/// The same under a data folder; used by the batch writer, which holds no plant.
+Result<std::filesystem::path> monthDatabasePath(const std::filesystem::path& dataFolder, std::string_view date);
 
 /// The folder of the text logs of a date's year: data folder, "Data", "Data" + yyyy.
 /// Used by the batch log writer.
 Result<std::filesystem::path> logFolderPath(const Plant& plant, std::string_view date);
+Result<std::filesystem::path> logFolderPath(const std::filesystem::path& dataFolder, std::string_view date);
 
 /// Called at start-up once WorkDate is set, and after the operator changes the working
 /// date. Creates, each only when missing and in this order, the "Data" folder, the
@@ -43,6 +47,26 @@ Status prepareWorkDateStore(const Plant& plant, std::string_view date);
 /// when they are missing. A missing template is first created empty, so that a lost
 /// template never costs a month of production.
 Status ensureMonthDatabase(const Plant& plant, std::string_view date);
+Status ensureMonthDatabase(const std::filesystem::path& dataFolder, std::string_view date);
+
+/// Used by the writers: the month database of a date, made from the template first when
+/// it is missing.
+Result<Database> openMonthDatabase(const std::filesystem::path& dataFolder, std::string_view date);
+
+/// The row SaveBatchRecord stores for Finished[1] under the day counters, without its
+/// key. Set values of 0 or less are cleared together with their weighed values in the
+/// record first. Used by the end of batch to put the batch's durable entry together.
+DbRow batchRow(Plant& plant);
+
+/// Stores row under (date, serial): a missing row is added with the columns set on
+/// creation, an existing one has its columns replaced. Storing the same row again
+/// changes nothing, so an entry may be stored a second time after a crash. Used by the
+/// writers and by the batch writer's thread.
+Status storeBatchRow(Database& db, const std::string& date, double serial, const DbRow& row);
+
+/// Writes the mixing seconds ("HCo", whole seconds as text) into the row (date, serial);
+/// a row that is not there is left alone. Used by the batch writer when the door opened.
+Status storeMixingSeconds(Database& db, const std::string& date, double serial, const std::string& seconds);
 
 /// Called once per finished batch by the end of batch, after the day counters were
 /// advanced: stores Finished[1] under (WorkDate, DaySerial). Set values of 0 or less

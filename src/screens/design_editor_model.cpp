@@ -166,18 +166,10 @@ bool DesignEditorModel::quantityKey(EntryKey key, int digit) {
 }
 
 bool DesignEditorModel::boxKey(EntryKey key, int digit) {
-    EntryAction action = EntryAction::Ignored;
-    switch (key) {
-        case EntryKey::Digit: action = box_.digit(digit); break;
-        case EntryKey::Point: action = box_.point(); break;
-        case EntryKey::Erase: action = box_.erase(); break;
-        case EntryKey::Enter: action = box_.enter(); break;
-        // The cursor stays where the value goes while the box is open.
-        case EntryKey::Right:
-        case EntryKey::Left:
-        case EntryKey::Down:
-        case EntryKey::Up: return false;
-    }
+    // The cursor stays where the value goes while the box is open.
+    const std::optional<EntryAction> typed = box_.gridKey(key, digit);
+    if (!typed) return false;
+    const EntryAction action = *typed;
     showBox();
     if (action == EntryAction::Commit) {
         commitBox();

@@ -1,6 +1,6 @@
 #pragma once
 // The pieces of the mix design screen that are plain text work: the design list
-// with its series filter, the specification text joined from and split back into
+// with its series filter, the design's name text ("25-18.0-120") joined from and split back into
 // the input row's fields, and the formats of a design's quantities.
 #include <string>
 #include <string_view>
@@ -26,7 +26,7 @@ const char* designFilterCaption(bool back);
 /// Whether design code `code` (0..9999) belongs to the filter's series.
 bool designInSeries(int code, const DesignFilter& filter);
 
-/// The specification text stored as Tp and Na: size, strength and slump joined by
+/// The design's name text stored as Tp and Na: size, strength and slump joined by
 /// "-" ("25-18.0-120").
 std::string joinDesignName(std::string_view size, std::string_view strength, std::string_view slump);
 

@@ -255,17 +255,9 @@ bool MimicEntry::gridKey(EntryGrid grid, EntryKey key, int digit) {
 
 bool MimicEntry::boxKey(EntryGrid grid, EntryKey key, int digit) {
     GridParts p = parts(grid);
-    EntryAction action = EntryAction::Ignored;
-    switch (key) {
-        case EntryKey::Digit: action = p.entry->digit(digit); break;
-        case EntryKey::Point: action = p.entry->point(); break;
-        case EntryKey::Erase: action = p.entry->erase(); break;
-        case EntryKey::Enter: action = p.entry->enter(); break;
-        case EntryKey::Right:
-        case EntryKey::Left:
-        case EntryKey::Down:
-        case EntryKey::Up: return false;  // the cursor stays while a value is typed
-    }
+    const std::optional<EntryAction> typed = p.entry->gridKey(key, digit);
+    if (!typed) return false;  // the cursor stays while a value is typed
+    const EntryAction action = *typed;
     p.boxView->text = p.entry->text();
     if (action == EntryAction::Commit) commit(grid);
     return action != EntryAction::Ignored;

@@ -31,7 +31,6 @@ inline constexpr int kSlotSandGrid = 9;
 
 /// The keys of the entry handling besides the numeric ones: keypad keys 3.1..3.4
 /// and 3.7, or the keyboard's arrows and Backspace.
-enum class EntryKey { Right, Left, Down, Up, Erase, Point, Enter, Digit };
 
 /// The time rows of the time grid and the limit each row shows and edits.
 inline constexpr int kTimeRows = 5;

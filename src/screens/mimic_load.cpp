@@ -209,16 +209,20 @@ void MimicModel::layoutPanelGrids() {
 void MimicModel::arrangePanels() {
     showDayTotals();
     layout_.diagnosticPanelVisible = false;
-    // Option 91 puts the gauges on top and the order panel at the bottom.
-    const bool swapped = plant_.option(Option::MimicOrdersBelow) == 1;
-    layout_.orderPanelTop = swapped ? kOrderPanelBottomTop : kOrderPanelTop;
-    layout_.barPanelTop = swapped ? kOrderPanelTop : kBarPanelTop;
     layout_.banner.visible = false;
-    layout_.banner.rect = RectTwips{1905, layout_.barPanelTop, 15240, 8910};
+    placePanels();
     layout_.graphAxisMinimum = plant_.settings.SlumpSettings[3];
     layout_.graphAxisMaximum = plant_.settings.SlumpSettings[4];
     mimic_.slumpDesign.text.clear();
     layout_.shippingBellOn = plant_.panel.lamp(Lamp::ShippingBellAuto) != 0;
+}
+
+void MimicModel::placePanels() {
+    // Option 91 puts the gauges on top and the order panel at the bottom.
+    const bool swapped = plant_.option(Option::MimicOrdersBelow) == 1;
+    layout_.orderPanelTop = swapped ? kOrderPanelBottomTop : kOrderPanelTop;
+    layout_.barPanelTop = swapped ? kOrderPanelTop : kBarPanelTop;
+    layout_.banner.rect = RectTwips{1905, layout_.barPanelTop, 15240, 8910};
 }
 
 }  // namespace kelmar

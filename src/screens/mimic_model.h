@@ -111,6 +111,9 @@ public:
     void closeMessageDialog();
     /// Keys 3.8 + F8: shows or hides the diagnostic panel with the working grids.
     void toggleDiagnosticPanel();
+    /// Order panel and gauges by option 91 (which is on top); called by the layout and by
+    /// the environment screen's save.
+    void placePanels();
 
     const MimicLayout& layout() const { return layout_; }
     /// The control that has the focus (`FocusSlot`); read by the mimic window to show the cursor.

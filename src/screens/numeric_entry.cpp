@@ -88,4 +88,18 @@ EntryAction NumericEntry::key(int code) {
     return EntryAction::Ignored;
 }
 
+std::optional<EntryAction> NumericEntry::gridKey(EntryKey key, int digit) {
+    switch (key) {
+        case EntryKey::Digit: return this->digit(digit);
+        case EntryKey::Point: return point();
+        case EntryKey::Erase: return erase();
+        case EntryKey::Enter: return enter();
+        case EntryKey::Right:
+        case EntryKey::Left:
+        case EntryKey::Down:
+        case EntryKey::Up: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace kelmar

@@ -5,6 +5,7 @@
 // takes the last character back, and Enter or the box's own commit length hands
 // the text to the screen's Enter routine. The box never judges the value: the
 // Enter routine of the field accepts or refuses it.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,9 @@ struct EntryRules {
 };
 
 /// What a key did to the box.
+/// The keys an entry grid reacts to: the cursor keys, erase, point, Enter and a digit.
+enum class EntryKey { Right, Left, Down, Up, Erase, Point, Enter, Digit };
+
 enum class EntryAction {
     Ignored,  // nothing changed (box closed, point refused, nothing to erase)
     Typed,    // the text changed
@@ -71,6 +75,9 @@ public:
     EntryAction enter();
     /// A code of the numeric key reader (digits, point, Enter); anything else is ignored.
     EntryAction key(int code);
+    /// A grid key typed into the open box: digit, point, erase or Enter; empty for a cursor
+    /// key, which every grid leaves alone while a value is being typed.
+    std::optional<EntryAction> gridKey(EntryKey key, int digit);
 
 private:
     EntryAction afterAppend();

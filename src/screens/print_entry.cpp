@@ -67,18 +67,10 @@ bool PrintEntry::gridKey(EntryKey key, int digit) {
 }
 
 bool PrintEntry::boxKey(EntryKey key, int digit) {
-    EntryAction action = EntryAction::Ignored;
-    switch (key) {
-        case EntryKey::Digit: action = box_.digit(digit); break;
-        case EntryKey::Point: action = box_.point(); break;
-        case EntryKey::Erase: action = box_.erase(); break;
-        case EntryKey::Enter: action = box_.enter(); break;
-        // The cursor stays where the value goes while the box is open.
-        case EntryKey::Right:
-        case EntryKey::Left:
-        case EntryKey::Down:
-        case EntryKey::Up: return false;
-    }
+    // The cursor stays where the value goes while the box is open.
+    const std::optional<EntryAction> typed = box_.gridKey(key, digit);
+    if (!typed) return false;
+    const EntryAction action = *typed;
     show();
     if (action == EntryAction::Commit) {
         enterRoutine();

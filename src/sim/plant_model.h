@@ -57,6 +57,10 @@ public:
     void setTrueCalibration(int scale, double spanKgPerCount, double zeroCount);
     /// Test weights hung on a scale (calibration with test weights); 0 removes them.
     void setTestWeightKg(int scale, double kg);
+    /// The test weights hung on scale 1..16, kg; 0 for none or no such scale.
+    double testWeightKg(int scale) const {
+        return OneBased<ScaleState, kScaleRows>::contains(scale) ? scales_[scale].testWeightKg : 0.0;
+    }
     /// Slump of the mix now in the mixer: sets where the mixer current settles.
     void setMixSlumpCm(double cm);
 

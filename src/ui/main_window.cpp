@@ -37,6 +37,14 @@ const NamedLabel kNamedLabels[] = {
     {"lblLinkState3", {8200, 1020, 900, 480}, 9},    // a cleared field,
     {"lblLinkState4", {9200, 1020, 6600, 480}, 9},   // the frame
     {"lblBNo", {14900, 1560, 900, 480}, 11},      // the batch number counter under "Data1[B.NO]"
+    // The six spare labels the plant names itself; a click opens the spare label dialog.
+    // They stand right of the mixer's running time, which would cover them further left.
+    {"lblSpare1", {4800, 2250, 1320, 480}, 10},
+    {"lblSpare2", {6300, 2250, 1320, 480}, 10},
+    {"lblSpare3", {7800, 2250, 1320, 480}, 10},
+    {"lblSpare4", {4800, 2850, 1320, 480}, 10},
+    {"lblSpare5", {6300, 2850, 1320, 480}, 10},
+    {"lblSpare6", {7800, 2850, 1320, 480}, 10},
 };
 
 void paintBackground(QWidget* widget, Colour colour) {
@@ -66,7 +74,7 @@ const std::vector<BarControl>& bottomBar() {
         {"BZ. RESET", "BZ. RESET", true},  {"A' GO RESET", "A' GO RESET", true},
         {"출하벨 A/M", "출하벨 A/M", true}, {"cmdBuD", "분동교정", false},
         {"cmdWater", "물비율", false},     {"cmdWork", "작업판넬", false},
-        {"cmdMessage", "작업중표시", false},
+        {"cmdMessage", "작업중표시", false}, {"cmdAm", "전류계", false},
     };
     return bar;
 }
@@ -119,6 +127,7 @@ void MainWindow::buildTopRow() {
     bind(namedLabels_["lblWkDate"], "lblWkDate");
     bind(namedLabels_["lblLink"], "lblLink");
     bind(namedLabels_["lblBelt"], "lblBelt");
+    for (int n = 1; n <= 6; ++n) bind(namedLabels_["lblSpare" + std::to_string(n)], "lblSpare" + std::to_string(n));
     namedLabels_["lblBelt"]->setToolTip(QStringLiteral("벨트콘 Time을 설정하기 버튼입니다"));
 
     auto* batchCaption = addLabel(this, {12600, 1560, 1500, 480}, 10);

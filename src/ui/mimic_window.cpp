@@ -136,6 +136,10 @@ void MimicWindow::buildGauges() {
         g.autoCorrection = addLabel(p, {left, 7035, kGaugeWidth, 390}, 9);
         g.autoCorrection->setFrame(true);
         g.autoCorrection->setCursor(Qt::PointingHandCursor);
+        // The worst miss of the scale's last batch, in percent of its set point.
+        g.lastError = addLabel(p, {left, 7425, kGaugeWidth, 300}, 9);
+        g.lastError->setAlignment(Qt::AlignCenter);
+        g.lastError->setToolTip(QStringLiteral("지난 Batch 최대 오차 (설정값 대비 %)"));
         for (LabelWidget* l : {g.setValue, g.weight}) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         g.number->setFrame(true);
         connect(g.autoCorrection, &LabelWidget::clicked, this, [this, n] {

@@ -29,6 +29,7 @@ struct GaugeWidgets {
     LabelWidget* binName = nullptr;   // lblSojaN
     LabelWidget* rate = nullptr;      // lblRate
     LabelWidget* autoCorrection = nullptr;  // cmdNak
+    LabelWidget* lastError = nullptr;       // worst error of the last batch
 };
 
 struct DialWidgets {

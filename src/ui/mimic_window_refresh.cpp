@@ -75,7 +75,7 @@ void MimicWindow::refreshGauges() {
         const MimicScaleView& scale = view_.scales[n];
         GaugeWidgets& g = gauges_[n];
         for (QWidget* w : std::initializer_list<QWidget*>{g.number, g.step, g.material, g.setValue, g.bar, g.weight,
-                                                         g.binName, g.rate, g.autoCorrection}) {
+                                                         g.binName, g.rate, g.autoCorrection, g.lastError}) {
             if (w->isVisible() != frame.visible) w->setVisible(frame.visible);
         }
         if (!frame.visible) continue;
@@ -86,6 +86,7 @@ void MimicWindow::refreshGauges() {
         g.weight->showView(onDark(scale.weight, rgb(0x40, 0xFF, 0x60)));
         g.binName->showView(onDark(scale.binName, rgb(0xFF, 0xFF, 0xFF)));
         g.rate->showView(onDark(scale.rate, rgb(0x80, 0xD0, 0xFF)));
+        g.lastError->showView(onDark(scale.lastError, rgb(0xFF, 0xB0, 0x60)));
         g.autoCorrection->showView(LabelView{"자동낙차", kBlack, frame.autoCorrectionColour, true});
         BarGaugeState bar;
         bar.barTopTwips = scale.barTopTwips;

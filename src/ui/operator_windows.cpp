@@ -8,12 +8,21 @@
 #include "app/plant_runner.h"
 #include "control/alarms.h"
 #include "control/plant_commands.h"
+#include "screens/ammeter_screen.h"
+#include "screens/calibration_model.h"
 #include "screens/design_editor_model.h"
+#include "screens/dialogs/code_dialog.h"
+#include "screens/dialogs/range_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
+#include "screens/dialogs/spare_label_dialog.h"
 #include "screens/dialogs/work_date_dialog.h"
+#include "screens/dialogs/yes_no_dialog.h"
+#include "screens/dosing_screen.h"
+#include "screens/environment_screen.h"
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
 #include "screens/order_entry_model.h"
+#include "screens/report_screen_model.h"
 #include "ui/keyboard_models.h"
 
 namespace kelmar::ui {
@@ -24,6 +33,14 @@ using Command = PlantRunner::Command;
 // A click that posts `command` to the plant thread.
 MainWindow::Action posting(PlantRunner& runner, Command command) {
     return [&runner, command = std::move(command)] { runner.post(command); };
+}
+
+// A screen widget's calls on its model, each posted to the plant thread.
+template <typename Model>
+ActOn<Model> acting(PlantRunner& runner, Model& (Application::*model)()) {
+    return [&runner, model](ModelCall<Model> call) {
+        runner.post([model, call = std::move(call)](Application& app) { call((app.*model)()); });
+    };
 }
 
 std::size_t lampIndex(KeypadKey key) { return static_cast<std::size_t>((key.row - 1) * 8 + key.bit - 1); }
@@ -63,9 +80,15 @@ std::map<std::string, MainWindow::Action> mainWindowActions(PlantRunner& runner)
         {"cmdIoEnd", &MainScreenModel::closeIoMonitor},
         {"cmdBNoDown", &MainScreenModel::batchNumberDown},
         {"cmdBNoUp", &MainScreenModel::batchNumberUp},
+        {"cmdAm", &MainScreenModel::ammeterButton},
     };
     for (const auto& [name, button] : buttons) {
         on(name, [button](Application& app) { (app.mainScreenModel().*button)(); });
+    }
+    for (int n = 1; n <= kSpareLabels; ++n) {
+        on(spareLabelName(n), [n](Application& app) {
+            if (app.mainScreenModel().guardMain()) app.spareLabelDialog().open(n);
+        });
     }
     on("cmdSavePrint", [](Application& app) { (void)app.mainScreenModel().savePrintButton(); });
     on("cmdPrintOnly", [](Application& app) { (void)app.mainScreenModel().printButton(); });
@@ -161,6 +184,74 @@ OrderStripActions orderStripActions(PlantRunner& runner) {
             [post] { post([](Application& app) { app.orderEntry().cancel(); }); }};
 }
 
+CodeDialogPanelActions codeActions(PlantRunner& runner) {
+    const auto post = [&runner](Command command) { runner.post(std::move(command)); };
+    return {[post] { post([](Application& app) { app.codeDialog().focusBox(); }); },
+            [post] { post([](Application& app) { app.codeDialog().confirm(); }); },
+            [post] { post([](Application& app) { app.codeDialog().close(); }); }};
+}
+
+CalibrationActions calibrationActions(PlantRunner& runner) {
+    const auto post = [&runner](Command command) { runner.post(std::move(command)); };
+    const auto on = [post](void (CalibrationModel::*call)()) {
+        return [post, call] { post([call](Application& app) { (app.calibration().*call)(); }); };
+    };
+    // The entry buttons and OK answer whether they acted; a click needs no answer.
+    const auto onAnswering = [post](bool (CalibrationModel::*call)()) {
+        return [post, call] { post([call](Application& app) { (void)(app.calibration().*call)(); }); };
+    };
+    CalibrationActions c;
+    c.selectScale = [post](int scale) { post([scale](Application& app) { app.calibration().selectScale(scale); }); };
+    c.stepTestLoad = on(&CalibrationModel::stepTestLoad);
+    c.takeEmptyCount = on(&CalibrationModel::takeEmptyCount);
+    c.takeLoadedCount = on(&CalibrationModel::takeLoadedCount);
+    c.toggleSkip = [post] {
+        post([](Application& app) { app.calibration().setSkip(!app.calibration().view().skip); });
+    };
+    c.openZeroEntry = onAnswering(&CalibrationModel::openZeroEntry);
+    c.openTestEntry = onAnswering(&CalibrationModel::openTestEntry);
+    c.confirm = onAnswering(&CalibrationModel::confirm);
+    c.changeCode = on(&CalibrationModel::changeCodeButton);
+    c.print = on(&CalibrationModel::startPrintout);
+    c.close = on(&CalibrationModel::close);
+    c.escape = [post] {
+        post([](Application& app) {
+            // Esc closes an open entry first, then the screen.
+            if (!app.calibration().closeEntry()) app.calibration().close();
+        });
+    };
+    return c;
+}
+
+ReportWindowActions reportActions(PlantRunner& runner) {
+    const auto post = [&runner](Command command) { runner.post(std::move(command)); };
+    ReportWindowActions r;
+    r.select = [post](int option) { post([option](Application& app) { app.reportScreen().select(option); }); };
+    r.openDate = [post] { post([](Application& app) { app.reportScreen().openDateDialog(); }); };
+    r.print = [post] { post([](Application& app) { (void)app.reportScreen().print(); }); };
+    r.cancelPrint = [post] { post([](Application& app) { app.reportScreen().cancelPrint(); }); };
+    r.partialPrint = [post] { post([](Application& app) { (void)app.reportScreen().partialPrint(); }); };
+    r.close = [post] { post([](Application& app) { app.reportScreen().close(); }); };
+    r.key = [post](int qtKey) {
+        if (const auto key = pcKeyOf(qtKey)) post([key = *key](Application& app) { (void)pressPcKey(app, key.key, key.digit); });
+    };
+    r.exported = [post](const std::string& what, const std::string& file, bool written) {
+        post([=](Application& app) { app.reportScreen().noteExport(what, file, written); });
+    };
+    r.stepDate = [post](int field, int delta) {
+        post([field, delta](Application& app) {
+            ReportDateDialog& d = app.reportScreen().dateDialog();
+            const WorkDateDialogView& v = d.view();
+            if (field == 0) d.setYear(v.year + delta);
+            if (field == 1) d.setMonth(v.month + delta);
+            if (field == 2) d.setDay(v.day + delta);
+        });
+    };
+    r.confirmDate = [post] { post([](Application& app) { app.reportScreen().dateDialog().confirm(); }); };
+    r.cancelDate = [post] { post([](Application& app) { app.reportScreen().dateDialog().cancel(); }); };
+    return r;
+}
+
 }  // namespace
 
 OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_(runner) {
@@ -178,6 +269,30 @@ OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_
     // The design screen covers the main screen while it is open.
     designs_ = new DesignEditorWidget(shown_.designEditor, designActions(runner_));
     main_->place(designs_, {0, 0, kScreenWidthTwips, kScreenHeightTwips});
+    // The calibration screen covers the main screen while it is open; the code
+    // dialog that guards it (and asks for a new code on it) lies over both.
+    calibration_ = new CalibrationWidget(shown_.calibration, calibrationActions(runner_));
+    main_->place(calibration_, {0, 0, CalibrationWidget::kWidth, CalibrationWidget::kHeight});
+    code_ = new CodeDialogPanel(shown_.codeDialog, shown_.focusSlot, codeActions(runner_));
+    main_->place(code_, {6450, 4800, CodeDialogPanel::kWidth, CodeDialogPanel::kHeight});
+    // The report screen covers the main screen while it is open.
+    reports_ = new ReportWindow(shown_.reports, reportActions(runner_), kDefaultPlantName);
+    main_->place(reports_, {0, 0, kScreenWidthTwips, kScreenHeightTwips});
+    // The settings screens cover the main screen below its title row; the ammeter
+    // screen and the small dialogs stand over it.
+    dosing_ = new DosingWindow(shown_.dosing, acting(runner_, &Application::dosingScreen));
+    main_->place(dosing_, {0, DosingWindow::kTop, DosingWindow::kWidth, DosingWindow::kHeight});
+    environment_ = new EnvironmentWindow(shown_.environment, acting(runner_, &Application::environmentScreen));
+    main_->place(environment_, {0, EnvironmentWindow::kTop, EnvironmentWindow::kWidth, EnvironmentWindow::kHeight});
+    ammeters_ = new AmmeterWindow(shown_.ammeters, acting(runner_, &Application::ammeterScreen));
+    main_->place(ammeters_, {(kScreenWidthTwips - AmmeterWindow::kWidth) / 2, 1500, AmmeterWindow::kWidth, AmmeterWindow::kHeight});
+    const auto centred = [](int w, int h) { return RectTwips{(kScreenWidthTwips - w) / 2, 4200, w, h}; };
+    range_ = new RangeDialogWidget(shown_.range, shown_.rangeFocusedBox, acting(runner_, &Application::rangeDialog));
+    main_->place(range_, centred(RangeDialogWidget::kWidth, RangeDialogWidget::kHeight));
+    yesNo_ = new YesNoDialogWidget(shown_.yesNo, acting(runner_, &Application::yesNoDialog));
+    main_->place(yesNo_, centred(YesNoDialogWidget::kWidth, YesNoDialogWidget::kHeight));
+    spareLabel_ = new SpareLabelDialogWidget(shown_.spareLabel, acting(runner_, &Application::spareLabelDialog));
+    main_->place(spareLabel_, centred(SpareLabelDialogWidget::kWidth, SpareLabelDialogWidget::kHeight));
     orderStrip_ = new OrderStripWidget(shown_.orderEntry, shown_.focusSlot, orderStripActions(runner_), mimic_.get());
     if (keys) {
         PlantRunner* r = &runner_;
@@ -195,6 +310,12 @@ OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_
             [r](MappedKey key) { r->post([key](Application& app) { (void)pressPcKey(app, key.key, key.digit); }); });
         main_->installEventFilter(keyboardModels_.get());
         mimic_->installEventFilter(keyboardModels_.get());
+    }
+    // Esc leaves the code dialog and the calibration screen whichever way the
+    // keyboard goes and whichever window has it (filters installed last see the key first).
+    for (QWidget* window : {static_cast<QWidget*>(main_.get()), static_cast<QWidget*>(mimic_.get())}) {
+        window->installEventFilter(calibration_);
+        window->installEventFilter(code_);
     }
     main_->setFocusPolicy(Qt::StrongFocus);
     mimic_->setFocusPolicy(Qt::StrongFocus);
@@ -242,6 +363,16 @@ void OperatorWindows::draw() {
     if (workDate_) workDate_->refresh();
     if (designs_) designs_->refresh();
     if (orderStrip_) orderStrip_->refresh();
+    if (reports_) reports_->refresh();
+    if (calibration_) calibration_->refresh();
+    // The screens first, so that a dialog opened over one raises itself above it.
+    dosing_->refresh();
+    environment_->refresh();
+    ammeters_->refresh();
+    range_->refresh();
+    yesNo_->refresh();
+    spareLabel_->refresh();
+    if (code_) code_->refresh();
     if (keypad_) keypad_->refreshLamps();
 }
 

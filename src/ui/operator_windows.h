@@ -12,12 +12,19 @@
 #include <memory>
 
 #include "app/view_snapshot.h"
+#include "ui/ammeter_window.h"
+#include "ui/calibration_widget.h"
+#include "ui/dialogs/code_dialog_panel.h"
 #include "ui/dialogs/confirm_dialog_widget.h"
+#include "ui/dialogs/small_dialog_widgets.h"
 #include "ui/design_editor_widget.h"
+#include "ui/dosing_window.h"
+#include "ui/environment_window.h"
 #include "ui/dialogs/work_date_dialog_widget.h"
 #include "ui/main_window.h"
 #include "ui/mimic_window.h"
 #include "ui/order_strip_widget.h"
+#include "ui/report_window.h"
 #include "ui/virtual_keypad.h"
 
 namespace kelmar {
@@ -59,6 +66,15 @@ public:
     ConfirmDialogWidget* confirmDialog() { return confirm_; }
     DesignEditorWidget* designEditor() { return designs_; }
     OrderStripWidget* orderStrip() { return orderStrip_; }
+    ReportWindow* reports() { return reports_; }
+    CodeDialogPanel* codeDialog() { return code_; }
+    CalibrationWidget* calibration() { return calibration_; }
+    DosingWindow* dosingWindow() { return dosing_; }
+    EnvironmentWindow* environmentWindow() { return environment_; }
+    AmmeterWindow* ammeterWindow() { return ammeters_; }
+    RangeDialogWidget* rangeDialog() { return range_; }
+    YesNoDialogWidget* yesNoDialog() { return yesNo_; }
+    SpareLabelDialogWidget* spareLabelDialog() { return spareLabel_; }
 
 private:
     void draw();
@@ -76,6 +92,15 @@ private:
     WorkDateDialogWidget* workDate_ = nullptr;
     DesignEditorWidget* designs_ = nullptr;
     OrderStripWidget* orderStrip_ = nullptr;
+    ReportWindow* reports_ = nullptr;
+    CodeDialogPanel* code_ = nullptr;
+    CalibrationWidget* calibration_ = nullptr;
+    DosingWindow* dosing_ = nullptr;
+    EnvironmentWindow* environment_ = nullptr;
+    AmmeterWindow* ammeters_ = nullptr;
+    RangeDialogWidget* range_ = nullptr;
+    YesNoDialogWidget* yesNo_ = nullptr;
+    SpareLabelDialogWidget* spareLabel_ = nullptr;
 };
 
 }  // namespace kelmar::ui

@@ -11,6 +11,7 @@
 #include "core/format.h"
 #include "sim/simulated_card.h"
 #include "ui/operator_windows.h"
+#include "ui/test_weight_panel.h"
 
 namespace kelmar::ui {
 namespace {
@@ -67,6 +68,12 @@ public:
         // The first views, published before the plant thread starts.
         runner.settle();
         windows_ = std::make_unique<OperatorWindows>(runner, keys_.get());
+        if (SimulatedCard* card = ctx_.card) {
+            // Test weights are hung on the simulated scales by commands on the plant thread.
+            weights_ = std::make_unique<TestWeightPanel>([&runner, card](int scale, double kg) {
+                runner.post([card, scale, kg](Application&) { card->plant().setTestWeightKg(scale, kg); });
+            });
+        }
         firstFrame_ = std::make_unique<FirstFrame>(&windows_->mainWindow(), &windows_->mimicWindow());
         refreshTimer_ = new QTimer(this);
         refreshTimer_->setInterval(kRefreshMs);
@@ -79,6 +86,8 @@ public:
         QTimer::singleShot(splashLeft, this, [this] {
             if (options_.splash) options_.splash->close();
             windows_->show();
+            // Pictures are taken without the test-weight panel.
+            if (weights_ && options_.snapshotDir.empty()) weights_->show();
             ctx_.runner.start();
             refreshTimer_->start();
         });
@@ -132,6 +141,7 @@ private:
     WindowedOptions options_;
     std::unique_ptr<KeyHolder> keys_;
     std::unique_ptr<OperatorWindows> windows_;
+    std::unique_ptr<TestWeightPanel> weights_;
     std::unique_ptr<FirstFrame> firstFrame_;
     QTimer* refreshTimer_ = nullptr;
     bool done_ = false;

@@ -13,6 +13,7 @@
 #include "app/seed_plant.h"
 #include "app/sim_operator.h"
 #include "app/sim_site.h"
+#include "app/sim_site_app.h"
 #include "control/plant_commands.h"
 #include "core/format.h"
 #include "designs/design_store.h"
@@ -31,21 +32,8 @@ using testing::AppRig;
 class HandFunctions : public ::testing::Test {
 protected:
     HandFunctions() {
-        EXPECT_TRUE(seedDataFolder(rig.dataDir, rig.clock));
-        AppEnvironment env;
-        env.dataDir = rig.dataDir;
-        env.settingsFile = rig.settingsFile;
-        env.clock = &rig.clock;
-        env.card = [this](const Plant& plant) { return site.makeCard(plant); };
-        env.devicePath = [this](int n) { return site.devicePath(n); };
-        app = std::make_unique<Application>(std::move(env));
-        site.watchPorts(app->ports());
-        app->start();
         if (app->plant().ShippingLinkOn) app->commands().switchShippingLink();
         op = std::make_unique<SimOperator>(*site.card(), rig.clock);
-    }
-    ~HandFunctions() override {
-        if (app) app->endOfWork();
     }
 
     /// One 30 ms scan, the 50 ms link tick when due, the peers pumped.
@@ -94,9 +82,10 @@ protected:
         return test::tableRows(*month, productionSchema(), "S");
     }
 
-    AppRig rig;
-    SimulatedSite site{rig.clock, {}, rig.root / "sim"};
-    std::unique_ptr<Application> app;
+    testing::SimSiteApp sim;
+    AppRig& rig = sim.rig;
+    SimulatedSite& site = sim.site;
+    std::unique_ptr<Application>& app = sim.app;
     std::unique_ptr<SimOperator> op;
     int linkDue_ = 0;
 };

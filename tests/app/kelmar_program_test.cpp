@@ -25,6 +25,7 @@
 #include "records/production_store.h"
 #include "sim/sim_config.h"
 #include "sim/shipping_office_peer.h"
+#include "support/program_run.h"
 #include "support/scratch_data_folder.h"
 
 namespace kelmar {
@@ -32,68 +33,21 @@ namespace {
 
 #ifdef KELMAR_PROGRAM
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::fileText;
 
-// One run of the program with its own settings and state folders; standard output and
-// error go to files beside them.
-class ProgramRun {
+// One run of the kelmar program; the test's waits pump its lines in between.
+class ProgramRun : public test::ProcessRun {
 public:
     ProgramRun(const std::filesystem::path& folder, const std::vector<std::string>& args)
-        : out_(folder / "stdout.txt"), err_(folder / "stderr.txt") {
-        std::filesystem::create_directories(folder / "config");
-        std::filesystem::create_directories(folder / "state");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-            ::setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
-            if (!std::freopen(out_.c_str(), "w", stdout) || !std::freopen(err_.c_str(), "w", stderr)) ::_exit(127);
-            std::vector<char*> argv{const_cast<char*>(KELMAR_PROGRAM)};
-            for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            ::execv(KELMAR_PROGRAM, argv.data());
-            ::_exit(127);
-        }
-    }
-    ~ProgramRun() {
-        if (pid_ > 0 && !status_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    /// The exit status once the process has ended, checked without waiting.
-    std::optional<int> exited() {
-        if (!status_ && pid_ > 0) {
-            int raw = 0;
-            if (::waitpid(pid_, &raw, WNOHANG) == pid_) status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        }
-        return status_;
-    }
-    /// Waits for the end, at most `limitS` real seconds, doing `meanwhile` in between.
+        : ProcessRun(KELMAR_PROGRAM, folder, "kelmar", args) {}
     std::optional<int> wait(double limitS, const std::function<void()>& meanwhile = {}) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitS);
-        while (!exited() && std::chrono::steady_clock::now() < until) {
+        return ProcessRun::wait(limitS, [&] {
             if (meanwhile) meanwhile();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return exited();
+            return true;
+        });
     }
     /// Asks the program to stop, as a service manager or Ctrl+C would.
-    void terminate() {
-        if (pid_ > 0 && !status_) ::kill(pid_, SIGTERM);
-    }
-    std::string out() const { return readFile(out_); }
-    std::string err() const { return readFile(err_); }
-
-private:
-    std::filesystem::path out_, err_;
-    pid_t pid_ = -1;
-    std::optional<int> status_;
+    void terminate() { kill(SIGTERM); }
 };
 
 TEST(KelmarProgram, ABadCommandLineShowsTheUsageAndExitsWithStatus2) {
@@ -158,7 +112,7 @@ TEST(KelmarProgram, AHeadlessRunWeighsStoresLogsAndPrintsAnOrderFromTheOffice) {
     std::size_t logLines = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(data / "Data")) {
         if (!entry.is_regular_file()) continue;
-        const std::string text = readFile(entry.path());
+        const std::string text = fileText(entry.path());
         logLines += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     }
     EXPECT_EQ(logLines, 1u);
@@ -169,7 +123,7 @@ TEST(KelmarProgram, AHeadlessRunWeighsStoresLogsAndPrintsAnOrderFromTheOffice) {
     EXPECT_NE(cp949ToUtf8(printed).find("4321"), std::string::npos) << cp949ToUtf8(printed);
 
     // Ended as the end of work ends it: the link switch stored for the next start.
-    EXPECT_NE(readFile(folder / "config/kelmar/settings.ini").find("ChehaOnOff=1"), std::string::npos);
+    EXPECT_NE(fileText(folder / "config/kelmar/settings.ini").find("ChehaOnOff=1"), std::string::npos);
     EXPECT_NE(run.out().find("launch to first scan"), std::string::npos) << run.out();
 }
 
@@ -249,14 +203,14 @@ TEST(KelmarProgram, AStopSignalEndsTheWorkAsIfItHadBeenConfirmed) {
     ProgramRun run(folder.path(), {"--data-dir", (folder / "data").string(), "--headless", "--speed", "20"});
     // The installation date is stored at start-up; the shipping link switch only at the end.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (readFile(settings).find("SetupDate") == std::string::npos && std::chrono::steady_clock::now() < until) {
+    while (fileText(settings).find("SetupDate") == std::string::npos && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_NE(readFile(settings).find("SetupDate"), std::string::npos) << run.err();
-    EXPECT_EQ(readFile(settings).find("ChehaOnOff"), std::string::npos);
+    ASSERT_NE(fileText(settings).find("SetupDate"), std::string::npos) << run.err();
+    EXPECT_EQ(fileText(settings).find("ChehaOnOff"), std::string::npos);
     run.terminate();
     EXPECT_EQ(run.wait(20), 0) << run.err();
-    EXPECT_NE(readFile(settings).find("ChehaOnOff=0"), std::string::npos) << readFile(settings);
+    EXPECT_NE(fileText(settings).find("ChehaOnOff=0"), std::string::npos) << fileText(settings);
     EXPECT_NE(run.out().find("work ended"), std::string::npos) << run.out();
 }
 

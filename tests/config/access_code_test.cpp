@@ -4,6 +4,7 @@
 
 #include "config/registry.h"
 #include "config/store_fixture.h"
+#include "platform/notices.h"
 
 namespace kelmar {
 namespace {
@@ -102,6 +103,22 @@ TEST_F(AccessCodeTest, ClearCodesOfAnOlderSettingsFileAreReplacedByTheirHash) {
     EXPECT_TRUE(checkAccessCode(store_, "4321"));
     EXPECT_FALSE(checkAccessCode(store_, "6392"));
     EXPECT_TRUE(logged("clear code in BunPass replaced by its hash"));
+}
+
+// A settings file cut short leaves a hash that no longer reads whole; it could never
+// match again, so the default code applies and the operator is told.
+TEST_F(AccessCodeTest, AHashCutShortIsDamagedTheDefaultCodeAppliesAndTheOperatorIsTold) {
+    ASSERT_TRUE(changeAccessCode(store_, "777"));
+    const std::string whole = stored(kAccessCodeKey);
+    for (std::size_t keep : {whole.size() - 1, whole.size() - 20, whole.find('$', 15) + 3}) {
+        ASSERT_TRUE(store_.set(kRegistryApp, kRegistrySection, kAccessCodeKey, whole.substr(0, keep)));
+        (void)takeNotices();
+        ASSERT_TRUE(prepareAccessCodes(store_)) << keep;
+        EXPECT_TRUE(checkAccessCode(store_, "6392")) << keep;
+        EXPECT_FALSE(checkAccessCode(store_, "777")) << keep;
+        EXPECT_TRUE(verifyAccessCode("6392", stored(kAccessCodeKey))) << keep;
+        EXPECT_EQ(takeNotices(), (std::vector<Notice>{{NoticeKind::AccessCodeRestored, kAccessCodeKey}})) << keep;
+    }
 }
 
 }  // namespace

@@ -33,6 +33,13 @@ TEST(AlarmMessages, EveryEntryShowsItsOwnText) {
         {{kAlarmMixerStopped, 0, 0, true}, "Mixer가 STOP 됨"},
         {{kAlarmShippingBell, 0, 0, true}, "출하벨을 입력하세요"},
         {{kAlarmUnknownDesign, 0, 0, true}, "출하관리에서 등록되지 않은 배합코드 전송 됨"},
+        {{kAlarmRecordsNotStored, 0, 0, true}, "생산 Data 저장 실패"},
+        {{kAlarmDatabaseRepaired, 0, 0, true}, "설정 DB 손상 - 기본값으로 복구됨"},
+        {{kAlarmDatabaseRepaired, 0, 1, true}, "생산 DB 손상 - 사본 보관 후 복구됨"},
+        {{kAlarmPortOpenFailed, 3, 2, true}, "Com3 열기 실패 (출하관리)"},
+        {{kAlarmPortOpenFailed, 1, 1, true}, "Com1 열기 실패 (프린터)"},
+        {{kAlarmPrinterFailed, 0, 0, true}, "프린터 출력 실패"},
+        {{kAlarmIoLink, 0, 0, true}, "I/O 통신 이상"},
         {{static_cast<int>(PlanRefusal::TooManyBatches), 0, 0, true},
          std::string(planningAlarmText(static_cast<int>(PlanRefusal::TooManyBatches)))},
     };

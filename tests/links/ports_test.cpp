@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/cp949.h"
+#include "platform/pty_pair.h"
 #include "platform/settings_store.h"
 #include "support/fake_serial_port.h"
+#include "support/scratch_data_folder.h"
 
 namespace kelmar {
 namespace {
@@ -103,11 +106,72 @@ TEST_F(PortsTest, AStalledLineKeepsBytesInOrderAndAFailingOneIsSkipped) {
     ports.flushAll();
     EXPECT_EQ(print.written(), "ABCDEFG");
 
+    // A line that reports an error is closed, its lamp lit, and opened again a second later.
     print.failWrites = true;
     ports.prBpOut("lost");
+    EXPECT_TRUE(ports.lampLit(kPrintRole));
     print.failWrites = false;
+    ports.prBpOut("not while the lamp is lit");
+    EXPECT_EQ(ports.watchLines(1.0), std::vector<int>{kPrintRole});
     ports.prBpOut("H");
     EXPECT_EQ(print.written(), "ABCDEFGH");
+}
+
+// A port that stays away is tried after 1 s, then after pauses doubling up to 30 s.
+TEST_F(PortsTest, AFailedPortIsReopenedWithPausesDoublingUpToThirtySeconds) {
+    ports.openPorts(roles);
+    ports.portFailed(kShippingRole, "line hung up", 100);
+    EXPECT_TRUE(ports.lampLit(kShippingRole));
+    shipping.existingDevices.clear();
+    std::vector<double> attempts;
+    for (double t = 100; t <= 200; t += 0.5) {
+        shipping.device.clear();
+        EXPECT_TRUE(ports.watchLines(t).empty());
+        if (!shipping.device.empty()) attempts.push_back(t - 100);  // an open was tried
+    }
+    EXPECT_EQ(attempts, (std::vector<double>{1, 3, 7, 15, 31, 61, 91}));
+    shipping.existingDevices = {"/dev/ttyUSB0"};
+    EXPECT_TRUE(ports.watchLines(220.5).empty());
+    EXPECT_EQ(ports.watchLines(221), std::vector<int>{kShippingRole});
+    EXPECT_FALSE(ports.lampLit(kShippingRole));
+    EXPECT_FALSE(shipping.discardNull);
+}
+
+// The far end of a real line goes away (the pseudo-terminal closed) and comes back under
+// the same device name, as a USB adapter pulled out and put back does.
+TEST(PortRecovery, AVanishingPeerIsSeenAndTheLineReopenedWhenItComesBack) {
+    test::ScratchDataFolder folder;
+    const std::filesystem::path device = folder / "ttyOffice";
+    auto created = PtyPair::create();
+    ASSERT_TRUE(created);
+    std::optional<PtyPair> first(std::move(*created));
+    std::filesystem::create_symlink(first->slavePath(), device);
+    PosixSerialPort print, shipping, ammeter;
+    LinkStatusView view;
+    Ports ports{print, shipping, ammeter, view,
+                [&](int n) { return n == 3 ? device.string() : std::string(); }};
+    ports.openPorts(parsePortAssignments(kDefaultText13));
+    ASSERT_FALSE(ports.lampLit(kShippingRole));
+    EXPECT_TRUE(ports.watchLines(10).empty());
+
+    first.reset();  // the peer vanishes
+    EXPECT_TRUE(ports.watchLines(11).empty());
+    EXPECT_TRUE(ports.lampLit(kShippingRole));
+    EXPECT_TRUE(folder.logged("role 2 failed (line hung up)"));
+
+    auto second = PtyPair::create();
+    ASSERT_TRUE(second);
+    std::filesystem::remove(device);
+    std::filesystem::create_symlink(second->slavePath(), device);
+    EXPECT_EQ(ports.watchLines(12), std::vector<int>{kShippingRole});
+    EXPECT_FALSE(ports.lampLit(kShippingRole));
+    EXPECT_TRUE(folder.logged("role 2 open again"));
+    auto officeEnd = second->takeMaster();
+    ports.writeText(kShippingRole, "R");
+    ports.flushAll();
+    std::string heard;
+    for (int i = 0; i < 100 && heard.empty(); ++i) heard = officeEnd->readAll().valueOr("");
+    EXPECT_EQ(heard, "R");
 }
 
 TEST_F(PortsTest, ReassignReopensWithTheNewNumberAndKeepsWhatThePortReports) {

@@ -229,8 +229,11 @@ TEST_F(DatabaseRepairTest, FileThatIsNoDatabaseIsReplacedByAnEmptyOne) {
         makeDatabase();
         const std::string damaged = c.damage(readBytes(file_));
         writeBytes(file_, damaged);
+        fs::permissions(file_, fs::perms(0640));
         expectRepairedOnOpen(damaged);
         EXPECT_TRUE(salvagedRows().empty());
+        // The rebuilt file is readable by whoever could read the damaged one.
+        EXPECT_EQ(fs::status(file_).permissions(), fs::perms(0640));
     }
 }
 

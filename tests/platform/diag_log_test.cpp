@@ -129,5 +129,31 @@ TEST(DiagLogPath, FollowsXdgStateHomeElseHome) {
     home ? ::setenv("HOME", home->c_str(), 1) : ::unsetenv("HOME");
 }
 
+// A printer that refuses every text fails on every scan: the log keeps the first line, one
+// summary a minute and the line at recovery, and lines of other faults still get through.
+TEST_F(DiagLogTest, ARepeatingFaultIsCountedNotWrittenAgain) {
+    auto now = fixedTime();
+    log_.setTimeSource([&now] { return now; });
+    log_.setDirectory(dir_);
+    for (int n = 0; n < 1000; ++n) {
+        log_.write("serial", "role 1 write failed: Input/output error");
+        if (n == 500) log_.write("db", "open MzFull.Mdb: disk I/O error");
+        now += std::chrono::milliseconds(10);  // 10 s of failures
+    }
+    now += std::chrono::seconds(55);
+    log_.flushRepeats();  // the minute is over: its summary, without another failure
+    for (int n = 0; n < 20; ++n) log_.write("serial", "role 1 write failed: Input/output error");
+    log_.recovered("serial", "role 1 writes again");
+    log_.write("serial", "role 1 write failed: Input/output error");  // a new failure is told at once
+
+    const auto lines = linesOf(dir_ / "kelmar-diag.log");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_THAT(lines[0], ::testing::EndsWith("[serial] role 1 write failed: Input/output error"));
+    EXPECT_THAT(lines[1], ::testing::EndsWith("[db] open MzFull.Mdb: disk I/O error"));
+    EXPECT_THAT(lines[2], ::testing::EndsWith("[serial] role 1 write failed: Input/output error (repeated 999 times since 06:07:08)"));
+    EXPECT_THAT(lines[3], ::testing::EndsWith("[serial] role 1 writes again (20 repeated lines before it not written)"));
+    EXPECT_THAT(lines[4], ::testing::EndsWith("[serial] role 1 write failed: Input/output error"));
+}
+
 }  // namespace
 }  // namespace kelmar

@@ -64,6 +64,17 @@ TEST_F(SettingsStoreTest, MissingFileReadsDefaultsAndFirstSetCreatesItPrivately)
     EXPECT_THAT(filesBeside(), ::testing::ElementsAre("settings.ini"));  // no temporary left behind
 }
 
+TEST_F(SettingsStoreTest, ARewriteKeepsThePermissionsTheFileHad) {
+    SettingsStore store(file_);
+    ASSERT_TRUE(store.set("QuPanel", "SetG", "SetupDate", "2024-03-05"));
+    ASSERT_EQ(::chmod(file_.c_str(), 0640), 0);
+    ASSERT_TRUE(store.set("QuPanel", "SetG", "PrLine", "12"));
+    struct stat info {};
+    ASSERT_EQ(::stat(file_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(SettingsStore(file_).get("QuPanel", "SetG", "PrLine"), "12");
+}
+
 TEST_F(SettingsStoreTest, AwkwardNamesAndValuesRoundTrip) {
     struct Case {
         const char* app;

@@ -181,5 +181,45 @@ TEST_F(ConfirmDialogTest, WaterShareRePlansAReadyOrderButNotAStartedOne) {
     EXPECT_EQ(plant.planned[1].SetKg[17], w2) << "a started order keeps its set points";
 }
 
+// Ending the work while material is weighed, in the mixer or orders wait says so under
+// the question; the question and its keys stay as they are.
+TEST_F(ConfirmDialogTest, EndOfWorkNamesWhatWouldBeLeftUnfinished) {
+    const struct {
+        const char* intent;
+        Step step;
+        int mixerPhase;
+        int loadCycle;
+        int orders;
+        std::size_t unwritten;
+        const char* detail;
+    } cases[] = {
+        {"nothing under way", Step::Idle, 0, 0, 0, 0, ""},
+        {"a scale that is done", Step::Done, 0, 0, 0, 0, ""},
+        {"coarse feeding", Step::Coarse, 0, 0, 0, 0, "계량 중인 재료가 있습니다"},
+        {"weighed, waiting to discharge", Step::DischargeReady, 0, 0, 0, 0, "계량 중인 재료가 있습니다"},
+        {"mixing", Step::Idle, 1, 0, 0, 0, "믹서에 재료가 있습니다"},
+        {"loading the mixer", Step::Idle, 0, 2, 0, 0, "믹서에 재료가 있습니다"},
+        {"door closing: the mixer is empty", Step::Idle, 5, 0, 0, 0, ""},
+        {"two orders", Step::Idle, 0, 0, 2, 0, "대기 Order 2건"},
+        {"all at once", Step::Fine, 4, 0, 1, 3,
+         "저장 안 된 생산 Data 3건, 계량 중인 재료가 있습니다, 믹서에 재료가 있습니다, 대기 Order 1건"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.intent);
+        for (ScaleRecord& s : plant.scales) s.step = Step::Idle;
+        plant.scales[3].step = c.step;
+        plant.mixer.MixerPhase = c.mixerPhase;
+        plant.mixer.LoadCycle = c.loadCycle;
+        for (int r = 1; r <= kOrderRows; ++r) plant.orders[r].SN = r <= c.orders ? r : 0;
+        dialog.setUnwrittenRecords([&c] { return c.unwritten; });
+        dialog.openEndOfWork();
+        EXPECT_EQ(dialog.view().caption, " 작업을 종료 하시겠습니까?");
+        EXPECT_EQ(dialog.view().detail, c.detail);
+        EXPECT_FALSE(dialog.view().boxVisible);
+        dialog.cancel();
+    }
+    EXPECT_EQ(ends, 0);
+}
+
 }  // namespace
 }  // namespace kelmar

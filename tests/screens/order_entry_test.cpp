@@ -108,7 +108,9 @@ TEST_F(OrderEntry_, TheFieldsTakeTheirValuesAndAnUnknownCodeEmptiesTheEntry) {
         EXPECT_EQ(strip.view().name, c.name) << c.keys;
         EXPECT_EQ(strip.view().volume, c.volume) << c.keys;
         EXPECT_EQ(fx.plant.FocusSlot, c.focusAfter) << c.keys;
-        if (fx.plant.FocusSlot != kSlotOrderTruck) EXPECT_EQ(strip.view().truck, c.truck) << c.keys;
+        if (fx.plant.FocusSlot != kSlotOrderTruck) {
+            EXPECT_EQ(strip.view().truck, c.truck) << c.keys;
+        }
         strip.cancel();
     }
     // An emptied field takes its old text back when left.

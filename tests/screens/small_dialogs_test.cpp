@@ -49,6 +49,18 @@ TEST(CodeDialog, TakesDigitsOnlyWhileItsBoxHasTheFocus) {
     EXPECT_EQ(answer, "19");
     EXPECT_EQ(plant.ScreenNo, 7) << "back to the opener";
     EXPECT_FALSE(dialog.isOpen());
+
+    // F8 always leaves, with the focus on the box or on the button, and answers nothing.
+    for (int slot : {kSlotCodeBox, kSlotCodeOk}) {
+        answer = "none";
+        dialog.open(kNewCodeCaption, false, 7, [&](const std::string& code) { answer = code; });
+        EXPECT_TRUE(key(plant, dialog, 2, 3));
+        plant.FocusSlot = slot;
+        EXPECT_TRUE(key(plant, dialog, 4, 8));
+        EXPECT_FALSE(dialog.isOpen());
+        EXPECT_EQ(plant.ScreenNo, 7);
+        EXPECT_EQ(answer, "none");
+    }
 }
 
 TEST(RangeDialog, AnswersTenCharactersOrTenBlanks) {

@@ -4,7 +4,10 @@
 // pseudo-terminals), the application started as the program starts it, and both
 // windows drawn offscreen. The ticks run on a virtual clock at their periods, as
 // the program's pacing runs them; no simulated operator: the test is the operator.
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <cmath>
 #include <memory>
 
@@ -18,6 +21,13 @@
 #include "ui/virtual_keypad.h"
 
 namespace kelmar::uitest {
+
+/// Text typed on the keyboard, in one key event as an input method hands over a
+/// composed word (QTest's key clicks take Latin-1 only).
+inline void typeText(QWidget* widget, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &press);
+}
 
 class AppRig {
 public:

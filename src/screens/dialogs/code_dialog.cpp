@@ -14,7 +14,13 @@ void CodeDialog::open(std::string caption, bool masked, int returnScreen, Confir
 }
 
 bool CodeDialog::handleKeypad(const PanelBits& panel) {
-    if (!view_.open || plant_.FocusSlot != kSlotCodeBox) return false;
+    if (!view_.open) return false;
+    // F8 leaves the dialog as it leaves every screen, wherever the focus is.
+    if (pressed(panel, keys::function(8))) {
+        close();
+        return true;
+    }
+    if (plant_.FocusSlot != kSlotCodeBox) return false;
     const int code = readNumericKey(panel);
     if (code >= 0 && code <= 9) return typeChar(static_cast<char>('0' + code));
     if (code == kKeyEnter) {

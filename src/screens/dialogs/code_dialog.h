@@ -39,8 +39,8 @@ public:
     /// button and by the calibration screen.
     void open(std::string caption, bool masked, int returnScreen, Confirmed confirmed);
 
-    /// The keypad, only while the box has the focus: digits, key 3.7, Enter to
-    /// "확인"; the point does nothing.
+    /// The keypad: F8 closes the dialog; while the box has the focus digits, key 3.7,
+    /// Enter to "확인"; the point does nothing.
     bool handleKeypad(const PanelBits& panel) override;
 
     /// Keyboard: a typed character (digits only are taken), Backspace, Enter.

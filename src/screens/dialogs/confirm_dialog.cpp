@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "config/settings_block.h"
+#include "control/mixer_phases.h"
 #include "core/format.h"
 #include "orders/order_set.h"
 #include "platform/diag_log.h"
@@ -47,7 +48,31 @@ ConfirmDialog::ConfirmDialog(Plant& plant, const Clock& clock, MimicModel& mimic
       writeLampRow_(std::move(writeLampRow)),
       endOfWork_(std::move(endOfWork)) {}
 
-void ConfirmDialog::openEndOfWork() { open(ConfirmPurpose::EndOfWork, " 작업을 종료 하시겠습니까?", false); }
+void ConfirmDialog::openEndOfWork() {
+    open(ConfirmPurpose::EndOfWork, " 작업을 종료 하시겠습니까?", false);
+    view_.detail = unfinishedWork();
+}
+
+std::string ConfirmDialog::unfinishedWork() const {
+    // What ending now would leave behind: batches the disk has not taken yet (lost with
+    // the program), material on the scales or in the mixer, and orders still waiting.
+    std::vector<std::string> parts;
+    const std::size_t unwritten = unwrittenRecords_ ? unwrittenRecords_() : 0;
+    if (unwritten > 0) parts.push_back("저장 안 된 생산 Data " + formatNumber(static_cast<double>(unwritten), "0") + "건");
+    const auto weighing = [](Step step) {
+        return step != Step::Idle && step != Step::StartBatch && step != Step::HeldStart && step != Step::Done;
+    };
+    if (std::any_of(plant_.scales.begin(), plant_.scales.end(), [&](const ScaleRecord& s) { return weighing(s.step); }))
+        parts.push_back("계량 중인 재료가 있습니다");
+    const auto phase = static_cast<MixerPhase>(plant_.mixer.MixerPhase);
+    if (plant_.mixer.LoadCycle != 0 || (phase != MixerPhase::Idle && phase != MixerPhase::Closing))
+        parts.push_back("믹서에 재료가 있습니다");
+    const auto waiting = std::count_if(plant_.orders.begin(), plant_.orders.end(), [](const OrderEntry& o) { return !o.empty(); });
+    if (waiting > 0) parts.push_back("대기 Order " + formatNumber(static_cast<double>(waiting), "0") + "건");
+    std::string detail;
+    for (const std::string& part : parts) detail += (detail.empty() ? "" : ", ") + part;
+    return detail;
+}
 
 void ConfirmDialog::openMixerTimeReset() {
     open(ConfirmPurpose::MixerTimeReset, " 믹서가동시간을 초기화 하시겠습니까?", false);
@@ -68,7 +93,7 @@ void ConfirmDialog::openWaterShare() {
 
 void ConfirmDialog::open(ConfirmPurpose purpose, std::string caption, bool boxVisible) {
     purpose_ = purpose;
-    view_ = ConfirmDialogView{true, std::move(caption), purposeCode(purpose), boxVisible, {}};
+    view_ = ConfirmDialogView{true, std::move(caption), purposeCode(purpose), boxVisible, {}, {}};
     box_ = NumericEntry(EntryRules{decimals(), 0, false});
     box_.open("");
     plant_.ScreenNo = kConfirmDialogScreen;

@@ -38,6 +38,9 @@ struct ConfirmDialogView {
     std::string purpose;  // the hidden purpose code
     bool boxVisible = false;
     std::string boxText;
+    // A line under the question naming what would be left unfinished (the end of work
+    // only); empty when nothing is.
+    std::string detail;
 };
 
 class ConfirmDialog : public KeypadScreen {
@@ -54,6 +57,9 @@ public:
     /// is in front: F7 or the end-of-work button; keys 3.8 + 5.8; the belt time
     /// label; F2 or the water button.
     void openEndOfWork();
+    /// The number of finished batches not yet stored and logged, which the end-of-work
+    /// question names when there are any. Set by the application over its batch writer.
+    void setUnwrittenRecords(std::function<std::size_t()> count) { unwrittenRecords_ = std::move(count); }
     void openMixerTimeReset();
     void openBeltTime();
     void openWaterShare();
@@ -92,6 +98,7 @@ public:
 
 private:
     bool decimals() const;
+    std::string unfinishedWork() const;
     void leaveBox();
     void showBox();
     void close();
@@ -107,6 +114,7 @@ private:
     std::function<void(int)> writeLampRow_;
     std::function<void()> endOfWork_;
     ConfirmPurpose purpose_ = ConfirmPurpose::EndOfWork;
+    std::function<std::size_t()> unwrittenRecords_;
     NumericEntry box_;
     ConfirmDialogView view_;
 };

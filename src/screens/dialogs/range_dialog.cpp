@@ -38,6 +38,11 @@ NumericEntry* RangeDialog::focusedBox() {
     return nullptr;
 }
 
+int RangeDialog::focusedBoxSlot() const {
+    if (!view_.open || plant_.ScreenNo != kRangeDialogScreen) return 0;
+    return plant_.FocusSlot == kSlotRangeFrom || plant_.FocusSlot == kSlotRangeTo ? plant_.FocusSlot : 0;
+}
+
 bool RangeDialog::handleKeypad(const PanelBits& panel) {
     if (!view_.open) return false;
     if (pressed(panel, keys::function(1))) {

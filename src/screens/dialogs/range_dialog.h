@@ -61,6 +61,8 @@ public:
 
     bool isOpen() const { return view_.open; }
     const RangeDialogView& view() const { return view_; }
+    /// The box with the focus (kSlotRangeFrom or kSlotRangeTo), 0 while a button has it.
+    int focusedBoxSlot() const;
 
 private:
     NumericEntry* focusedBox();

@@ -15,6 +15,8 @@ ConfirmDialogWidget::ConfirmDialogWidget(const ConfirmDialogView& view, ConfirmD
     dressDialog(this, kWidth, "확인");
     caption_ = dialogLabel(this, {300, 600, kWidth - 600, 900}, 13);
     box_ = dialogLabel(this, {3000, 1550, 3000, 540}, 14);
+    // The end of work has no number box: what it would leave unfinished shows there.
+    detail_ = dialogLabel(this, {300, 1500, kWidth - 600, 640}, 11);
     box_->setFrame(true);
     box_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ok_ = dialogLabel(this, {1800, 2400, 2400, 600}, 12);
@@ -36,6 +38,7 @@ void ConfirmDialogWidget::refresh() {
     raise();
     caption_->showView(LabelView{v.caption, kBlack, kDialogBack, true});
     box_->showView(LabelView{v.boxText, kBlack, kWhite, v.boxVisible});
+    detail_->showView(LabelView{v.detail, kRed, kDialogBack, !v.boxVisible && !v.detail.empty()});
     ok_->showView(LabelView{"확인 (F1)", kBlack, kDialogButtonBack, true});
     cancel_->showView(LabelView{"취소 (F2)", kBlack, kDialogButtonBack, true});
 }

@@ -34,6 +34,7 @@ private:
     ConfirmDialogActions actions_;
     LabelWidget* caption_ = nullptr;
     LabelWidget* box_ = nullptr;
+    LabelWidget* detail_ = nullptr;
     LabelWidget* ok_ = nullptr;
     LabelWidget* cancel_ = nullptr;
 };

@@ -1,0 +1,47 @@
+#pragma once
+// The yes/no dialog: a caption set by the opener and two buttons. The first
+// button answers yes, the second (and closing the window) answers no. The mix
+// design screen asks with it before it deletes; the keypad has no use here.
+#include <functional>
+#include <string>
+
+#include "core/plant.h"
+
+namespace kelmar {
+
+inline constexpr int kYesNoDialogScreen = 15;
+
+struct YesNoDialogView {
+    bool open = false;
+    std::string caption;
+};
+
+class YesNoDialog {
+public:
+    using Answered = std::function<void(bool yes)>;
+
+    explicit YesNoDialog(Plant& plant) : plant_(plant) {}
+    YesNoDialog(const YesNoDialog&) = delete;
+    YesNoDialog& operator=(const YesNoDialog&) = delete;
+
+    /// Opens the dialog in front of the screen `returnScreen`, which is in front
+    /// again (with `FocusSlot` 0) when it closes; `answered` receives the answer.
+    void open(std::string caption, int returnScreen, Answered answered);
+
+    /// The first button (Enter, "Y"); the second button (Esc, "N", the window closed).
+    void yes();
+    void no();
+
+    bool isOpen() const { return view_.open; }
+    const YesNoDialogView& view() const { return view_; }
+
+private:
+    void finish(bool answer);
+
+    Plant& plant_;
+    int returnScreen_ = 1;
+    Answered answered_;
+    YesNoDialogView view_;
+};
+
+}  // namespace kelmar

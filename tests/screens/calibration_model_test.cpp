@@ -1,0 +1,315 @@
+// The calibration screen driven as the operator drives it: counts set as the scan
+// would read them, clicks and keypad keys on the model, the result read back from
+// the calibration database and the settings.
+#include "screens/calibration_model.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "calibration/calibration_store.h"
+#include "config/access_code.h"
+#include "config/registry.h"
+#include "core/format.h"
+#include "platform/settings_store.h"
+#include "sim/sim_config.h"
+#include "support/golden.h"
+#include "support/scratch_data_folder.h"
+
+namespace kelmar {
+namespace {
+
+class CalibrationScreen : public ::testing::Test {
+protected:
+    CalibrationScreen() {
+        configureTypicalPlant(plant);
+        plant.DataPath = root.path().string();
+        plant.WorkDate = "20261212";
+        plant.settings.Texts[23] = "Kim";
+        plant.ScreenNo = 1;
+        plant.scales[3].ZeroOffset = 12;
+        plant.scales[6].ZeroOffset = 2.5f;
+    }
+
+    void open(int scale = 1) {
+        model.open();
+        model.selectScale(scale);
+    }
+    void count(int c) { plant.RawCount[model.view().scale] = c; }
+    // The feasibility check with the default 20 kg: empty, then loaded.
+    void check(int empty, int loaded) {
+        count(empty);
+        model.takeEmptyCount();
+        count(loaded);
+        model.takeLoadedCount();
+    }
+    void type(const std::string& kg) {
+        for (char c : kg) model.typeDigit(c - '0');
+        model.enterEntry();
+    }
+    // The zero point at `zeroCount` and the test point of `kg` at `testCount`.
+    void capture(int zeroCount, int testCount, const std::string& kg) {
+        count(zeroCount);
+        model.openZeroEntry();
+        type("0");
+        count(testCount);
+        model.openTestEntry();
+        type(kg);
+    }
+
+    test::ScratchDataFolder root;
+    SettingsStore store{root / "settings.ini"};
+    VirtualClock clock{DateTime{2026, 12, 12, 8, 0, 0, 0}};
+    Plant plant;
+    CodeDialog code{plant};
+    CalibrationModel model{plant, clock, store, code};
+};
+
+TEST_F(CalibrationScreen, OpensOnScaleOneWithTheTableAndTheRangeHint) {
+    plant.settings.Options[90] = 1;
+    model.open();
+    const CalibrationView& v = model.view();
+    EXPECT_EQ(plant.ScreenNo, kCalibrationScreen);
+    EXPECT_EQ(v.leftTwips, 19200);
+    ASSERT_EQ(v.table.rows, 8);
+    // Scale 5: cement, bins C1 and C2; span × 360 and span × 3735 for a 1500 kg scale.
+    EXPECT_EQ(v.table.at(4, 0), "C12");
+    EXPECT_EQ(v.table.at(4, 1), " 1500");
+    EXPECT_EQ(v.table.at(4, 3), "0.4212454212454");
+    EXPECT_EQ(v.table.at(4, 4), "152");
+    EXPECT_EQ(v.table.at(4, 5), "1573");
+    // Scale 6 has one decimal: the minimum with it, the maximum whole.
+    EXPECT_EQ(v.table.at(5, 4), "80.9");
+    EXPECT_EQ(v.table.at(5, 5), "839");
+    EXPECT_EQ(v.scaleText, "Scale 01");
+    EXPECT_EQ(v.binsText, "[G1]");
+    EXPECT_EQ(v.testLoad, "20");
+    // 20 kg over a theoretical 0.8424908424908 kg per count is 23.7 counts; the
+    // division of 1 less 0.1 gives 22.
+    EXPECT_EQ(v.rangeHint, "23<= X <= 22");
+    EXPECT_EQ(v.barMarks, (std::array<int, 5>{600, 1200, 1800, 2400, 3000}));
+
+    model.selectScale(5);
+    EXPECT_EQ(model.view().binsText, "[C12]");
+    model.selectScale(9);  // above ScaleCount: ignored
+    EXPECT_EQ(model.view().scale, 5);
+    std::vector<std::string> loads;
+    for (int i = 0; i < 6; ++i) {
+        model.stepTestLoad();
+        loads.push_back(model.view().testLoad);
+    }
+    EXPECT_EQ(loads, (std::vector<std::string>{"1", "2", "4", "5", "10", "20"}));
+}
+
+TEST_F(CalibrationScreen, FeasibilityJudgesTheCountsAtFullScale) {
+    struct Case {
+        const char* what;
+        int empty, loaded;
+        const char* judgement;
+        const char* fullScaleCount;
+    } cases[] = {
+        {"rise 14 over 250 × 20 kg: 3500 counts", 1000, 1014, "가능", "4500"},
+        {"rise 15: 3750 counts", 1000, 1015, "불가", "4750"},
+        {"no rise", 1000, 1000, "불가", ""},
+        {"the count falls with load", 1000, 990, "불가", ""},
+    };
+    plant.scales[1].FuSc = 5000;
+    for (const Case& c : cases) {
+        open(1);
+        check(c.empty, c.loaded);
+        EXPECT_EQ(model.view().judgement, c.judgement) << c.what;
+        EXPECT_EQ(model.view().fullScaleCount, c.fullScaleCount) << c.what;
+        EXPECT_EQ(model.openZeroEntry(), std::string(c.judgement) == "가능") << c.what;
+        model.closeEntry();
+    }
+    // The loaded count without an empty count does nothing.
+    open(1);
+    count(1100);
+    model.takeLoadedCount();
+    EXPECT_EQ(model.view().judgement, "");
+    EXPECT_EQ(model.view().loadedCount, "");
+    // SKIP allows the entries without a check; unticked, the check is needed again.
+    model.setSkip(true);
+    EXPECT_TRUE(model.openZeroEntry());
+    model.setSkip(false);
+    EXPECT_FALSE(model.openZeroEntry());
+}
+
+TEST_F(CalibrationScreen, CapturesRefuseWhatCannotBeAPointOfTheScale) {
+    open(1);
+    model.setSkip(true);
+    EXPECT_FALSE(model.openTestEntry()) << "the test point comes after the zero point";
+
+    count(400);
+    ASSERT_TRUE(model.openZeroEntry());
+    type("3000");  // the full scale itself
+    EXPECT_EQ(model.view().zeroCount, "");
+    model.openZeroEntry();
+    type("");
+    EXPECT_EQ(model.view().zeroCount, "");
+    model.openZeroEntry();
+    type("0");
+    EXPECT_EQ(model.view().zeroCount, "400");
+    EXPECT_EQ(model.view().zeroKg, "0");
+
+    const std::string before = model.view().editedSpan;
+    model.openTestEntry();
+    type("1000");  // on the zero point's own count: no slope
+    EXPECT_EQ(model.view().testCount, "");
+    EXPECT_EQ(model.view().editedSpan, before);
+    count(300);
+    model.openTestEntry();
+    type("1000");  // the count fell: a negative span is not taken
+    EXPECT_EQ(model.view().testCount, "");
+
+    count(1400);
+    model.openTestEntry();
+    type("1000");
+    EXPECT_EQ(model.view().testCount, "1400");
+    EXPECT_EQ(model.view().editedSpan, "1.0000000000000");
+    EXPECT_EQ(model.view().setMarkerKg, "1000");
+}
+
+TEST_F(CalibrationScreen, ConfirmStoresTheCalibrationOnlyWhenItCoversTheScale) {
+    open(3);
+    model.setSkip(true);
+    EXPECT_FALSE(model.confirm()) << "no points";
+    capture(400, 1400, "1000");  // 1 kg per count
+    // 4095 − 1200 counts of 1 kg leave 2895 kg: short of 3000.
+    count(1200);
+    EXPECT_FALSE(model.confirm());
+    EXPECT_DOUBLE_EQ(plant.scales[3].Span, defaultSpanOf(3000));
+
+    count(1000);
+    ASSERT_TRUE(model.confirm());
+    EXPECT_DOUBLE_EQ(plant.scales[3].Span, 1.0);
+    EXPECT_EQ(plant.scales[3].ZeroG, 400);
+    EXPECT_EQ(plant.scales[3].ZeroOffset, 0);
+    EXPECT_EQ(model.view().table.at(2, 3), "1.0000000000000");
+    EXPECT_EQ(model.view().table.at(2, 4), "400");
+
+    const auto rows = test::tableRows(root / kCalibrationDatabase, calibrationSchema(), "Sc");
+    ASSERT_EQ(rows.size(), 1u);  // created by the confirmation on an empty database
+    EXPECT_EQ(rows[0].integer("Co"), 3);
+    EXPECT_DOUBLE_EQ(rows[0].real("Span"), 1.0);
+    EXPECT_EQ(rows[0].real("ZeroG"), 400);
+    EXPECT_EQ(rows[0].text("Dam"), "Kim");
+    EXPECT_EQ(rows[0].text("Tm"), "20261212080000");
+
+    // Offsets as plain numbers in six characters; scale 3's is gone, scales 9..16 "000000".
+    const std::string expected = "     0     0     0     0     0   2.5     0     0" + std::string(48, '0');
+    EXPECT_EQ(plant.settings.Texts[22], expected);
+    EXPECT_EQ(store.get(kRegistryApp, kRegistrySection, "SpanEd"), expected);
+}
+
+TEST_F(CalibrationScreen, LiveValuesFollowTheCountWithTheEditedSpan) {
+    open(6);  // water, 800 kg, one decimal
+    model.setSkip(true);
+    count(1360);
+    model.scanTick();
+    const double span = defaultSpanOf(800);  // 0.2246642246642
+    EXPECT_EQ(model.view().liveCount, "1360");
+    EXPECT_EQ(model.view().liveWeight, formatNumber(roundWith(1000 * span, "0.0"), "0.0"));
+    EXPECT_EQ(model.view().liveMinimum, "") << "shown once both points exist";
+
+    capture(360, 1360, "200");  // 0.2 kg per count
+    count(2360);
+    model.scanTick();
+    EXPECT_EQ(model.view().liveWeight, "400.0");
+    EXPECT_EQ(model.view().liveMinimum, "472.0");
+    EXPECT_EQ(model.view().liveMaximum, "347.0");
+    EXPECT_EQ(model.view().pureAd, "-352.0");
+    EXPECT_EQ(model.view().barTopTwips, 9390 - 4695);
+}
+
+TEST_F(CalibrationScreen, KeypadTableWorksTheScreen) {
+    auto press = [&](std::vector<PanelKey> keysDown) {
+        for (int r = 1; r <= 5; ++r) {
+            plant.panel.KeyPrev[r] = plant.panel.Key[r];
+            plant.panel.Key[r] = BitRow{};
+        }
+        for (PanelKey k : keysDown) plant.panel.Key[k.row][k.bit] = 1;
+        return model.handleKeypad(plant.panel);
+    };
+    open(1);
+    count(500);
+    EXPECT_FALSE(press({keys::kShift, {2, 3}})) << "no judgement yet";
+    model.setSkip(true);
+    press({});
+    EXPECT_TRUE(press({keys::kShift, {2, 3}}));
+    EXPECT_EQ(plant.FocusSlot, kSlotZeroEntry);
+    press({});
+    EXPECT_FALSE(press({keys::kShift, {2, 8}})) << "nothing else while shift is held";
+    press({});
+    EXPECT_TRUE(press({{2, 3}}));  // digit 1
+    press({});
+    EXPECT_TRUE(press({keys::kErase}));
+    EXPECT_EQ(model.view().entryText, "");
+    press({});
+    press({{2, 4}});  // digit 0
+    press({});
+    EXPECT_TRUE(press({keys::kEnter}));
+    EXPECT_EQ(model.view().zeroCount, "500");
+    press({});
+    EXPECT_TRUE(press({keys::kShift, {2, 7}}));
+    EXPECT_EQ(plant.FocusSlot, kSlotTestEntry);
+    press({});
+    EXPECT_TRUE(press({keys::function(2)}));
+    EXPECT_FALSE(model.view().entryOpen);
+    press({});
+    EXPECT_TRUE(press({keys::function(8)}));
+    EXPECT_EQ(plant.ScreenNo, 1);
+    press({});
+    EXPECT_FALSE(press({keys::function(8)})) << "closed: the main screen has the keys";
+}
+
+TEST_F(CalibrationScreen, AccessCodeChangesThroughTheCodeDialog) {
+    ASSERT_TRUE(prepareAccessCodes(store));
+    struct Case {
+        std::string typed;
+        bool stored;
+    } cases[] = {{"123456789012", false}, {"", false}, {"12345678901", true}};
+    open(1);
+    for (const Case& c : cases) {
+        model.changeCodeButton();
+        ASSERT_TRUE(code.isOpen());
+        EXPECT_EQ(code.view().caption, kNewCodeCaption);
+        EXPECT_FALSE(code.view().masked);
+        for (char ch : c.typed) code.typeChar(ch);
+        code.confirm();
+        EXPECT_EQ(plant.ScreenNo, kCalibrationScreen);
+        EXPECT_EQ(checkAccessCode(store, c.typed), c.stored) << c.typed;
+    }
+    EXPECT_TRUE(checkAccessCode(store, "6392")) << "the master code is always accepted";
+    EXPECT_FALSE(checkAccessCode(store, "1234"));
+}
+
+TEST_F(CalibrationScreen, PrintoutSendsOneLinePerPrintTick) {
+    plant.settings.Limits[15] = 0.6f;
+    plant.settings.SlumpSettings[1] = 360;
+    plant.settings.SlumpSettings[2] = 150;
+    plant.settings.SlumpSettings[3] = 20;
+    plant.settings.SlumpSettings[4] = 180;
+    plant.settings.SlumpFactor = 0.1234567890123;
+    plant.scales[8].FuSc = 0;  // a scale without capacity prints its zeros too
+    plant.scales[8].Span = 1;
+    model.open();
+    model.startPrintout();
+    std::vector<std::size_t> queuedAt;
+    for (int tick = 0; tick < 40 && model.view().printing; ++tick) {
+        clock.advanceMs(300);
+        model.scanTick();
+        queuedAt.push_back(plant.OutQueue.size());
+    }
+    EXPECT_FALSE(model.view().printing);
+    EXPECT_EQ(plant.PrintLineCount, 0);
+    // Nothing between two ticks: 0.3 s steps with a 0.6 s interval.
+    EXPECT_EQ(queuedAt[0], 0u);
+    std::string printed;
+    for (const OutItem& item : plant.OutQueue) printed += item.text;
+    test::expectGolden("calibration_sheet.txt", printed);
+}
+
+}  // namespace
+}  // namespace kelmar

@@ -1,0 +1,112 @@
+// The report screen in the running program: opened by the main window's reports
+// button, drawn from the published views, its clicks and keys posted to the plant
+// thread, the report built on the worker and printed one line per print interval.
+#include <QChartView>
+#include <QElapsedTimer>
+#include <QTableWidget>
+#include <QTest>
+
+#include "app_rig.h"
+#include "core/format.h"
+#include "mimic_rig.h"
+#include "records/print_line.h"
+#include "records/production_store.h"
+#include "screens/report_screen_model.h"
+#include "ui_tests.h"
+
+namespace kelmar::uitest {
+
+namespace {
+
+// A morning's batches of the working date, stored by the end of batch's own writer.
+void storeMorning(Plant& plant) {
+    const int hours[] = {7, 7, 8, 8, 8, 9, 10, 10, 11};
+    for (int i = 0; i < 9; ++i) {
+        plant.DaySerial += 1;
+        plant.BatchNo = static_cast<int>(plant.DaySerial);
+        BatchRecord& r = plant.finished[1];
+        r = BatchRecord{};
+        r.PrD = plant.WorkDate.substr(4, 2) + "-" + plant.WorkDate.substr(6, 2);
+        r.PTm = formatNumber(hours[i], "00") + formatNumber(5 * i, "00") + "00";
+        r.CCt = i % 3 == 2 ? "33" : "13";
+        r.SN = 10 + i % 3;
+        r.Na = "25-21-150";
+        r.M3 = 2.5f + 0.25f * static_cast<float>(i % 2);
+        r.CN = 1201;
+        for (int k = 1; k <= plant.MaterialCount; ++k) {
+            const int bin = plant.material(k).BinNo;
+            r.SetKg[bin] = 100.0f * static_cast<float>(k);
+            r.ActKg[bin] = r.SetKg[bin] + static_cast<float>(i % 3);
+        }
+        QVERIFY(saveBatchRecord(plant).ok());
+    }
+}
+
+// The worker builds on its own thread: run the plant (in real time for the worker)
+// until the report of `kind` is published.
+bool reportArrives(AppRig& r, ReportKind kind) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        r.run(0.2);
+        const ReportScreenView& v = r.windows->shown().reports;
+        if (v.report && v.report->kind == kind && !v.building) return true;
+        QTest::qWait(5);
+    }
+    return false;
+}
+
+}  // namespace
+
+class ReportWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void batchListWithItsChartIsDrawnPrintedAndClosed() {
+        AppRig r;
+        storeMorning(r.plant());
+        QTest::mouseClick(r.windows->mainWindow().control("cmdPrn"), Qt::LeftButton);
+        r.settle();
+        ui::ReportWindow* window = r.windows->reports();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(r.plant().ScreenNo, kReportsScreen);
+
+        // F4 on the window selects the batch list.
+        QTest::keyClick(window, Qt::Key_F4);
+        QVERIFY(reportArrives(r, ReportKind::Batches));
+        auto* table = window->findChild<QTableWidget*>();
+        QVERIFY(table != nullptr);
+        QCOMPARE(table->rowCount(), 10);  // nine batches and the bottom line
+        QCOMPARE(table->item(9, 6)->text(), QStringLiteral("23.50"));
+        auto* chart = window->findChild<QChartView*>();
+        QVERIFY(chart != nullptr && chart->isVisible());
+        QVERIFY(window->grab().scaled(960, 768, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                    .save(snapshotPath(QStringLiteral("reports-batches.png"))));
+
+        // Printing on the plant thread: the heading and the first line at once, then one
+        // line per print interval (limit 15, in seconds).
+        r.plant().settings.Limits[15] = 1;
+        r.plant().PrintLineCount = 0;
+        r.runner->post([](Application& app) { (void)app.reportScreen().print(); });
+        r.settle();
+        QVERIFY(r.windows->shown().reports.printing);
+        const int atStart = r.plant().PrintLineCount;
+        r.run(3.1);
+        const int after = r.plant().PrintLineCount - atStart;
+        QVERIFY2(after >= 2 && after <= 4, qPrintable(QString::number(after)));
+        r.runner->post([](Application& app) { app.reportScreen().cancelPrint(); });
+        r.settle();
+        QVERIFY(!r.windows->shown().reports.printing);
+
+        // Esc closes the screen.
+        QTest::keyClick(window, Qt::Key_Escape);
+        r.settle();
+        QCOMPARE(r.plant().ScreenNo, 1);
+        QVERIFY(!window->isVisible());
+    }
+};
+
+static Register<ReportWindowTest> registerReportWindowTest;
+
+}  // namespace kelmar::uitest
+
+#include "report_window_test.moc"
