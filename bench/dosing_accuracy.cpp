@@ -5,7 +5,11 @@
 // weighed values. Halfway through, every gate pours a fifth slower, as when silos
 // run low, so the free fall the plant has learned is suddenly wrong.
 //
-//   dosing_accuracy [batches=500] [seed=1]
+//   dosing_accuracy [batches=500] [seed=1] [trace | trace=FROM-TO]
+//
+// (The seed is taken for the command line's sake; the simulated site builds its plant
+// from its own fixed seed, so every run sees the same gates.) "trace" prints a timeline
+// of door openings 10 to 13 of every run to the error stream.
 //
 // Four runs: the classic dosing rule and "aim at the set point", each with the mixer
 // door held for its door time and with "close when empty".
@@ -30,6 +34,7 @@
 #include "control/plant_commands.h"
 #include "control/weighing_sequencer.h"
 #include "core/format.h"
+#include "dosing_accuracy_watch.h"
 #include "platform/database.h"
 #include "records/batch_accuracy.h"
 #include "records/production_store.h"
@@ -70,9 +75,15 @@ struct RunResult {
     std::vector<double> weighingS;  // per batch: first scale feeding to last scale weighed
     std::vector<double> cycleS;     // door opening to the next door opening within an order
     double leftInMixerKg = 0;       // most material still in the mixer when the door shut
+    CycleParts parts;
     int batches = 0;
     double plantHours = 0;
 };
+
+// The states of a scale from selecting a bin to having weighed the last one.
+bool isWeighingState(Step step) {
+    return stepTenths(step) >= stepTenths(Step::SelectBin) && stepTenths(step) < stepTenths(Step::Weighed);
+}
 
 struct Mode {
     bool aim;
@@ -92,7 +103,7 @@ std::vector<DbRow> storedRows(const std::filesystem::path& dataDir) {
     return rows;
 }
 
-RunResult run(const Mode& mode, int batches, std::uint32_t seed) {
+RunResult run(const Mode& mode, int batches, std::uint32_t seed, TraceWatch trace) {
     const auto dataDir = std::filesystem::temp_directory_path() /
                          ("kelmar-accuracy-" + std::to_string(::getpid()) + "-" + std::to_string(mode.aim) +
                           std::to_string(mode.closeWhenEmpty));
@@ -125,8 +136,10 @@ RunResult run(const Mode& mode, int batches, std::uint32_t seed) {
     std::atomic<bool> stop{false};
     // Per scale: when its current weighing began, and the durations of its weighings.
     std::vector<double> began(static_cast<std::size_t>(plant.ScaleCount) + 1, -1);
+    std::vector<bool> fed(static_cast<std::size_t>(plant.ScaleCount) + 1, false);
     std::vector<std::vector<double>> durations(static_cast<std::size_t>(plant.ScaleCount) + 1);
     std::vector<Step> last(static_cast<std::size_t>(plant.ScaleCount) + 1, Step::Idle);
+    CycleWatch cycleWatch;
     int lastPhase = 0, lastOpenBatch = 0, openings = 0;
     double lastOpenAt = -1;
     bool slowed = false;
@@ -143,11 +156,22 @@ RunResult run(const Mode& mode, int batches, std::uint32_t seed) {
         for (int s = 1; s <= plant.ScaleCount; ++s) {
             const Step step = plant.scales[s].step;
             const auto i = static_cast<std::size_t>(s);
-            if (step == Step::SelectBin && last[i] == Step::StartBatch) began[i] = now;
-            if (step == Step::Weighed && last[i] != Step::Weighed && began[i] >= 0) {
-                durations[i].push_back(now - began[i]);
+            // A scale's round of weighing runs from selecting its first bin until it
+            // is done weighing; several states can pass within one scan (a scale
+            // that finishes last goes straight on to discharge, one without a set
+            // point from done to selecting), so the round is told by ranges of states.
+            // Its time counts from the first feeding (waiting for the start
+            // permission or the operator is not weighing); 0 when it fed nothing.
+            const bool inRound = isWeighingState(step);
+            if (inRound && !isWeighingState(last[i])) {
                 began[i] = -1;
+                fed[i] = false;
             }
+            if (inRound && step != Step::SelectBin && !fed[i]) {
+                began[i] = now;
+                fed[i] = true;
+            }
+            if (!inRound && isWeighingState(last[i])) durations[i].push_back(fed[i] ? now - began[i] : 0.0);
             last[i] = step;
         }
         const int phase = plant.mixer.MixerPhase;
@@ -162,6 +186,8 @@ RunResult run(const Mode& mode, int batches, std::uint32_t seed) {
             result.leftInMixerKg = std::max(result.leftInMixerKg, sim.mixerKg());
         }
         lastPhase = phase;
+        cycleWatch.observe(now, plant, sim, result.parts);
+        trace.observe(now, openings, plant, sim);
         if (!slowed && openings >= batches / 2) {
             // The silos run low: every gate pours a fifth slower from now on.
             for (int s = 1; s <= kScaleRows; ++s) {
@@ -260,6 +286,14 @@ int main(int argc, char** argv) {
     using namespace kelmar;
     const int batches = argc > 1 ? std::max(10, std::atoi(argv[1])) : 500;
     const auto seed = static_cast<std::uint32_t>(argc > 2 ? std::atoi(argv[2]) : 1);
+    TraceWatch trace(0, 0);
+    if (argc > 3 && std::string(argv[3]).rfind("trace", 0) == 0) {
+        const std::string arg = argv[3];
+        const auto dash = arg.find('-');
+        trace = arg.size() > 6 && arg[5] == '=' && dash != std::string::npos
+                    ? TraceWatch(std::atoi(arg.substr(6, dash - 6).c_str()), std::atoi(arg.substr(dash + 1).c_str()))
+                    : TraceWatch(10, 13);
+    }
     struct Named {
         const char* name;
         Mode mode;
@@ -273,7 +307,7 @@ int main(int argc, char** argv) {
     std::vector<RunResult> results;
     for (const Named& r : runs) {
         std::cerr << "running: " << r.name << " ...\n";
-        results.push_back(run(r.mode, batches, seed));
+        results.push_back(run(r.mode, batches, seed, trace));
     }
     std::cout << "# Dosing accuracy on the seeded simulated plant: " << batches
               << " batches per run, gates 20 % slower from the middle of each run\n";
@@ -286,6 +320,18 @@ int main(int argc, char** argv) {
                   << formatNumber(mean(results[i].weighingS), "0.0") << " | "
                   << formatNumber(mean(results[i].cycleS), "0.0") << " | "
                   << formatNumber(results[i].leftInMixerKg, "0.0") << " |\n";
+    }
+    std::cout << "\nWhere a cycle's time goes (means, s)\n\n| run | door open → mixer empty | door open → "
+                 "door closing | closed mixer waits | loading | loaded → C.W.A weighed the next batch | "
+                 "C.W.A round (loading + that) |\n";
+    std::cout << "|---|---:|---:|---:|---:|---:|---:|\n";
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const CycleParts& p = results[i].parts;
+        std::cout << "| " << runs[i].name << " | " << formatNumber(mean(p.doorOpenToEmptyS), "0.0") << " | "
+                  << formatNumber(mean(p.doorOpenToClosingS), "0.0") << " | " << formatNumber(mean(p.closedWaitS), "0.0")
+                  << " | " << formatNumber(mean(p.loadingS), "0.0") << " | "
+                  << formatNumber(mean(p.loadedToCwaWeighedS), "0.0") << " | "
+                  << formatNumber(mean(p.loadingS) + mean(p.loadedToCwaWeighedS), "0.0") << " |\n";
     }
     return 0;
 }

@@ -30,6 +30,39 @@ bool wantsTopUp(const ScaleRecord& scale, double weightKg, double targetKg, doub
     return weightKg < targetKg - divisionKg(scale) / 2 && weightKg < centre;
 }
 
+double FineFlow::rateKgS() const {
+    if (samples_.size() < 2) return 0;
+    const double first = samples_.front().first;
+    const double last = samples_.back().first;
+    if (last - first < kShortestS) return 0;
+    const double from = last - (last - first) / 2;
+    double n = 0, st = 0, sw = 0, stt = 0, stw = 0;
+    for (const auto& [t, w] : samples_) {
+        if (t < from) continue;
+        const double x = t - from;
+        n += 1;
+        st += x;
+        sw += w;
+        stt += x * x;
+        stw += x * w;
+    }
+    const double spread = n * stt - st * st;
+    if (n < 2 || spread <= 0) return 0;
+    return std::max(0.0, (n * stw - st * sw) / spread);
+}
+
+double jogInFlightKg(double fineRateKgS, double openS, double nakKg) {
+    if (fineRateKgS <= 0) return nakKg;
+    return std::min(fineRateKgS * openS, nakKg);
+}
+
+bool jogLanded(const TopUpState& topUp, double weightKg, double sinceShutS, double offS, double settleS,
+               double divisionKg) {
+    if (sinceShutS < offS) return false;
+    if (sinceShutS >= settleS) return true;
+    return weightKg - topUp.jogStartKg >= topUp.jogReleasedKg / 2 - divisionKg;
+}
+
 }  // namespace kelmar
 
 namespace kelmar {

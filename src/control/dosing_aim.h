@@ -7,6 +7,8 @@
 // limit, free-fall learning by ±30 % only outside the band).
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/plant.h"
 
@@ -41,6 +43,46 @@ double learnedInFlight(const ScaleRecord& scale, double nakKg, double observedKg
 /// True when a settled result inside the band should still be topped up: it lies
 /// below the target by more than half a division and below the band's centre.
 bool wantsTopUp(const ScaleRecord& scale, double weightKg, double targetKg, double lowerKg, double upperKg);
+
+/// The steady flow of a bin's fine feed, measured while it pours: the slope of the
+/// weight over the later half of the fine feeding (in the first part the material the
+/// coarse feed left in flight is still landing, which makes the flow look larger).
+class FineFlow {
+public:
+    /// Forgets the last bin's samples; called when fine feeding begins.
+    void restart() { samples_.clear(); }
+    /// One scan's weight while the fine feed pours.
+    void add(double seconds, double weightKg) { samples_.emplace_back(seconds, weightKg); }
+    /// kg/s by least squares over the later half; 0 when the feeding was too short to
+    /// tell (less than `kShortestS`) or the weight did not rise.
+    double rateKgS() const;
+
+    static constexpr double kShortestS = 0.6;
+
+private:
+    std::vector<std::pair<double, double>> samples_;
+};
+
+/// Material a top-up jog that has been open `openS` seconds still has in flight when
+/// it shuts: what it let out, as long as it is shorter than the fall, and at most the
+/// free fall of a steady flow. Without a measured flow the free fall stands for it.
+double jogInFlightKg(double fineRateKgS, double openS, double nakKg);
+
+/// What the top-up of one scale knows between its jogs: the fine flow of the bin, and
+/// the weight and estimated release of the jog last opened, so that the next jog waits
+/// until that one has landed.
+struct TopUpState {
+    FineFlow fineFlow;
+    double fineRateKgS = 0;
+    double jogStartKg = 0;
+    double jogReleasedKg = 0;
+};
+
+/// True when the last jog's material may be taken as landed: its off time has passed
+/// and the weight has risen by at least half of what it let out (within a division),
+/// or `settleS` has passed whatever the weight says.
+bool jogLanded(const TopUpState& topUp, double weightKg, double sinceShutS, double offS, double settleS,
+               double divisionKg);
 
 }  // namespace kelmar
 

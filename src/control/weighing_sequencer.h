@@ -8,6 +8,7 @@
 // admixture group (C.W.A) its start permission for each batch, so the mixer
 // never receives a C.W.A charge before the aggregates of the same batch.
 #include "control/alarms.h"
+#include "control/dosing_aim.h"
 #include "core/plant.h"
 #include "core/views.h"
 #include "io/io_image.h"
@@ -114,6 +115,9 @@ private:
     MainScreenView& mainScreen_;
     WeighingGroups groups_{};
     GroupSteps* groupSteps_ = nullptr;
+    // Per scale, what a scale that aims at its set point measures while it feeds, for
+    // sizing its top-up jogs.
+    OneBased<TopUpState, kScaleRows> topUps_{};
 };
 
 }  // namespace kelmar

@@ -77,6 +77,59 @@ TEST(DosingAim, FeedsStopAtTheTargetLessTheirAmountsNeverAtTheLowerLimit) {
     }
 }
 
+// Fine feeding with the classic rule pulses the feed gate by the jog times; aiming at
+// the set point it pours steadily to the stop point, which takes about half as long and
+// still ends at the target less the free fall. With no under range both rules stop at
+// the same weight, so the difference is the jogging alone.
+TEST(DosingAim, FineFeedingPoursWithoutJogPausesOnlyWhenAiming) {
+    struct Case {
+        const char* intent;
+        int aim;
+        bool pauses;
+    };
+    const Case cases[] = {
+        {"classic rule: the fine feed is jogged", 0, true},
+        {"aiming: the feed gate stays open until the stop point", 1, false},
+    };
+    double fineSeconds[2] = {0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.intent);
+        ControlRig rig(
+            [&](Plant& p) {
+                p.scales[1].AimSet = c.aim;
+                p.dosingSteps[1].Mige[1] = 50;
+                p.dosingSteps[1].Nak[1] = 5;
+                p.dosingSteps[1].JOn[1] = 0.5F;
+                p.dosingSteps[1].JOff[1] = 0.5F;
+                p.bins[1].UnderRange = 0;
+                p.bins[1].OverRange = 5;
+            },
+            [](SimPlantConfig& config) { ControlRig::slowGates(config, 1); });
+        rig.setPoint(1, 1000);
+        rig.startWeighing();
+        const auto samples = rig.trace(1, [&] { return stepTenths(rig.step(1)) >= stepTenths(Step::SettleFeed); }, 120);
+        ASSERT_EQ(samples.back().step, Step::SettleFeed);
+
+        constexpr int kFeedGate = 1 << (kFeedGateBit - 1);
+        bool opened = false;
+        int closedScans = 0;
+        double began = -1, ended = 0;
+        for (const ScanSample& s : samples) {
+            if (s.step != Step::Fine) continue;
+            if (began < 0) began = s.t;
+            ended = s.t;
+            if ((s.bits & kFeedGate) != 0) opened = true;
+            else if (opened) ++closedScans;
+        }
+        EXPECT_TRUE(opened) << "fine material was fed";
+        EXPECT_EQ(closedScans > 0, c.pauses) << closedScans << " scans with the gate paused";
+        EXPECT_GE(samples.back().weight, 995 - 1) << "fine feeding ran to the target less the free fall";
+        fineSeconds[c.aim] = ended - began;
+    }
+    EXPECT_LT(fineSeconds[1], 0.7 * fineSeconds[0])
+        << "fine feeding took " << fineSeconds[1] << " s aiming and " << fineSeconds[0] << " s jogged";
+}
+
 TEST(DosingAim, InFlightLearningIsDampedAndBounded) {
     // 2-decimal admixture scale, 1-kg gravel scale; set points of a typical batch.
     struct Case {
@@ -137,6 +190,98 @@ TEST(DosingAim, ALowResultInsideTheBandIsToppedUpAndTheFreeFallLearned) {
     EXPECT_GE(actual, 997) << "topped up to the set point, not left near the edge of the band";
     EXPECT_LE(actual, 1020);
     EXPECT_LT(rig.plant.dosingSteps[1].Nak[1], 15) << "the free fall follows the smaller amount in flight";
+    EXPECT_TRUE(rig.plant.AlarmQueue.empty());
+}
+
+TEST(DosingAim, FineFlowIsMeasuredOverTheLaterHalfOfTheFeeding) {
+    struct Case {
+        const char* intent;
+        double seconds;    // length of the fine feeding, sampled every 30 ms
+        double landingS;   // coarse material still landing at the start, at 30 kg/s
+        double expected;   // kg/s
+    };
+    const Case cases[] = {
+        {"a steady 4 kg/s", 3.0, 0, 4.0},
+        {"the coarse feed's material landing at the start does not count", 3.0, 0.5, 4.0},
+        {"too short to tell", 0.5, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.intent);
+        FineFlow flow;
+        flow.restart();
+        double w = 900;
+        for (double t = 0; t <= c.seconds + 1e-9; t += 0.03) {
+            flow.add(100 + t, std::floor(w));  // a scale of whole kilograms
+            w += (t < c.landingS ? 30 : 4) * 0.03;
+        }
+        EXPECT_NEAR(flow.rateKgS(), c.expected, 0.25);
+    }
+}
+
+TEST(DosingAim, AJogHasInFlightWhatItLetOutAndWaitsUntilItLanded) {
+    // In flight: a jog shorter than the fall carries what it let out, a long one the free fall.
+    EXPECT_DOUBLE_EQ(jogInFlightKg(4, 0.25, 2), 1.0);
+    EXPECT_DOUBLE_EQ(jogInFlightKg(4, 2.0, 2), 2.0);
+    EXPECT_DOUBLE_EQ(jogInFlightKg(0, 0.03, 2), 2.0) << "no measured flow: the free fall stands for it";
+
+    TopUpState topUp;
+    topUp.jogStartKg = 1490;
+    topUp.jogReleasedKg = 10;
+    struct Case {
+        const char* intent;
+        double weight, sinceShut;
+        bool landed;
+    };
+    const Case cases[] = {
+        {"within the off time", 1500, 0.3, false},
+        {"off time over, but the jog is still falling", 1491, 0.6, false},
+        {"off time over and most of it has landed", 1495, 0.6, true},
+        {"the settle time ends the wait whatever the weight says", 1490, 2.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.intent);
+        EXPECT_EQ(jogLanded(topUp, c.weight, c.sinceShut, 0.5, 2.0, 1.0), c.landed);
+    }
+}
+
+// A result 12 kg short, with jogs that may stay open a second: each jog is sized to what
+// is missing from the flow measured while the bin poured, so two or three jogs bring it
+// to the set point, not dozens of one-scan jogs shut at once because the free fall of a
+// steady flow (15 kg) is larger than what is missing.
+TEST(DosingAim, TopUpJogsAreSizedToWhatIsMissing) {
+    ControlRig rig(
+        [](Plant& p) {
+            p.scales[1].AimSet = 1;
+            p.dosingSteps[1].Mige[1] = 50;
+            p.dosingSteps[1].Nak[1] = 15;
+            p.dosingSteps[1].JOn[1] = 1.0F;
+            p.dosingSteps[1].JOff[1] = 0.6F;
+            p.bins[1].UnderRange = 2;
+            p.bins[1].OverRange = 2;
+        },
+        [](SimPlantConfig& config) { ControlRig::slowGates(config, 1, 60, 10, 0.3); });
+    rig.setPoint(1, 1000);
+    rig.startWeighing();
+    const auto samples = rig.trace(1, [&] { return rig.step(1) == Step::Weighed; }, 240);
+    ASSERT_EQ(rig.step(1), Step::Weighed);
+
+    constexpr int kFeedGate = 1 << (kFeedGateBit - 1);
+    int jogs = 0;
+    int gateBefore = 0;
+    double topUpS = 0;
+    for (const ScanSample& s : samples) {
+        const int gate = s.bits & kFeedGate;
+        if (s.step == Step::TopUp) {
+            topUpS += 0.03;
+            if (gate != 0 && gateBefore == 0) ++jogs;
+        }
+        gateBefore = s.step == Step::TopUp ? gate : 0;
+    }
+    EXPECT_GE(jogs, 1);
+    EXPECT_LE(jogs, 3) << "top-up took " << topUpS << " s";
+    const double actual = rig.plant.planned[1].ActKg[1];
+    EXPECT_GE(actual, 997);
+    EXPECT_LE(actual, 1005) << "sized jogs do not overshoot";
     EXPECT_TRUE(rig.plant.AlarmQueue.empty());
 }
 
