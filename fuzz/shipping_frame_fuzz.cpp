@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "links/frame_buffer.h"
+#include "platform/frame_buffer.h"
 #include "links/port_output_sink.h"
-#include "links/shipping_frame.h"
+#include "platform/shipping_frame.h"
 #include "links/shipping_link.h"
 #include "platform/cp949.h"
 #include "platform/diag_log.h"

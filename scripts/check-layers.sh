@@ -36,16 +36,6 @@ declare -A forbidden=(
 
 # Includes that still cross a layer and are being moved; each one named, none added.
 declare -A pending=(
-    ["io/io_image.h screens/io_monitor_model.h"]=1
-    ["config/settings_block.cpp io/acquisition.h"]=1
-    ["calibration/ammeter_store.cpp config/mzslpm_schema.h"]=1
-    ["calibration/ammeter_store.cpp config/packed_writer.h"]=1
-    ["calibration/slump_curves.cpp config/mzslpm_schema.h"]=1
-    ["calibration/slump_curves.cpp config/packed_writer.h"]=1
-    ["sim/ammeter_peer.cpp links/frame_buffer.h"]=1
-    ["sim/printer_peer.cpp links/frame_buffer.h"]=1
-    ["sim/shipping_office_peer.cpp links/frame_buffer.h"]=1
-    ["sim/shipping_office_peer.h links/shipping_frame.h"]=1
 )
 
 broken=0

@@ -25,6 +25,7 @@ class ReportScreenModel;
 class RangeDialog;
 
 class IoImage;
+class IoMonitorModel;
 class Acquisition;
 class Alarms;
 class WeighingSequencer;
@@ -119,6 +120,7 @@ public:
 
     /// The parts brought up by loadMain; only valid once started().
     IoImage& io();
+    IoMonitorModel& ioMonitor();
     ShippingLink& shippingLink();
     MimicModel& mimicModel();
     PortSettingsModel& portSettings();

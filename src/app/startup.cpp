@@ -167,7 +167,7 @@ void Application::writeBellAndAutoLamps() {
     parts_->mimicModel.showShippingBellMode(bell);
     io.TenKeyLedOutPut(kPlantLampRow);
 
-    mainScreen_.commands[kAutomaticCommand].foreColour = plant_.panel.lamp(Lamp::Automatic) == 1 ? kRed : kGrey;
+    mainScreen_.commands[Command::Automatic].foreColour = plant_.panel.lamp(Lamp::Automatic) == 1 ? kRed : kGrey;
     io.TenKeyLedOutPut(kModeLampRow);
 }
 

@@ -43,7 +43,8 @@ void captureViews(Application& app, ViewSnapshot& into) {
     into.linkStatus = app.linkStatus();
     into.mimic = app.mimicView();
     if (!app.started()) return;
-    into.ioMonitor = app.io().monitor();
+    app.ioMonitor().refresh(app.io());
+    into.ioMonitor = app.ioMonitor();
     into.printEntry = app.mainScreenModel().printEntry().view();
     const MimicLayout& layout = app.mimicModel().layout();
     into.mimicLayout = layout;

@@ -1,7 +1,7 @@
 #include "config/registry.h"
 
 #include "config/access_code.h"
-#include "config/packed_writer.h"
+#include "platform/packed_writer.h"
 #include "core/format.h"
 #include "platform/clock.h"
 #include "platform/diag_log.h"

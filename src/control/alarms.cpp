@@ -73,14 +73,11 @@ Alarms::Alarms(Plant& plant, const Clock& clock, IoImage& io, Acquisition& acqui
                MainScreenView& mainScreen)
     : plant_(plant), clock_(clock), io_(io), acquisition_(acquisition), mimic_(mimic), mainScreen_(mainScreen) {}
 
-void Alarms::setLabel(const char* label, bool open) {
+void Alarms::setLabel(Command label, bool open) {
     mainScreen_.commands[label].foreColour = open ? kRed : kGrey;
 }
 
-bool Alarms::answerOpen(const char* label) const {
-    const auto it = mainScreen_.commands.find(label);
-    return it != mainScreen_.commands.end() && it->second.foreColour == kRed;
-}
+bool Alarms::answerOpen(Command label) const { return mainScreen_.commands[label].foreColour == kRed; }
 
 void Alarms::refreshDisplay() {
     const std::optional<AlarmEntry> first = alarmAt(plant_.AlarmQueue, 1);
@@ -91,23 +88,23 @@ void Alarms::refreshDisplay() {
         return;
     }
     const int buzzer = first->buzzer ? 1 : 0;
-    setLabel(kBuzzerResetLabel, buzzer == 1);
+    setLabel(Command::BuzzerReset, buzzer == 1);
     plant_.panel.lamp(Lamp::BuzzerSounding) = buzzer;
     plant_.panel.lamp(Lamp::AlarmPending) = 1;
     plant_.panel.lamp(Lamp::BuzzerOutput) = buzzer;
 
-    setLabel(kAlarmGoLabel, true);
+    setLabel(Command::AlarmGo, true);
     if (!first->isPlantAlarm() && isScale(first->source)) {
         switch (first->code) {
             case kAlarmForcedWeighing:
-                setLabel(kAGoResetLabel, true);
+                setLabel(Command::AGoReset, true);
                 mimic_.scales[first->source].feeding = false;
                 break;
             case kAlarmForcedDischarge:
-                setLabel(kAGoResetLabel, true);
+                setLabel(Command::AGoReset, true);
                 mimic_.scales[first->source].discharging = false;
                 break;
-            case kAlarmZeroRange: setLabel(kAGoResetLabel, true); break;
+            case kAlarmZeroRange: setLabel(Command::AGoReset, true); break;
             default: break;
         }
     }
@@ -119,15 +116,15 @@ void Alarms::refreshDisplay() {
 void Alarms::lampReset(bool answeredByOperator) {
     plant_.panel.lamp(Lamp::AlarmPending) = 0;
     plant_.panel.lamp(Lamp::BuzzerSounding) = 0;
-    setLabel(kAlarmGoLabel, false);
-    setLabel(kBuzzerResetLabel, false);
-    if (answeredByOperator) setLabel(kAGoResetLabel, false);
+    setLabel(Command::AlarmGo, false);
+    setLabel(Command::BuzzerReset, false);
+    if (answeredByOperator) setLabel(Command::AGoReset, false);
     io_.TenKeyLedOutPut(kPlantLampRow);
 }
 
 void Alarms::alarmGo() {
     const std::optional<AlarmEntry> first = alarmAt(plant_.AlarmQueue, 1);
-    if (!first || !answerOpen(kAlarmGoLabel) || plant_.panel.lamp(Lamp::AlarmPending) != 1) return;
+    if (!first || !answerOpen(Command::AlarmGo) || plant_.panel.lamp(Lamp::AlarmPending) != 1) return;
 
     bool remove = false;
     if (first->isPlantAlarm()) {
@@ -174,7 +171,7 @@ void Alarms::alarmGo() {
 
 void Alarms::aGoReset() {
     const std::optional<AlarmEntry> first = alarmAt(plant_.AlarmQueue, 1);
-    if (!first || !answerOpen(kAGoResetLabel) || plant_.panel.lamp(Lamp::AlarmPending) != 1) return;
+    if (!first || !answerOpen(Command::AGoReset) || plant_.panel.lamp(Lamp::AlarmPending) != 1) return;
     if (first->isPlantAlarm() || !isScale(first->source)) return;
     const int scale = first->source;
     switch (first->code) {
@@ -206,7 +203,7 @@ void Alarms::aGoReset() {
 void Alarms::bzReset() {
     if (plant_.panel.lamp(Lamp::BuzzerSounding) != 1) return;
     plant_.panel.lamp(Lamp::BuzzerSounding) = 0;
-    setLabel(kBuzzerResetLabel, false);
+    setLabel(Command::BuzzerReset, false);
     io_.TenKeyLedOutPut(kPlantLampRow);
     // The first entry goes silent; the next refresh turns the buzzer output off.
     if (alarmCount(plant_.AlarmQueue) > 0) plant_.AlarmQueue[kAlarmEntryLength - 1] = '0';

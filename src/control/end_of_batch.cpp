@@ -24,12 +24,6 @@ namespace {
 constexpr int kBatchBins = 30;
 constexpr const char* kMixBatchLabel = "lblMixBatch";
 
-std::string trimBlanks(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 Status logged(const std::string& message) {
     diag().write("end of batch", message);
     return makeError(message);
@@ -189,7 +183,7 @@ void EndOfBatch::recordLoadedBatch() {
     });
     stepsOf("slump label", [&] {
         const BatchRecord& inMixer = plant_.finished[4];
-        mimic_.slumpDesign.text = formatNumber(inMixer.SN, "0000") + "[" + trimBlanks(inMixer.Na) + "]";
+        mimic_.slumpDesign.text = formatNumber(inMixer.SN, "0000") + "[" + trimmed(inMixer.Na) + "]";
     });
 }
 
@@ -230,7 +224,7 @@ void EndOfBatch::takeUpNextOrder() {
             // tables; it must not be started under the new order's name.
             const bool ready = report.outcome == PlanOutcome::Planned;
             plant_.panel.lamp(Lamp::WeighingStart) = ready ? 1 : 0;
-            mainScreen_.commands[kStartCommand].foreColour = ready ? kRed : kGrey;
+            mainScreen_.commands[Command::WeighingStart].foreColour = ready ? kRed : kGrey;
         });
         io_.TenKeyLedOutPut(kModeLampRow);
     }
@@ -239,7 +233,7 @@ void EndOfBatch::takeUpNextOrder() {
 }
 
 void EndOfBatch::showIdle() {
-    mainScreen_.commands[kStartCommand].foreColour = kGrey;
+    mainScreen_.commands[Command::WeighingStart].foreColour = kGrey;
     mimic_.gsLine.text = "G.S 계량대기";
     const ScaleRange cwa = cwaScales(plant_);
     if (cwa.count() > 0 && plant_.scales[cwa.first].step == Step::Idle) mimic_.cwaLine.text = "C.W.A 계량대기";

@@ -88,7 +88,7 @@ void GroupSteps::gsWeighed(int s) {
         plant_.GsPhase = 2;
         mimic_.gsLine.text = "G.S " + batchText(n) + " 방출가능";
         plant_.panel.lamp(Lamp::DischargeStart) = 1;
-        mainScreen_.commands[kDischargeStartCommand].foreColour = kRed;
+        mainScreen_.commands[Command::DischargeStart].foreColour = kRed;
         io_.TenKeyLedOutPut(kModeLampRow);
         return;
     }
@@ -133,7 +133,7 @@ void GroupSteps::startGsDischarge(int n, int batchTotal) {
     if (n != batchTotal) showBatchTargets(plant_, mimic_, gs, n + 1);
 
     plant_.panel.lamp(Lamp::DischargeStart) = 0;
-    mainScreen_.commands[kDischargeStartCommand].foreColour = kGrey;
+    mainScreen_.commands[Command::DischargeStart].foreColour = kGrey;
     io_.TenKeyLedOutPut(kModeLampRow);
 }
 

@@ -18,7 +18,7 @@ PlantCommands::PlantCommands(Plant& plant, IoImage& io, Acquisition& acquisition
       mimic_(mimic),
       mainScreen_(mainScreen) {}
 
-void PlantCommands::showCommand(const char* label, bool on) {
+void PlantCommands::showCommand(Command label, bool on) {
     mainScreen_.commands[label].foreColour = on ? kRed : kGrey;
 }
 
@@ -43,7 +43,7 @@ bool PlantCommands::weighingStart() {
                 scale.CurBin = 1;
             }
         }
-        showCommand(kStartCommand, false);
+        showCommand(Command::WeighingStart, false);
         plant_.OperatorGo = true;
     }
     io_.TenKeyLedOutPut(kModeLampRow);
@@ -56,13 +56,13 @@ bool PlantCommands::dischargeStart() {
         awaited = true;
         plant_.OperatorGo = true;
         plant_.panel.lamp(Lamp::DischargeStart) = 0;
-        showCommand(kDischargeStartCommand, false);
+        showCommand(Command::DischargeStart, false);
     }
     io_.TenKeyLedOutPut(kModeLampRow);
     return awaited;
 }
 
-bool PlantCommands::toggleMode(Lamp mode, const char* label) {
+bool PlantCommands::toggleMode(Lamp mode, Command label) {
     int& lamp = plant_.panel.lamp(mode);
     lamp = lamp == 1 ? 0 : 1;
     showCommand(label, lamp == 1);
@@ -70,15 +70,15 @@ bool PlantCommands::toggleMode(Lamp mode, const char* label) {
     return true;
 }
 
-bool PlantCommands::toggleAutomatic() { return toggleMode(Lamp::Automatic, kAutomaticCommand); }
+bool PlantCommands::toggleAutomatic() { return toggleMode(Lamp::Automatic, Command::Automatic); }
 
-bool PlantCommands::toggleAutoZero() { return toggleMode(Lamp::AutoZero, kAutoZeroCommand); }
+bool PlantCommands::toggleAutoZero() { return toggleMode(Lamp::AutoZero, Command::AutoZero); }
 
 bool PlantCommands::toggleContinuousWork() {
     // Orders from the office, or one being typed in, decide what comes next;
     // repeating the same order would fight them.
     if (plant_.panel.lamp(Lamp::OrderEntry) == 1 || plant_.ShippingLinkOn) return false;
-    return toggleMode(Lamp::ContinuousWork, kContinuousCommand);
+    return toggleMode(Lamp::ContinuousWork, Command::ContinuousWork);
 }
 
 void PlantCommands::switchShippingLink() { link_.switchLink(); }

@@ -16,14 +16,6 @@
 
 namespace kelmar {
 
-/// Captions of the bottom bar's command labels, as `MainScreenView::commands` keys
-/// them ("계량시작" and "연속작업" are the link's kStartCommand and kContinuousCommand).
-inline constexpr const char* kDischargeStartCommand = "방출시작";
-inline constexpr const char* kAutomaticCommand = " 자동 반자동";
-inline constexpr const char* kAutoZeroCommand = "AUTO ZERO";
-inline constexpr const char* kZeroCommand = "ZERO";
-inline constexpr const char* kZeroResetCommand = " ZERO RESET";
-
 /// The main screen's mixer state label (`MainScreenView::labels`).
 inline constexpr const char* kMainMixerLabel = "lblMixer";
 
@@ -82,8 +74,8 @@ public:
     bool scaleStopInput(int scale);
 
 private:
-    bool toggleMode(Lamp mode, const char* label);
-    void showCommand(const char* label, bool on);
+    bool toggleMode(Lamp mode, Command label);
+    void showCommand(Command label, bool on);
     bool forceCompleteDischarge(int scale);
     void resetRecords();
     void resetScales();

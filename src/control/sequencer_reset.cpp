@@ -100,8 +100,8 @@ void PlantCommands::resetScales() {
 
 void PlantCommands::resetDisplays() {
     plant_.orders[1].Started.clear();
-    showCommand(kStartCommand, false);
-    showCommand(kDischargeStartCommand, false);
+    showCommand(Command::WeighingStart, false);
+    showCommand(Command::DischargeStart, false);
     mimic_.gsLine.text = kResetGroupLine;
     mimic_.cwaLine.text = kResetGroupLine;
     mimic_.mixerLine.text = kMixerEmptyText;
@@ -118,9 +118,9 @@ void PlantCommands::resetDisplays() {
 
     plant_.panel.lamp(Lamp::AlarmPending) = 0;
     plant_.panel.lamp(Lamp::BuzzerSounding) = 0;
-    showCommand(kAlarmGoLabel, false);
-    showCommand(kBuzzerResetLabel, false);
-    showCommand(kAGoResetLabel, false);
+    showCommand(Command::AlarmGo, false);
+    showCommand(Command::BuzzerReset, false);
+    showCommand(Command::AGoReset, false);
     io_.TenKeyLedOutPut(kModeLampRow);
     io_.TenKeyLedOutPut(kPlantLampRow);
 

@@ -14,7 +14,6 @@ namespace kelmar {
 
 namespace {
 
-constexpr const char* kStartLabel = "계량시작";
 
 std::string batchText(int batch) { return formatNumber(batch, "0"); }
 
@@ -122,7 +121,7 @@ bool WeighingSequencer::startConditionsMet(int s, int position, double weightKg)
     // Semi-automatic: every batch after the first waits for the operator's start.
     if (plant_.panel.lamp(Lamp::Automatic) == 0 && !plant_.OperatorGo && gs && scale.CurBatch > 1 && firstBin) {
         plant_.panel.lamp(Lamp::WeighingStart) = 1;
-        mainScreen_.commands[kStartLabel].foreColour = kRed;
+        mainScreen_.commands[Command::WeighingStart].foreColour = kRed;
         io_.TenKeyLedOutPut(kModeLampRow);
         return false;
     }

@@ -2,19 +2,13 @@
 
 #include "core/alarm_queue.h"
 #include "core/format.h"
-#include "links/frame_buffer.h"
-#include "links/shipping_frame.h"
+#include "platform/frame_buffer.h"
+#include "platform/shipping_frame.h"
 #include "orders/order_queue.h"
 #include "platform/cp949.h"
 
 namespace kelmar {
 namespace {
-
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
 
 // The first design row whose number matches, as planning looks it up.
 const DesignRow* findDesign(const Plant& plant, double sn) {
@@ -125,12 +119,12 @@ void ShippingLink::mergeReceivedOrders() {
         mimic_.gsLine.text = "G.S 계량가능";
         mimic_.cwaLine.text = "C.W.A 계량가능";
         lamp[2][1] = 1;
-        main_.commands[kStartCommand].foreColour = kRed;
+        main_.commands[Command::WeighingStart].foreColour = kRed;
         actions_.writeLampRow(kModeLampRow);
         return;
     }
     lamp[2][1] = 0;
-    main_.commands[kStartCommand].foreColour = kGrey;
+    main_.commands[Command::WeighingStart].foreColour = kGrey;
     actions_.clearBatchSummary();
     actions_.showNoTargets();
     mimic_.gsLine.text = "G.S 계량대기";
@@ -142,7 +136,7 @@ void ShippingLink::blockStart() {
     // The plan still in the tables belongs to an earlier order; it must not be started
     // under the new head order's name.
     plant_.panel.lamp(Lamp::WeighingStart) = 0;
-    main_.commands[kStartCommand].foreColour = kGrey;
+    main_.commands[Command::WeighingStart].foreColour = kGrey;
     actions_.writeLampRow(kModeLampRow);
 }
 
@@ -157,7 +151,7 @@ void ShippingLink::switchLink() {
     plant_.ShippingLinkOn = true;
     status_.onOff = "On";
     plant_.panel.lamp(Lamp::ContinuousWork) = 0;
-    main_.commands[kContinuousCommand].foreColour = kGrey;
+    main_.commands[Command::ContinuousWork].foreColour = kGrey;
     actions_.writeLampRow(kModeLampRow);
 }
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "config/packed_writer.h"
+#include "platform/packed_writer.h"
 #include "config/settings_block.h"
 #include "core/format.h"
 #include "platform/diag_log.h"

@@ -11,14 +11,7 @@
 namespace kelmar {
 namespace {
 
-constexpr const char* kBellCommand = "출하벨 A/M";
 constexpr int kMixing = 1;  // the mixer phase in which the slump curve is being measured
-
-std::string trimBlanks(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 }  // namespace
 
@@ -112,7 +105,7 @@ void MimicModel::switchShippingBell(bool on) {
 }
 
 void MimicModel::showShippingBellMode(bool on) {
-    main_.commands[kBellCommand].foreColour = on ? kRed : kGrey;
+    main_.commands[Command::ShippingBell].foreColour = on ? kRed : kGrey;
     layout_.shippingBellOn = on;
 }
 
@@ -179,7 +172,7 @@ void MimicModel::confirmMessage() {
     if (!dialog.open) return;
     dialog.open = false;
     if (dialog.selected < 1) return;  // nothing picked: no banner
-    layout_.banner.message.text = trimBlanks(dialog.choices[dialog.selected]);
+    layout_.banner.message.text = trimmed(dialog.choices[dialog.selected]);
     layout_.banner.visible = true;
 }
 

@@ -44,7 +44,7 @@ bool OrderEntryModel::open() {
     if (continuous && (head.empty() || head.Started == "1")) return false;
 
     plant_.panel.lamp(Lamp::OrderEntry) = 1;
-    main_.commands[kShippingOrderCommand].foreColour = kRed;
+    main_.commands[Command::ShippingOrder].foreColour = kRed;
     actions_.writeLampRow(kModeLampRow);
     plant_.ScreenNo = kOrderEntryScreenNo;
     plant_.FocusSlot = 0;
@@ -295,20 +295,20 @@ void OrderEntryModel::planAndMarkReady() {
     if (!actions_.planHeadOrder()) {
         // The plan in the tables is an earlier order's; it must not start under this one.
         plant_.panel.lamp(Lamp::WeighingStart) = 0;
-        main_.commands[kStartCommand].foreColour = kGrey;
+        main_.commands[Command::WeighingStart].foreColour = kGrey;
         actions_.writeLampRow(kModeLampRow);
         return;
     }
     mimic_.gsLine.text = "G.S 계량가능";
     mimic_.cwaLine.text.clear();
     plant_.panel.lamp(Lamp::WeighingStart) = 1;
-    main_.commands[kStartCommand].foreColour = kRed;
+    main_.commands[Command::WeighingStart].foreColour = kRed;
     actions_.writeLampRow(kModeLampRow);
 }
 
 void OrderEntryModel::showQueueEmpty() {
     plant_.panel.lamp(Lamp::WeighingStart) = 0;
-    main_.commands[kStartCommand].foreColour = kGrey;
+    main_.commands[Command::WeighingStart].foreColour = kGrey;
     actions_.writeLampRow(kModeLampRow);
     actions_.clearBatchSummary();
     actions_.showNoTargets();
@@ -346,13 +346,13 @@ void OrderEntryModel::replan() {
         return;
     }
     plant_.panel.lamp(Lamp::WeighingStart) = 0;
-    main_.commands[kStartCommand].foreColour = kGrey;
+    main_.commands[Command::WeighingStart].foreColour = kGrey;
     actions_.writeLampRow(kModeLampRow);
 }
 
 void OrderEntryModel::close() {
     plant_.panel.lamp(Lamp::OrderEntry) = 0;
-    main_.commands[kShippingOrderCommand].foreColour = kGrey;
+    main_.commands[Command::ShippingOrder].foreColour = kGrey;
     main_.previousValue.text = kPreviousValueCaption;
     actions_.writeLampRow(kModeLampRow);
     plant_.ScreenNo = 1;

@@ -1,13 +1,8 @@
 #include "screens/port_settings_model.h"
+#include "core/format.h"
 
 namespace kelmar {
 namespace {
-
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
 
 int parityIndexOf(char letter) {
     switch (letter) {

@@ -1,4 +1,5 @@
 #include "ui/main_window.h"
+#include "core/format.h"
 
 #include <QPalette>
 #include <tuple>
@@ -52,12 +53,6 @@ void paintBackground(QWidget* widget, Colour colour) {
     palette.setColor(QPalette::Window, toQColor(colour));
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
-}
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace
@@ -318,13 +313,13 @@ void MainWindow::refreshCommands() {
     const MainScreenView& v = *sources_.view;
     for (const BarControl& item : bottomBar()) {
         if (!item.commandLabel) continue;
-        const auto found = v.commands.find(item.name);
+        const std::optional<Command> command = commandOfCaption(item.name);
         // The colour the plant gives a command is its state: red on or awaited,
         // grey off. The label is filled with it so the state reads from afar.
         Colour state = kGrey;
-        if (found != v.commands.end() && found->second.foreColour == kRed) state = kRed;
-        const std::string caption = found != v.commands.end() && !trimmed(found->second.text).empty()
-                                        ? trimmed(found->second.text)
+        if (command && v.commands[*command].foreColour == kRed) state = kRed;
+        const std::string caption = command && !trimmed(v.commands[*command].text).empty()
+                                        ? trimmed(v.commands[*command].text)
                                         : item.caption;
         controls_[item.name]->showView(LabelView{caption, kWhite, state, true});
     }

@@ -8,7 +8,7 @@
 
 #include "app/app_rig.h"
 #include "app/seed_plant.h"
-#include "config/mzslpm_schema.h"
+#include "platform/mzslpm_schema.h"
 #include "config/settings_block.h"
 #include "io/io_image.h"
 #include "platform/settings_store.h"

@@ -54,7 +54,7 @@ struct Shown : ControlRig {
         for (const AlarmEntry& e : entries) raiseAlarm(plant.AlarmQueue, e);
         scanOnce();
     }
-    Colour label(const char* caption) { return mainScreen.commands[caption].foreColour; }
+    Colour label(Command command) { return mainScreen.commands[command].foreColour; }
     int lamp(int bit) const { return plant.panel.Lamp[1][bit]; }
 };
 
@@ -74,9 +74,9 @@ TEST(AlarmDisplay, ShowsTheFirstEntryWithItsLampsAndOpenAnswers) {
         SCOPED_TRACE(c.intent);
         Shown rig({c.entry, {2, 6, kAlarmUnderWeigh, true}});
         EXPECT_EQ(rig.mimic.alarmMessage.text, alarmMessage(c.entry));
-        EXPECT_EQ(rig.label(kAlarmGoLabel), kRed);
-        EXPECT_EQ(rig.label(kAGoResetLabel), c.aGoReset);
-        EXPECT_EQ(rig.label(kBuzzerResetLabel), c.entry.buzzer ? kRed : kGrey);
+        EXPECT_EQ(rig.label(Command::AlarmGo), kRed);
+        EXPECT_EQ(rig.label(Command::AGoReset), c.aGoReset);
+        EXPECT_EQ(rig.label(Command::BuzzerReset), c.entry.buzzer ? kRed : kGrey);
         EXPECT_EQ(rig.lamp(bitOf(Lamp::AlarmPending)), 1);
         EXPECT_EQ(rig.lamp(bitOf(Lamp::BuzzerSounding)), c.entry.buzzer ? 1 : 0);
         EXPECT_EQ(rig.lamp(bitOf(Lamp::BuzzerOutput)), c.entry.buzzer ? 1 : 0);
@@ -90,7 +90,7 @@ TEST(AlarmDisplay, ShowsTheFirstEntryWithItsLampsAndOpenAnswers) {
     EXPECT_EQ(rig.mimic.alarmMessage.text, "");
     EXPECT_EQ(rig.lamp(bitOf(Lamp::BuzzerOutput)), 0);
     EXPECT_EQ(rig.lamp(bitOf(Lamp::AlarmPending)), 0);
-    EXPECT_EQ(rig.label(kAlarmGoLabel), kGrey);
+    EXPECT_EQ(rig.label(Command::AlarmGo), kGrey);
 }
 
 TEST(AlarmDisplay, UnknownDesignIsPutInFrontOfWhatWasShown) {
@@ -168,20 +168,20 @@ TEST(BuzzerReset, SilencesTheFirstEntryAndLeavesItShown) {
     Shown silent({{1, 1, kAlarmOverWeigh, false}});
     silent.alarms.bzReset();
     EXPECT_EQ(silent.plant.AlarmQueue, "0101010") << "nothing to silence";
-    EXPECT_EQ(silent.label(kBuzzerResetLabel), kGrey);
+    EXPECT_EQ(silent.label(Command::BuzzerReset), kGrey);
 
     Shown rig({{1, 1, kAlarmOverWeigh, true}, {2, 6, kAlarmUnderWeigh, true}});
     rig.alarms.bzReset();
     EXPECT_EQ(rig.lamp(bitOf(Lamp::BuzzerSounding)), 0);
-    EXPECT_EQ(rig.label(kBuzzerResetLabel), kGrey);
+    EXPECT_EQ(rig.label(Command::BuzzerReset), kGrey);
     EXPECT_EQ(rig.plant.AlarmQueue, "01010100206021") << "only the first entry goes silent";
     EXPECT_EQ(rig.lamp(bitOf(Lamp::BuzzerOutput)), 1) << "until the next refresh";
     rig.scanOnce();
     EXPECT_EQ(rig.lamp(bitOf(Lamp::BuzzerOutput)), 0);
     EXPECT_EQ(rig.lamp(bitOf(Lamp::AlarmPending)), 1);
     EXPECT_EQ(rig.mimic.alarmMessage.text, "SCale1번의 G1 과계량");
-    EXPECT_EQ(rig.label(kAlarmGoLabel), kRed);
-    EXPECT_EQ(rig.label(kBuzzerResetLabel), kGrey);
+    EXPECT_EQ(rig.label(Command::AlarmGo), kRed);
+    EXPECT_EQ(rig.label(Command::BuzzerReset), kGrey);
 }
 
 TEST(AGoReset, TakesAnOutOfRangeZeroOnlyOnAScaleInManual) {
@@ -229,7 +229,7 @@ TEST(ForcedDischargeAnswers, CompleteOrResumeTheDischarge) {
         rig.mimic.scales[3].discharging = true;
         rig.alarms.refreshDisplay();
         EXPECT_FALSE(rig.mimic.scales[3].discharging) << "its discharge picture goes while the alarm is shown";
-        EXPECT_EQ(rig.label(kAGoResetLabel), kRed);
+        EXPECT_EQ(rig.label(Command::AGoReset), kRed);
         if (c.answer == Answer::AGoReset) {
             rig.alarms.aGoReset();
         } else {

@@ -41,7 +41,7 @@ public:
         }
         for (int s = 1; s <= p.ScaleCount; ++s) p.scales[s].BatchTotal = batches;
         p.panel.lamp(Lamp::WeighingStart) = 1;
-        rig.mainScreen.commands[kStartCommand].foreColour = kRed;
+        rig.mainScreen.commands[Command::WeighingStart].foreColour = kRed;
     }
 
     ControlRig rig;

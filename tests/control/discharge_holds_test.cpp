@@ -112,11 +112,11 @@ TEST(SemiAutomatic, EachBatchWaitsForTheWeighingStartAndTheDischargeStart) {
             rig.runFor(10);
             EXPECT_EQ(rig.step(1), Step::SelectBin);
             EXPECT_EQ(rig.outputByte(1), 0) << "no gate opens";
-            EXPECT_EQ(rig.mainScreen.commands[kStartCommand].foreColour, kRed);
+            EXPECT_EQ(rig.mainScreen.commands[Command::WeighingStart].foreColour, kRed);
             rig.pressWeighingStart();
         }
         ASSERT_TRUE(rig.runUntil([&] { return rig.plant.panel.lamp(Lamp::DischargeStart) == 1; }, 120));
-        EXPECT_EQ(rig.mainScreen.commands[kDischargeStartCommand].foreColour, kRed);
+        EXPECT_EQ(rig.mainScreen.commands[Command::DischargeStart].foreColour, kRed);
         EXPECT_EQ(rig.plant.GsPhase, 2);
         EXPECT_EQ(rig.mimic.gsLine.text, "G.S [" + std::to_string(batch) + "] 방출가능");
         rig.runFor(10);
@@ -125,7 +125,7 @@ TEST(SemiAutomatic, EachBatchWaitsForTheWeighingStartAndTheDischargeStart) {
         rig.scanOnce();
         EXPECT_FALSE(gsAll(rig, Step::Weighed));
         EXPECT_EQ(rig.plant.GsPhase, 3);
-        EXPECT_EQ(rig.mainScreen.commands[kDischargeStartCommand].foreColour, kGrey);
+        EXPECT_EQ(rig.mainScreen.commands[Command::DischargeStart].foreColour, kGrey);
     }
     EXPECT_TRUE(rig.runUntil([&] { return rig.plant.DaySerial == 2; }, 300));
 }

@@ -96,7 +96,7 @@ public:
         const PlanReport report = OrderSet(planning);
         if (report.outcome == PlanOutcome::Planned) {
             plant.panel.lamp(Lamp::WeighingStart) = 1;
-            mainScreen.commands[kStartCommand].foreColour = kRed;
+            mainScreen.commands[Command::WeighingStart].foreColour = kRed;
         }
         return report;
     }

@@ -51,7 +51,7 @@ TEST(TakeUpNextOrder, EachWayAnOrderEnds) {
         EXPECT_EQ(rig.mimic.batchNumber.text, "0");
         const bool ready = c.next == Next::SameAgain || c.next == Next::Queued;
         EXPECT_EQ(plant.panel.lamp(Lamp::WeighingStart), ready ? 1 : 0);
-        EXPECT_EQ(rig.mainScreen.commands[kStartCommand].foreColour, ready ? kRed : kGrey);
+        EXPECT_EQ(rig.mainScreen.commands[Command::WeighingStart].foreColour, ready ? kRed : kGrey);
         const bool shipped = !plant.OutQueue.empty() && plant.OutQueue.back().kind == OutKind::ShippingFrame;
         EXPECT_EQ(shipped && plant.OutQueue.back().text == "N", c.next == Next::Office);
         switch (c.next) {

@@ -53,7 +53,7 @@ TEST(WeighingStartCommand, ActsOnlyWhileAwaitedAndStartsOnlyAnIdleAggregateGroup
             EXPECT_EQ(p.scales[5].CurBin, 1);
         }
         if (c.awaited) {
-            EXPECT_EQ(r.rig.mainScreen.commands[kStartCommand].foreColour, kGrey);
+            EXPECT_EQ(r.rig.mainScreen.commands[Command::WeighingStart].foreColour, kGrey);
         }
     }
 }
@@ -76,38 +76,38 @@ TEST(DischargeStartCommand, ReleasesTheAwaitedDischargeOnce) {
 
     p.panel.lamp(Lamp::DischargeStart) = 1;
     r.rig.io.TenKeyLedOutPut(kModeLampRow);
-    r.rig.mainScreen.commands[kDischargeStartCommand].foreColour = kRed;
+    r.rig.mainScreen.commands[Command::DischargeStart].foreColour = kRed;
     EXPECT_TRUE(r.commands.dischargeStart());
     EXPECT_TRUE(p.OperatorGo);
     EXPECT_FALSE(r.rig.card.lamp(2, bitOf(Lamp::DischargeStart)));
-    EXPECT_EQ(r.rig.mainScreen.commands[kDischargeStartCommand].foreColour, kGrey);
+    EXPECT_EQ(r.rig.mainScreen.commands[Command::DischargeStart].foreColour, kGrey);
     EXPECT_FALSE(r.commands.dischargeStart()) << "one-shot: the lamp is out";
 }
 
 TEST(ModeCommands, ToggleTheirLampAndLabelAndContinuousWorkIsLockedByTheLinkAndTheOrderEntry) {
     CommandRig r;
     Plant& p = r.rig.plant;
-    auto label = [&](const char* caption) { return r.rig.mainScreen.commands[caption].foreColour; };
+    auto label = [&](Command command) { return r.rig.mainScreen.commands[command].foreColour; };
 
     ASSERT_EQ(p.panel.Lamp[2][bitOf(Lamp::Automatic)], 1);
     EXPECT_TRUE(r.commands.toggleAutomatic());
     EXPECT_EQ(p.panel.Lamp[2][bitOf(Lamp::Automatic)], 0);
     EXPECT_FALSE(r.rig.card.lamp(2, bitOf(Lamp::Automatic)));
-    EXPECT_EQ(label(kAutomaticCommand), kGrey);
+    EXPECT_EQ(label(Command::Automatic), kGrey);
     EXPECT_TRUE(r.commands.toggleAutoZero());
     EXPECT_TRUE(r.rig.card.lamp(2, bitOf(Lamp::AutoZero)));
-    EXPECT_EQ(label(kAutoZeroCommand), kRed);
+    EXPECT_EQ(label(Command::AutoZero), kRed);
 
     EXPECT_TRUE(r.commands.toggleContinuousWork());
     EXPECT_TRUE(r.rig.card.lamp(2, bitOf(Lamp::ContinuousWork)));
-    EXPECT_EQ(label(kContinuousCommand), kRed);
+    EXPECT_EQ(label(Command::ContinuousWork), kRed);
 
     // The link comes on: the office is asked for its list and continuous work ends.
     r.commands.switchShippingLink();
     EXPECT_TRUE(p.ShippingLinkOn);
     EXPECT_EQ(r.status.onOff, "On");
     EXPECT_FALSE(r.rig.card.lamp(2, bitOf(Lamp::ContinuousWork)));
-    EXPECT_EQ(label(kContinuousCommand), kGrey);
+    EXPECT_EQ(label(Command::ContinuousWork), kGrey);
     EXPECT_FALSE(r.commands.toggleContinuousWork()) << "locked while the link is on";
     EXPECT_EQ(p.panel.Lamp[2][bitOf(Lamp::ContinuousWork)], 0);
 
@@ -201,7 +201,7 @@ TEST(SequencerReset, ClearsEverySequenceOutputAndAlarmInTheMiddleOfABatch) {
     EXPECT_EQ(r.rig.mimic.batchSummary.at(1, 1), "  회");
     EXPECT_EQ(r.rig.mimic.scales[6].setValue.text, "0.0") << "the water scale shows one decimal";
     EXPECT_EQ(r.rig.mimic.scales[5].materialName.text, "C");
-    EXPECT_EQ(r.rig.mainScreen.commands[kAlarmGoLabel].foreColour, kGrey);
+    EXPECT_EQ(r.rig.mainScreen.commands[Command::AlarmGo].foreColour, kGrey);
     EXPECT_EQ(p.orders[1].Started, "");
     EXPECT_EQ(p.GsPhase, 0);
     EXPECT_EQ(p.mixer.LoadCycle + p.mixer.MixerPhase + p.mixer.AfterCycle + p.mixer.BellTimerOn, 0);

@@ -68,7 +68,7 @@ TEST(WeighingStart, SemiAutomaticModeHoldsEveryLaterBatchForTheOperatorsStart) {
     EXPECT_EQ(rig.outputByte(1), 0) << "a waiting scale keeps its outputs off";
     EXPECT_EQ(rig.plant.panel.Lamp[2][1], 1);
     EXPECT_EQ(rig.card.lamp(2, 1), true) << "the start lamp reaches the panel";
-    EXPECT_EQ(rig.mainScreen.commands["계량시작"].foreColour, kRed);
+    EXPECT_EQ(rig.mainScreen.commands[Command::WeighingStart].foreColour, kRed);
     EXPECT_EQ(rig.step(5), Step::StartBatch);
 
     // The weighing start: the lamp goes out and the operator's go is given.

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "config/mzslpm_schema.h"
+#include "platform/mzslpm_schema.h"
 #include "config/registry.h"
 #include "config/settings_block.h"
 #include "core/composition.h"

@@ -59,7 +59,7 @@ TEST(FocusGuard, ButtonsGiveTheFocusBackToTheScreenInFront) {
         r.mainScreen.workDateLabel();
         r.mainScreen.previousValueDoubleClick();
         EXPECT_EQ(opened, 0);
-        EXPECT_FALSE(r.io.monitor().shown());
+        EXPECT_FALSE(r.ioMonitor.shown());
         EXPECT_EQ(r.mainScreen.state().focus.serial, requests + 4);
         EXPECT_FALSE(r.workDate.isOpen());
 
@@ -221,9 +221,9 @@ TEST(MainScreenButtons, IoMonitorOpensOnTheMainScreenAndClosingRestoresThePrevio
     KeypadRig r;
     r.mainView.previousValue.text = "12.5";
     r.mainScreen.previousValueDoubleClick();
-    EXPECT_TRUE(r.io.monitor().shown());
+    EXPECT_TRUE(r.ioMonitor.shown());
     r.mainScreen.closeIoMonitor();
-    EXPECT_FALSE(r.io.monitor().shown());
+    EXPECT_FALSE(r.ioMonitor.shown());
     EXPECT_EQ(r.mainView.previousValue.text, "기존값");
 
     // With a box open the label keeps the value it replaces.

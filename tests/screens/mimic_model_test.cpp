@@ -180,13 +180,13 @@ TEST(MimicCommands, ShippingBellSwitch) {
     f.model.switchShippingBell(true);
     EXPECT_EQ(f.plant.panel.Lamp[1][1], 1);
     EXPECT_EQ(f.plant.outputImage[15][2], 1);
-    EXPECT_EQ(f.main.commands["출하벨 A/M"].foreColour, kRed);
+    EXPECT_EQ(f.main.commands[Command::ShippingBell].foreColour, kRed);
     EXPECT_EQ(f.lampRows, std::vector<int>{1});
     EXPECT_EQ(f.outputRows, std::vector<int>{15});
     f.model.switchShippingBell(false);
     EXPECT_EQ(f.plant.panel.Lamp[1][1], 0);
     EXPECT_EQ(f.plant.outputImage[15][2], 0);
-    EXPECT_EQ(f.main.commands["출하벨 A/M"].foreColour, rgb(128, 128, 128));
+    EXPECT_EQ(f.main.commands[Command::ShippingBell].foreColour, rgb(128, 128, 128));
 }
 
 TEST(MimicCommands, PanelsSwitchesAndMark) {

@@ -118,7 +118,7 @@ TEST_F(SerialLinksOverPtys, OfficeListIsAnsweredPlannedAndTheEndOfOrderReported)
     EXPECT_EQ(plant.panel.Lamp[2][1], 1);
     EXPECT_EQ(plant.panel.Lamp[1][3], 0);
     EXPECT_EQ(mimic.orderGrid.at(1, 0), "0025");
-    EXPECT_EQ(mainScreen.commands[kStartCommand].foreColour, kRed);
+    EXPECT_EQ(mainScreen.commands[Command::WeighingStart].foreColour, kRed);
     EXPECT_EQ(status.receiveLine[0], "107");
 
     scanAndDeliver(*peerEnds[1], 1);
