@@ -78,7 +78,7 @@ void WeighingSequencer::selectBin(int s) {
         return;
     }
 
-    mimic_.scales[s].binName.text = binName(bin);
+    mimic_.scales[s].materialName.text = binName(bin);
     scale.CurBin = position;
     bits[1] = position & 1;
     bits[2] = (position & 2) / 2;

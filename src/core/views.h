@@ -56,7 +56,6 @@ struct GridView {
 struct MimicScaleView {
     LabelView weight;       // the live weight by the scale's decimals
     LabelView number;       // scale number label: the step, or the gross weight
-    LabelView binName;      // name of the bin being weighed
     LabelView setValue;     // the set value ("@@@@@")
     LabelView rate;         // rate text
     LabelView lastError;    // worst per-bin error of the last batch the scale weighed ("-0.4%")
@@ -65,10 +64,13 @@ struct MimicScaleView {
     int setBarTopTwips = 4575;
     bool feeding = false;
     bool discharging = false;
-    // Written by order planning: the scale's first planned material (lblSoja), the
-    // position in its bin list of the last bin with a quantity (the current-material
-    // cell, "0" when none), and the bar gauge's set-point slider with its second
-    // pointer (planned quantity × GraphRatio). The target itself goes to setValue.
+    // The material the set value belongs to: the kind letter at load, the first
+    // planned material once an order is planned, the bin being weighed while the
+    // scale weighs. The gauge shows it above the set value and under the weight,
+    // so both names always agree. Planning also writes the position in the bin
+    // list of the last bin with a quantity (the current-material cell, "0" when
+    // none) and the bar gauge's set-point slider with its second pointer (planned
+    // quantity × GraphRatio). The target itself goes to setValue.
     LabelView materialName;
     std::string currentMaterial = "0";
     double gaugeValue = 0;

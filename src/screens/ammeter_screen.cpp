@@ -274,7 +274,10 @@ void AmmeterScreen::apply() {
             }
             break;
         case 4:
-            if (number && whole <= ch.FullAmp * 1.1 + 1e-9) ch.Limit = whole;
+            if (number && whole <= ch.FullAmp * 1.1 + 1e-9) {
+                ch.Limit = whole;
+                mimic_.showDial(n);  // the dial's red mark
+            }
             break;
         case 5:
             if (number && whole <= ch.FullAmp) {

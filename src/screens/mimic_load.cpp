@@ -154,9 +154,10 @@ void MimicModel::layoutGauges() {
         // A scale not yet calibrated leaves the slider on its own scale.
         frame.sliderMaximumSet = scale.FuSc > 0;
         frame.sliderMaximum = scale.FuSc > 0 ? scale.FuSc : 0;
+        frame.kgFullScale = gaugeKgFullScale(scale);
         view.barTopTwips = 4575;
         view.gaugeValue = 0;
-        view.binName.text = letterOf(materialKindOf(scale.SoJa));
+        view.materialName.text = letterOf(materialKindOf(scale.SoJa));
         const std::string zero = formatNumber(0, weightPattern(scale.Pnt));
         view.setValue.text = zero;
         view.weight.text = zero;
@@ -167,16 +168,22 @@ void MimicModel::layoutGauges() {
 }
 
 void MimicModel::layoutPanelGrids() {
+    // The order grid stands with its header on top; the order last finished
+    // ("전  회") has its row under the queue, beside its own caption.
     GridView& sequence = layout_.sequenceGrid;
     sequence.resize(5, 2);
-    const char* captions[] = {"", "순  번", "금  회", "차  회", "차차회"};
+    const char* captions[] = {"순  번", "금  회", "차  회", "차차회", "전  회"};
     for (int r = 0; r < 5; ++r) sequence.at(r, 0) = captions[r];
     layout_.sequenceLayout.rowHeights.assign(5, kGridRow);
     layout_.sequenceLayout.colWidths = {990, 0};
 
     layout_.orderGrid.colWidths = kOrderColumns;
     layout_.orderGrid.rowHeights.assign(4, kGridRow);
+    // Every shown column has its heading: design code, spec, volume, truck, site.
+    mimic_.orderGrid.at(0, 0) = "배합코드";
     mimic_.orderGrid.at(0, 1) = "규   격";
+    mimic_.orderGrid.at(0, 2) = "물량(㎥)";
+    mimic_.orderGrid.at(0, 3) = "차량번호";
     mimic_.orderGrid.at(0, 5) = "     현    장    명";
     layout_.truckGrid.colWidths = kOrderColumns;
     layout_.truckGrid.rowHeights = {0, kGridRow};

@@ -30,6 +30,11 @@ DialColours dialColours(int kind) {
     }
 }
 
+double gaugeKgFullScale(const ScaleRecord& scale) {
+    if (scale.FuSc <= 0) return 0;
+    return scale.GraphRatio > 0 ? scale.FuSc / scale.GraphRatio : scale.FuSc;
+}
+
 std::string waterShareText(double share) {
     return formatNumber(100 - share, "0") + ":" + formatNumber(share, "0");
 }
@@ -59,7 +64,10 @@ void MimicModel::showDial(int channel) {
     dial.majorStep = ch.DialStep;
     dial.minorStep = ch.DialStep / 2.0;
     dial.marker = ch.DialMarker;
+    dial.limit = ch.Limit;
     dial.name.text = ch.Name;
+    const std::string name = trimBlanks(ch.Name);
+    dial.caption = formatNumber(channel, "00") + (name.empty() ? "" : " " + name);
     const DialColours colours = dialColours(ch.Kind);
     dial.dialColour = colours.dial;
     dial.frameColour = colours.frame;
@@ -78,6 +86,7 @@ void MimicModel::refreshClock() {
     mimic_.clock.text = formatDate(clock_.now(), "yyyy년mm월dd일 hh시mm분ss초");
     main_.screenLabel.text = formatNumber(plant_.FocusSlot, "00") + formatNumber(plant_.ScreenNo, "00");
     main_.printLine.text = formatNumber(plant_.PrintLineCount, "0");
+    for (int n = 1; n <= kGaugePanels; ++n) layout_.gauges[n].kgFullScale = gaugeKgFullScale(plant_.scales[n]);
 }
 
 void MimicModel::colourAutoCorrection(int scale) {
@@ -129,7 +138,10 @@ void MimicModel::showMoisturePanel() {
     if (plant_.ScreenNo == 1) entry_.focusGrid(EntryGrid::Moisture, firstSandRow, 1);
 }
 
-void MimicModel::toggleGrossWeight() { plant_.ShowGross = !plant_.ShowGross; }
+void MimicModel::toggleGrossWeight() {
+    plant_.ShowGross = !plant_.ShowGross;
+    layout_.grossWeightShown = plant_.ShowGross;
+}
 
 void MimicModel::markButton() {
     if (plant_.ScreenNo == 1) entry_.leave();

@@ -37,6 +37,10 @@ struct DialColours {
 };
 DialColours dialColours(int kind);
 
+/// The weight in kg at the top of a scale's gauge (capacity / graph ratio); 0
+/// without a capacity.
+double gaugeKgFullScale(const ScaleRecord& scale);
+
 /// The mimic's water share label for a water 1 share in percent: "30:70" for 70.
 std::string waterShareText(double share);
 
@@ -72,7 +76,8 @@ public:
     void showDayTotals();
 
     /// The 50 ms tick: the mimic's clock, and the main screen's screen label
-    /// and printer line counter.
+    /// and printer line counter; the gauges' kg scales follow a graph ratio
+    /// changed on the dosing screen.
     void refreshClock();
 
     /// The free-fall learning button of scale n: toggles its `AutoNak`, colours

@@ -57,6 +57,10 @@ struct GaugeFrameView {
     LabelView number;                 // the scale number, "0"
     bool sliderMaximumSet = false;    // false: the set-point slider keeps its own default scale
     double sliderMaximum = 0;         // the scale's capacity when set
+    // The weight in kg at the top of the gauge: the bar and slider show weight × the
+    // scale's graph ratio on a scale up to its capacity, so the top is capacity / ratio.
+    // 0 when the scale has no capacity (no kg ticks then).
+    double kgFullScale = 0;
     Colour autoCorrectionColour = kAutoCorrectionOff;  // the free-fall learning button
 };
 
@@ -69,9 +73,11 @@ struct AmmeterDialView {
     double majorStep = 0; // major division; the minor division is half of it
     double minorStep = 0;
     double marker = 0;    // the dial's reference pointer
+    double limit = 0;     // the overload current: the red mark
     Colour dialColour = kWhite;
     Colour frameColour = kWhite;
-    LabelView name;
+    LabelView name;       // the channel's name as stored
+    std::string caption;  // above the dial: the channel number and its name, "01 MIXER"
 };
 
 /// A grid the operator types into, with its cursor.
@@ -117,6 +123,7 @@ struct MimicLayout {
     int alarmStripTop = 14835;
     std::string alarmCaption = "ALarm Message";
     std::string gradingSwitchToolTip = "입도 표시/숨기 Flg";
+    bool grossWeightShown = false;  // each scale's number label shows its gross weight, not its step
 
     OneBased<GaugeFrameView, kGaugePanels> gauges{};
     OneBased<AmmeterDialView, kAmmeterCount> dials{};
@@ -125,7 +132,7 @@ struct MimicLayout {
     // Grids whose texts live in `MimicView` (or are fixed, as the sequence grid's captions).
     GridLayout orderGrid;      // MimicView::orderGrid
     GridLayout truckGrid;      // MimicView::truckGrid
-    GridView sequenceGrid;     // the row captions beside the order grid
+    GridView sequenceGrid;     // the row captions beside the order grid and, last, the finished order's row
     GridLayout sequenceLayout;
     GridLayout stateGrid;      // MimicView::batchSummary
     GridLayout timeGrid;       // MimicView::timeGrid

@@ -1,8 +1,8 @@
 #pragma once
-// One current dial of the plant mimic: a round scale from 0 to the channel's
-// full current with major and minor divisions, the needle at the measured
-// current, the channel's marker, the dial and frame colours of its kind and
-// the overload lamp.
+// One current dial of the plant mimic: a round scale in amperes from 0 to the
+// channel's full current with major and minor divisions, the needle at the
+// measured current, the red mark at the overload current, the channel's green
+// reference marker, the dial and frame colours of its kind and the overload lamp.
 #include "core/views.h"
 #include "ui/twip_canvas.h"
 
@@ -13,6 +13,7 @@ struct DialState {
     double majorStep = 0;
     double minorStep = 0;
     double marker = 0;
+    double limit = 0;   // the overload current: red mark and red zone up to full scale
     Colour dialColour = kWhite;
     Colour frameColour = kWhite;
     double amps = 0;

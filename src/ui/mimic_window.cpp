@@ -10,14 +10,17 @@ constexpr int kBarPanelHeight = 12270;  // down to the alarm strip, or to the or
 constexpr int kAlarmStripHeight = 525;
 constexpr int kGaugeWidth = 1080;
 constexpr int kGaugeBarTop = 1350;
-constexpr int kDialRowTop = 7500;
+constexpr int kDialRowTop = 7800;  // under the gauges' last row (7425..7725)
 constexpr int kDialCell = 2400;
-constexpr int kDialRowHeight = 2385;
+constexpr int kDialRowHeight = 2235;
 constexpr int kGridWidthOrder = 9285;
 
 const Colour kPanelBack = rgb(0xD8, 0xDC, 0xE4);
 const Colour kBarBack = rgb(0x24, 0x2C, 0x3C);
 const Colour kCaptionFore = rgb(0xF0, 0xF0, 0xF0);
+const Colour kSmallCaption = rgb(0x9A, 0xA4, 0xB8);
+
+QString tip(const char* text) { return QString::fromUtf8(text); }
 
 void paintBackground(QWidget* widget, Colour colour) {
     QPalette palette = widget->palette();
@@ -61,28 +64,48 @@ LabelWidget* MimicWindow::addLabel(TwipCanvas* canvas, RectTwips rect, double po
     return label;
 }
 
+LabelWidget* MimicWindow::addCaption(TwipCanvas* canvas, RectTwips rect, const std::string& text, const std::string& tipText) {
+    auto* label = new LabelWidget(canvas);
+    label->setFontSpec("굴림", 7, false);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setTransparent(true);
+    // The value's label under it keeps the clicks and shows the tooltip.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    canvas->place(label, {rect.left + 30, rect.top, rect.width - 30, rect.height});
+    label->showView(LabelView{text, kSmallCaption, kBlack, true});
+    label->setToolTip(QString::fromStdString(tipText));
+    return label;
+}
+
 void MimicWindow::buildOrderPanel() {
     const MimicLayout& layout = layout_;
     TwipCanvas* p = orderPanel_;
+    // The queue with its header on top, then the order last finished ("전  회").
     sequenceGrid_ = new GridWidget(p);
     sequenceGrid_->setLayout(layout.sequenceLayout);
     sequenceGrid_->setFixed(5, 1);
     p->place(sequenceGrid_, {120, 0, 990, 2400});
-    truckGrid_ = new GridWidget(p);
-    truckGrid_->setLayout(layout.truckGrid);
-    truckGrid_->setFixed(0, 0);
-    p->place(truckGrid_, {1140, 0, kGridWidthOrder, 480});
     orderGrid_ = new GridWidget(p);
     orderGrid_->setLayout(layout.orderGrid);
     orderGrid_->setFixed(1, 0);
-    p->place(orderGrid_, {1140, 480, kGridWidthOrder, 1920});
+    p->place(orderGrid_, {1140, 0, kGridWidthOrder, 1920});
+    orderGrid_->setToolTip(tip("대기 Order: 금회 (계량 중), 차회, 차차회"));
+    truckGrid_ = new GridWidget(p);
+    truckGrid_->setLayout(layout.truckGrid);
+    truckGrid_->setFixed(0, 0);
+    p->place(truckGrid_, {1140, 1920, kGridWidthOrder, 480});
+    truckGrid_->setToolTip(tip("전회: 마지막으로 끝난 Order"));
 
     // The state block: the two group lines and the mixer line, the batch summary under them.
     gsLine_ = addLabel(p, {10560, 0, 2940, 400}, 11);
     cwaLine_ = addLabel(p, {10560, 420, 2940, 400}, 11);
     mixerLine_ = addLabel(p, {10560, 840, 2940, 400}, 11);
     for (LabelWidget* l : {gsLine_, cwaLine_, mixerLine_}) l->setFrame(true);
+    gsLine_->setToolTip(tip("골재 (G.S) 계량/방출 상태"));
+    cwaLine_->setToolTip(tip("시멘트·물·혼화제 (C.W.A) 계량/방출 상태"));
+    mixerLine_->setToolTip(tip("믹서 상태"));
     stateGrid_ = new GridWidget(p);
+    stateGrid_->setToolTip(tip("Batch 크기 (㎥)와 Batch 수"));
     stateGrid_->setLayout(layout.stateGrid);
     stateGrid_->setFixed(0, 0);
     stateGrid_->setRightAligned(true);
@@ -136,12 +159,27 @@ void MimicWindow::buildGauges() {
         g.autoCorrection = addLabel(p, {left, 7035, kGaugeWidth, 390}, 9);
         g.autoCorrection->setFrame(true);
         g.autoCorrection->setCursor(Qt::PointingHandCursor);
+        g.autoCorrection->setToolTip(tip("자동 낙차 보정: 연두색 켜짐, 회색 꺼짐 (클릭 전환)"));
         // The worst miss of the scale's last batch, in percent of its set point.
         g.lastError = addLabel(p, {left, 7425, kGaugeWidth, 300}, 9);
-        g.lastError->setAlignment(Qt::AlignCenter);
-        g.lastError->setToolTip(QStringLiteral("지난 Batch 최대 오차 (설정값 대비 %)"));
-        for (LabelWidget* l : {g.setValue, g.weight}) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        g.lastError->setToolTip(tip("지난 Batch 최대 오차 (설정값 대비 %)"));
+        for (LabelWidget* l : {g.step, g.setValue, g.weight, g.lastError}) {
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
         g.number->setFrame(true);
+        g.number->setToolTip(tip("계량기 번호"));
+        g.step->setToolTip(tip("계량 단계 (알람줄 오른쪽 빈 칸 클릭: 총중량 표시)"));
+        g.material->setToolTip(tip("설정값의 재료"));
+        g.setValue->setToolTip(tip("설정값 (kg): 계량 중인 재료의 목표"));
+        g.bar->setToolTip(tip("계량 중량 (kg)\n◀ 설정값\n위 램프 빨강: 투입 중\n아래 램프 파랑: 배출 중"));
+        g.weight->setToolTip(tip("현재 계량값 (kg)"));
+        g.binName->setToolTip(tip("계량 중인 재료"));
+        g.rate->setToolTip(tip("설정값 대비 계량 비율"));
+        // Small captions say what each number is.
+        g.stepCaption = addCaption(p, {left, 330, kGaugeWidth, 330}, "단계", "계량 단계");
+        addCaption(p, {left, 990, kGaugeWidth, 330}, "설정", "설정값 (kg)");
+        addCaption(p, {left, 5955, kGaugeWidth, 390}, "계량", "현재 계량값 (kg)");
+        addCaption(p, {left, 7425, kGaugeWidth, 300}, "오차", "지난 Batch 최대 오차 (%)");
         connect(g.autoCorrection, &LabelWidget::clicked, this, [this, n] {
             if (actions_.toggleAutoCorrection) actions_.toggleAutoCorrection(n);
         });
@@ -154,16 +192,24 @@ void MimicWindow::buildSidePanels() {
     TwipCanvas* p = barPanel_;
     graph_ = new MixingGraph(p);
     p->place(graph_, {9450, 0, 5700, 3600});
+    graph_->setToolTip(tip("믹싱 중 슬럼프 미터 (1번 전류계, 믹서 전류 A): 초마다 측정, 기준 곡선 1·2와 비교"));
     addLabel(p, {9450, 3660, 1000, 390}, 10)->showView(caption("SLUMP", kCaptionFore, kBarBack));
-    slump_ = addLabel(p, {10450, 3660, 1100, 390}, 12);
+    // The slump meter's value as it converts the mixer current, in its unit.
+    slump_ = addLabel(p, {10450, 3660, 850, 390}, 12);
     slump_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    slump_->setToolTip(tip("슬럼프 미터 값: 1번 전류계의 믹서 전류 (A)"));
+    slumpUnit_ = addLabel(p, {11300, 3660, 280, 390}, 10);
+    slumpUnit_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     slumpDesign_ = addLabel(p, {11600, 3660, 2600, 390}, 10);
+    slumpDesign_->setToolTip(tip("믹싱 중인 Batch의 배합코드 [규격]"));
     auto* save = addLabel(p, {14250, 3660, 900, 390}, 10);
     save->showView(caption("저장", kBlack, rgb(0xC0, 0xC0, 0xC0)));
     save->setFrame(true);
     save->setCursor(Qt::PointingHandCursor);
     connect(save, &LabelWidget::clicked, this, [this] { if (actions_.saveSlump) actions_.saveSlump(); });
     controls_["cmdSlumpAll"] = save;
+    save->setToolTip(tip("믹싱이 끝난 측정 곡선을 이 배합의 기준 곡선으로 저장"));
+    buildLegend();
 
     // Moisture panel: the grid's row captions stand beside it, its own header column is hidden.
     moisturePanel_ = new TwipCanvas(1900, 2200, p);
@@ -207,10 +253,12 @@ void MimicWindow::buildSidePanels() {
         if (actions_.toggleShippingBell) actions_.toggleShippingBell();
     });
     controls_["CWButton3"] = bellSwitch_;
+    bellSwitch_->setToolTip(tip("출하벨 자동/수동 (클릭 전환)"));
 
+    // The grading panel opens in the right-hand column under the bell switch, clear of the graph.
     gradingPanel_ = new TwipCanvas(3800, 4100, p);
     paintBackground(gradingPanel_, kBarBack);
-    p->place(gradingPanel_, {9450, 3300, 3800, 4100});
+    p->place(gradingPanel_, {15300, 3300, 3800, 4100});
     addLabel(gradingPanel_, {0, 0, 3800, 360}, 10)
         ->showView(caption("골재 " + layout.gravelGrading.caption, kCaptionFore, kBarBack));
     gravelGrid_ = new GridWidget(gradingPanel_);
@@ -239,11 +287,17 @@ void MimicWindow::buildDials() {
         const int top = kDialRowTop + (d.row - 1) * kDialRowHeight;
         DialWidgets& w = dials_[c];
         w.name = addLabel(p, {left + 150, top, kDialCell - 300, 300}, 9);
+        w.name->setToolTip(tip("전류계 번호와 이름"));
         w.dial = new AmmeterDial(p);
-        p->place(w.dial, {left + 300, top + 300, kDialCell - 600, 1700});
-        w.current = addLabel(p, {left + 500, top + 2010, kDialCell - 1000, 330}, 11);
+        p->place(w.dial, {left + 300, top + 300, kDialCell - 600, 1530});
+        w.dial->setToolTip(tip("전류 (A)\n빨간 눈금: 과부하 전류\n초록 눈금: 기준 전류\n아래 램프 빨강: 과부하"));
+        w.current = addLabel(p, {left + 500, top + 1860, kDialCell - 1300, 330}, 11);
         w.current->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         w.current->setFrame(true);
+        w.current->setToolTip(tip("전류 (A)"));
+        w.unit = addLabel(p, {left + kDialCell - 780, top + 1860, 300, 330}, 10);
+        w.unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        w.unit->showView(caption("A", kCaptionFore, kBarBack));
     }
 }
 
@@ -266,6 +320,7 @@ void MimicWindow::buildAlarmStrip() {
     gross->showView(caption("", kBlack, rgb(0x18, 0x18, 0x18)));
     connect(gross, &LabelWidget::clicked, this, [this] { if (actions_.toggleGrossWeight) actions_.toggleGrossWeight(); });
     controls_["lbllbl"] = gross;
+    gross->setToolTip(tip("계량기 단계 / 총중량 표시 전환"));
     clock_ = addLabel(strip, {14400, 45, 4740, 435}, 11);
 }
 

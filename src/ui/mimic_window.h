@@ -30,12 +30,14 @@ struct GaugeWidgets {
     LabelWidget* rate = nullptr;      // lblRate
     LabelWidget* autoCorrection = nullptr;  // cmdNak
     LabelWidget* lastError = nullptr;       // worst error of the last batch
+    LabelWidget* stepCaption = nullptr;     // says whether the step or the gross weight is shown
 };
 
 struct DialWidgets {
     LabelWidget* name = nullptr;     // lblAmM
     AmmeterDial* dial = nullptr;
     LabelWidget* current = nullptr;  // lblAmG
+    LabelWidget* unit = nullptr;     // "A" beside the current
 };
 
 /// What the mimic's clickable controls do.
@@ -87,6 +89,9 @@ private:
     void refreshDials();
     void refreshEntryGrids();
     LabelWidget* addLabel(TwipCanvas* canvas, RectTwips rect, double points, const std::string& text = {});
+    /// A small caption over the left end of a value's label: says what the value is.
+    LabelWidget* addCaption(TwipCanvas* canvas, RectTwips rect, const std::string& text, const std::string& tip);
+    void buildLegend();
 
     const MimicLayout& layout_;
     const MimicView& view_;
@@ -124,6 +129,7 @@ private:
     LabelWidget* waterShare_ = nullptr;
     LabelWidget* ownerName_ = nullptr;
     LabelWidget* slump_ = nullptr;
+    LabelWidget* slumpUnit_ = nullptr;
     LabelWidget* slumpDesign_ = nullptr;
     LabelWidget* bellSwitch_ = nullptr;
     LabelWidget* alarmText_ = nullptr;

@@ -40,8 +40,10 @@ void MimicWindow::refresh() {
     refreshEntryGrids();
 
     slump_->showView(onDark(view_.slump, rgb(0x40, 0xFF, 0x60)));
+    const MixingGraphView graph = graphSource_ ? graphSource_() : MixingGraphView{};
+    slumpUnit_->showView(LabelView{graph.unit, rgb(0xF0, 0xF0, 0xF0), rgb(0x24, 0x2C, 0x3C), true});
     slumpDesign_->showView(onDark(view_.slumpDesign, rgb(0xF0, 0xF0, 0xF0)));
-    if (graphSource_) graph_->showGraph(graphSource_());
+    if (graphSource_) graph_->showGraph(graph);
 
     LabelView bell{layout.shippingBellOn ? "출하벨 ON" : "출하벨 OFF", kWhite,
                    layout.shippingBellOn ? rgb(0xC0, 0x10, 0x10) : rgb(0x60, 0x60, 0x60), true};
@@ -84,14 +86,16 @@ void MimicWindow::refreshGauges() {
         g.material->showView(onDark(scale.materialName, rgb(0xFF, 0xFF, 0xFF)));
         g.setValue->showView(onDark(scale.setValue, rgb(0xFF, 0xD0, 0x00)));
         g.weight->showView(onDark(scale.weight, rgb(0x40, 0xFF, 0x60)));
-        g.binName->showView(onDark(scale.binName, rgb(0xFF, 0xFF, 0xFF)));
+        g.binName->showView(onDark(scale.materialName, rgb(0xFF, 0xFF, 0xFF)));
         g.rate->showView(onDark(scale.rate, rgb(0x80, 0xD0, 0xFF)));
         g.lastError->showView(onDark(scale.lastError, rgb(0xFF, 0xB0, 0x60)));
         g.autoCorrection->showView(LabelView{"자동낙차", kBlack, frame.autoCorrectionColour, true});
+        g.stepCaption->showView(LabelView{layout.grossWeightShown ? "총중량" : "단계", rgb(0x9A, 0xA4, 0xB8), kBlack, true});
         BarGaugeState bar;
         bar.barTopTwips = scale.barTopTwips;
         bar.sliderMaximum = frame.sliderMaximumSet ? frame.sliderMaximum : kDefaultSliderMaximum;
         bar.setPoint = scale.gaugeValue;
+        bar.kgFullScale = frame.kgFullScale;
         bar.feeding = scale.feeding;
         bar.discharging = scale.discharging;
         bar.wideFeed = scale.feedingWide;
@@ -104,12 +108,13 @@ void MimicWindow::refreshDials() {
     for (int c = 1; c <= kAmmeterCount; ++c) {
         const AmmeterDialView& d = layout.dials[c];
         DialWidgets& w = dials_[c];
-        w.name->showView(LabelView{d.name.text, rgb(0xF0, 0xF0, 0xF0), rgb(0x24, 0x2C, 0x3C), true});
+        w.name->showView(LabelView{d.caption, rgb(0xF0, 0xF0, 0xF0), rgb(0x24, 0x2C, 0x3C), true});
         DialState state;
         state.maximum = d.maximum;
         state.majorStep = d.majorStep;
         state.minorStep = d.minorStep;
         state.marker = d.marker;
+        state.limit = d.limit;
         state.dialColour = d.dialColour;
         state.frameColour = d.frameColour;
         state.amps = view_.dialAmps[c];

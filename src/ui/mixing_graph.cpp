@@ -31,9 +31,12 @@ MixingGraph::MixingGraph(QWidget* parent) : ScaledWidget(parent) {
     axisX_->setTickCount(10);
     axisX_->setLabelFormat("%d");
     axisY_->setLabelFormat("%d");
+    axisX_->setTitleText(QStringLiteral("초"));
+    axisY_->setTitleText(QString::fromUtf8(kSlumpUnit));
     for (QValueAxis* axis : {axisX_, axisY_}) {
         axis->setLabelsColor(QColor(0xE0, 0xE0, 0xE0));
         axis->setGridLineColor(QColor(0x40, 0x48, 0x58));
+        axis->setTitleBrush(QColor(0xE0, 0xE0, 0xE0));
     }
     chart_->addAxis(axisX_, Qt::AlignBottom);
     chart_->addAxis(axisY_, Qt::AlignLeft);
@@ -57,6 +60,7 @@ MixingGraph::MixingGraph(QWidget* parent) : ScaledWidget(parent) {
 
 void MixingGraph::showGraph(const MixingGraphView& view) {
     if (view == shown_) return;
+    if (view.unit != shown_.unit) axisY_->setTitleText(QString::fromStdString(view.unit));
     if (view.axisMinimum != shown_.axisMinimum || view.axisMaximum != shown_.axisMaximum) {
         // Limits that cannot make an axis keep the chart's own.
         if (view.axisMaximum > view.axisMinimum) {
@@ -70,6 +74,10 @@ void MixingGraph::showGraph(const MixingGraphView& view) {
     shown_ = view;
 }
 
+double MixingGraph::axisMinimum() const { return axisY_->min(); }
+
+double MixingGraph::axisMaximum() const { return axisY_->max(); }
+
 int MixingGraph::pointCount(int curve) const {
     return curve >= 0 && curve < 3 ? static_cast<int>(series_[curve]->count()) : 0;
 }
@@ -80,6 +88,8 @@ void MixingGraph::scaleChanged() {
     const QFont font = screenFont("굴림", 7, false, scale());
     axisX_->setLabelsFont(font);
     axisY_->setLabelsFont(font);
+    axisX_->setTitleFont(font);
+    axisY_->setTitleFont(font);
     chart_->legend()->setFont(font);
     chart_->setMargins(QMargins(2, 2, 2, 2));
 }

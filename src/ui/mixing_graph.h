@@ -1,6 +1,7 @@
 #pragma once
-// The mimic's mixing graph: the measured slump curve of the batch in the mixer
-// and the two reference curves of its design, drawn with Qt Charts.
+// The mimic's mixing graph: the measured slump curve of the batch in the mixer,
+// drawn second by second while it mixes, and the two reference curves of its
+// design, in the slump meter's unit, drawn with Qt Charts.
 #include <QChartView>
 
 #include "screens/mixing_graph_view.h"
@@ -22,6 +23,9 @@ public:
     void showGraph(const MixingGraphView& view);
     /// Points of a curve as drawn (0 reference 1, 1 reference 2, 2 measured); read by tests.
     int pointCount(int curve) const;
+    /// The value axis as drawn; read by tests.
+    double axisMinimum() const;
+    double axisMaximum() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -18,6 +18,8 @@ namespace {
 
 // Once a scale has fed for this long the first batch is well under way: time for the pictures.
 constexpr double kSnapshotAfterFeedS = 3.0;
+// Seconds of the first batch's mixing drawn on the mixing graph before its pictures.
+constexpr std::size_t kSnapshotMixingSeconds = 25;
 // How often the window thread looks for newly published views.
 constexpr int kRefreshMs = 20;
 constexpr int kSplashMs = 500;
@@ -100,6 +102,7 @@ private:
         if (done_) return;
         windows_->refresh();
         snapshotWhenWeighing();
+        snapshotWhenMixing();
         if (ctx_.runner.finished()) finish();
     }
 
@@ -131,6 +134,15 @@ private:
         if (options_.out) *options_.out << "kelmar: pictures of the windows mid-batch in " << options_.snapshotDir.string() << "\n";
     }
 
+    void snapshotWhenMixing() {
+        if (options_.snapshotDir.empty() || mixingSnapshotTaken_) return;
+        const MixingGraphView& graph = windows_->shown().mixingGraph;
+        if (!graph.mixing || graph.measured.size() < kSnapshotMixingSeconds) return;
+        mixingSnapshotTaken_ = true;
+        windows_->saveSnapshots(QString::fromStdString(options_.snapshotDir.string()), QStringLiteral("mixing-"));
+        if (options_.out) *options_.out << "kelmar: pictures of the windows mid-mixing in " << options_.snapshotDir.string() << "\n";
+    }
+
     void report() {
         if (!options_.out || !options_.stats || !firstFrame_->at) return;
         const double ms = std::chrono::duration<double, std::milli>(*firstFrame_->at - ctx_.launchedAt).count();
@@ -146,6 +158,7 @@ private:
     QTimer* refreshTimer_ = nullptr;
     bool done_ = false;
     bool snapshotTaken_ = false;
+    bool mixingSnapshotTaken_ = false;
     double feedingSince_ = -1;
 };
 

@@ -51,6 +51,7 @@ struct Rig {
 TEST(AmmeterScreen, EachColumnChecksItsValueAndTheCursorMovesOn) {
     Rig r;
     ASSERT_EQ(r.plant.ScreenNo, kAmmeterScreen);
+    for (int n = 1; n <= kAmmeterCount; ++n) r.mimic.showDial(n);  // as the mimic's load does
     struct Case {
         const char* what;
         int row, col;
@@ -81,6 +82,11 @@ TEST(AmmeterScreen, EachColumnChecksItsValueAndTheCursorMovesOn) {
         const AmmeterChannel& ch = r.plant.ammeters[c.row];
         EXPECT_DOUBLE_EQ(c.field ? ch.*c.field : ch.FullCount, c.expected);
         EXPECT_EQ(r.plant.FocusSlot, kSlotAmmeterGrid);
+        // The channel's mimic dial shows its scale, marker and red overload mark at once.
+        const AmmeterDialView& dial = r.mimic.layout().dials[c.row];
+        EXPECT_EQ(dial.maximum, ch.FullAmp);
+        EXPECT_EQ(dial.marker, ch.DialMarker);
+        EXPECT_EQ(dial.limit, ch.Limit);
         // A box's Enter moves one column right; a kind or output digit stays.
         const bool boxed = c.col <= 7;
         EXPECT_EQ(r.screen.view().col, boxed ? c.col + 1 : c.col);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "control/control_rig.h"
+#include "core/composition.h"
 #include "core/format.h"
 #include "screens/mimic_fixture.h"
 #include "support/scratch_data_folder.h"
@@ -30,11 +33,36 @@ TEST(MimicLoad, EightGaugesStandAtTheirPlaces) {
     EXPECT_TRUE(f.layout().gauges[1].sliderMaximumSet);
     EXPECT_EQ(f.layout().gauges[1].sliderMaximum, 2000);
     EXPECT_FALSE(f.layout().gauges[4].sliderMaximumSet) << "an uncalibrated scale keeps the slider's own scale";
+    // The kg at the top of each gauge: capacity over graph ratio; none without a capacity.
+    EXPECT_EQ(f.layout().gauges[1].kgFullScale, 2000);
+    EXPECT_EQ(f.layout().gauges[4].kgFullScale, 0);
+    f.plant.scales[2].GraphRatio = 2;  // as the dosing screen changes it
+    f.model.refreshClock();
+    EXPECT_EQ(f.layout().gauges[2].kgFullScale, 1000) << "a doubled ratio fills the bar at half the capacity";
     // Kind letters and the zero pattern by the scale's decimals.
-    EXPECT_EQ(f.mimic.scales[3].binName.text, "S");
-    EXPECT_EQ(f.mimic.scales[7].binName.text, "AD");
+    EXPECT_EQ(f.mimic.scales[3].materialName.text, "S");
+    EXPECT_EQ(f.mimic.scales[7].materialName.text, "AD");
     EXPECT_EQ(f.mimic.scales[7].setValue.text, "0.00");
     EXPECT_EQ(f.mimic.scales[1].weight.text, "0");
+}
+
+TEST(MimicGauge, TheMaterialNameIsTheOneOfTheSetValueShown) {
+    // Cement C1 then C2 on scale 5; planning names the first planned material.
+    testing::ControlRig rig;
+    rig.setPoint(11, 250);
+    rig.setPoint(12, 60);
+    rig.plant.planned[1].CwaGo = 1;
+    rig.mimic.scales[5].materialName.text = binName(11);
+    rig.startWeighing();
+    ScaleRecord& scale = rig.plant.scales[5];
+    std::vector<std::string> seen;  // name and set value shown while each bin feeds
+    for (int scan = 0; scan < 3000 && scale.step != Step::Weighed; ++scan) {
+        rig.scanOnce();
+        const MimicScaleView& view = rig.mimic.scales[5];
+        const std::string shown = view.materialName.text + " " + view.setValue.text;
+        if (scale.step == Step::Coarse && (seen.empty() || seen.back() != shown)) seen.push_back(shown);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"C1   250", "C2   310"}));
 }
 
 TEST(MimicLoad, GaugesAboveTheScaleCountAreHidden) {
@@ -110,6 +138,10 @@ TEST(MimicLoad, DialColoursByKind) {
     EXPECT_EQ(l.dials[3].majorStep, 50);
     EXPECT_EQ(l.dials[3].minorStep, 25);
     EXPECT_EQ(l.dials[3].name.text, "MIXER");
+    EXPECT_EQ(l.dials[3].caption, "03 MIXER");
+    EXPECT_EQ(l.dials[4].caption, "04") << "an unnamed channel by its number";
+    EXPECT_EQ(l.dials[4].limit, 150) << "the red mark at the overload current";
+    EXPECT_EQ(l.dials[4].marker, 40);
     EXPECT_EQ(l.dials[9].row, 2);
     EXPECT_EQ(l.dials[9].column, 1);
     EXPECT_EQ(f.mimic.currentLabels[3].foreColour, kRed) << "a channel with an overload output";
@@ -131,7 +163,15 @@ TEST(MimicLoad, GridsAndCaptions) {
     EXPECT_EQ(f.mimic.gsLine.text, "계량대기");
     EXPECT_EQ(f.mimic.mixerLine.text, "MIXER 공");
     EXPECT_EQ(f.mimic.batchSummary.at(2, 1), "0 회");
-    EXPECT_EQ(f.layout().sequenceGrid.at(4, 0), "차차회");
+    // Every shown column of the order grid has its heading; the finished order's
+    // row comes after the queue, under its own caption.
+    const std::vector<int>& widths = f.layout().orderGrid.colWidths;
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        if (widths[c] > 0) EXPECT_FALSE(f.mimic.orderGrid.at(0, static_cast<int>(c)).empty()) << "column " << c;
+    }
+    EXPECT_EQ(f.layout().sequenceGrid.at(0, 0), "순  번");
+    EXPECT_EQ(f.layout().sequenceGrid.at(3, 0), "차차회");
+    EXPECT_EQ(f.layout().sequenceGrid.at(4, 0), "전  회");
     EXPECT_EQ(f.layout().graphAxisMinimum, 20);
     EXPECT_EQ(f.layout().graphAxisMaximum, 50);
 
@@ -210,6 +250,7 @@ TEST(MimicCommands, PanelsSwitchesAndMark) {
 
     f.model.toggleGrossWeight();
     EXPECT_TRUE(f.plant.ShowGross);
+    EXPECT_TRUE(f.layout().grossWeightShown) << "the gauges say what their number label shows";
     f.model.toggleDiagnosticPanel();
     EXPECT_TRUE(f.layout().diagnosticPanelVisible);
 }

@@ -2,6 +2,7 @@
 // only on change, and the mimic's own commands through real clicks.
 #include <QTest>
 #include <functional>
+#include <vector>
 
 #include "mimic_rig.h"
 #include "ui_tests.h"
@@ -85,6 +86,76 @@ private slots:
             QTest::mouseClick(control, Qt::LeftButton);
             const int after = c.state(m);
             QVERIFY2(after != before, c.control);
+        }
+    }
+
+    void mixingGraphDrawsTheCurveSoFarOnTheChannelsRange() {
+        MimicRig m;
+        m.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m.window.get()));
+        Plant& plant = m.rig.plant;
+        plant.ammeters[1].FullAmp = 200;
+        plant.mixer.MixerPhase = 1;  // mixing: the curve grows second by second
+        for (int s = 1; s <= 10; ++s) plant.SlumpCurves[3][s] = static_cast<float>(100 - 4 * s);
+        for (int seconds : {9, 10}) {
+            plant.mixer.MixSecond = seconds;
+            m.window->refresh();
+            QCOMPARE(m.window->mixingGraph()->pointCount(2), seconds);
+        }
+        // A current above the operator's graph limits (20..50 A): the axis covers the meter's range.
+        QCOMPARE(m.window->mixingGraph()->axisMinimum(), 0.0);
+        QVERIFY(m.window->mixingGraph()->axisMaximum() >= 200);
+        QVERIFY(m.window->grab().save(snapshotPath(QStringLiteral("mimic-mixing.png"))));
+    }
+
+    void dialsAndGaugesSayWhatTheyShow() {
+        MimicRig m;
+        m.rig.plant.ammeters[1].Name = "MIXER";
+        m.rig.plant.ammeters[1].Limit = 120;
+        m.model.showDial(1);
+        m.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m.window.get()));
+        m.window->refresh();
+        QCOMPARE(m.window->dial(1).name->shown().text, std::string("01 MIXER"));
+        QCOMPARE(m.window->dial(2).name->shown().text, std::string("02"));
+        QCOMPARE(m.window->dial(1).dial->state().limit, 120.0);
+        QCOMPARE(m.window->dial(1).unit->shown().text, std::string("A"));
+        const ui::BarGaugeState bar = m.window->gauge(1).bar->state();
+        QCOMPARE(bar.kgFullScale, m.rig.plant.scales[1].FuSc / m.rig.plant.scales[1].GraphRatio);
+        QCOMPARE(m.window->gauge(1).stepCaption->shown().text, std::string("단계"));
+        QTest::mouseClick(m.window->control("lbllbl"), Qt::LeftButton);
+        m.window->refresh();
+        QCOMPARE(m.window->gauge(1).stepCaption->shown().text, std::string("총중량"));
+        // Round kg divisions, at most five to the scale.
+        QCOMPARE(ui::gaugeKgStep(2000), 500.0);
+        QCOMPARE(ui::gaugeKgStep(3000), 1000.0);
+        QCOMPARE(ui::gaugeKgStep(1250), 250.0);
+        QCOMPARE(ui::gaugeKgStep(20), 5.0);
+        QCOMPARE(ui::gaugeKgStep(0), 0.0);
+    }
+
+    void noPartOfTheBarPanelCoversAnother() {
+        MimicRig m;
+        m.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m.window.get()));
+        m.model.toggleGradingPanel();
+        m.window->refresh();
+        QWidget* panel = m.window->mixingGraph()->parentWidget();
+        std::vector<QWidget*> parts;
+        for (QObject* child : panel->children()) {
+            auto* w = qobject_cast<QWidget*>(child);
+            // The small captions lie over their values on purpose; the stop banner is an overlay.
+            if (w && w->isVisible() && !w->testAttribute(Qt::WA_TransparentForMouseEvents)) parts.push_back(w);
+        }
+        QVERIFY(parts.size() > 50);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            for (std::size_t j = i + 1; j < parts.size(); ++j) {
+                const QRect a = parts[i]->geometry().adjusted(1, 1, -1, -1);
+                const QRect b = parts[j]->geometry();
+                QVERIFY2(!a.intersects(b), qPrintable(QStringLiteral("%1 and %2 overlap")
+                                                          .arg(QString::fromLatin1(parts[i]->metaObject()->className()),
+                                                               QString::fromLatin1(parts[j]->metaObject()->className()))));
+            }
         }
     }
 
