@@ -66,7 +66,7 @@ void MimicModel::showDial(int channel) {
     dial.marker = ch.DialMarker;
     dial.limit = ch.Limit;
     dial.name.text = ch.Name;
-    const std::string name = trimBlanks(ch.Name);
+    const std::string name = trimmed(ch.Name);
     dial.caption = formatNumber(channel, "00") + (name.empty() ? "" : " " + name);
     const DialColours colours = dialColours(ch.Kind);
     dial.dialColour = colours.dial;

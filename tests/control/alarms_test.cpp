@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/alarm_queue.h"
+#include "platform/packed_writer.h"
 #include "control/control_rig.h"
 #include "io/acquisition.h"
 #include "orders/order_set.h"
