@@ -179,7 +179,7 @@ void MimicModel::layoutPanelGrids() {
 
     layout_.orderGrid.colWidths = kOrderColumns;
     layout_.orderGrid.rowHeights.assign(4, kGridRow);
-    // Every shown column has its heading: design code, spec, volume, truck, site.
+    // Every shown column has its heading: design code, grade, volume, truck, site.
     mimic_.orderGrid.at(0, 0) = "배합코드";
     mimic_.orderGrid.at(0, 1) = "규   격";
     mimic_.orderGrid.at(0, 2) = "물량(㎥)";
