@@ -30,7 +30,7 @@
 #include "app/sim_operator.h"
 #include "app/sim_site.h"
 #include "control/mixer_phases.h"
-#include "control/mixer_points.h"
+#include "core/settings_names.h"
 #include "control/plant_commands.h"
 #include "control/weighing_sequencer.h"
 #include "core/format.h"
@@ -126,7 +126,7 @@ RunResult run(const Mode& mode, int batches, std::uint32_t seed, TraceWatch trac
     app.start();
     Plant& plant = app.plant();
     for (int s = 1; s <= plant.ScaleCount; ++s) plant.scales[s].AimSet = mode.aim ? 1 : 0;
-    plant.settings.Limits[kLimitCloseWhenEmpty] = mode.closeWhenEmpty ? 1 : 0;
+    plant.settings.limit(Limit::CloseWhenEmpty) = mode.closeWhenEmpty ? 1 : 0;
     if (!plant.ShippingLinkOn) app.commands().switchShippingLink();
     site.startDemo(SimulatedSite::demoOrders());
     SimOperator op(*site.card(), clock);

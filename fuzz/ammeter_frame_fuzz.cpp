@@ -7,7 +7,7 @@
 #include <string>
 
 #include "links/ammeter_link.h"
-#include "links/frame_buffer.h"
+#include "platform/frame_buffer.h"
 #include "platform/diag_log.h"
 #include "support/fake_serial_port.h"
 

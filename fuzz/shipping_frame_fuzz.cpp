@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "links/frame_buffer.h"
+#include "platform/frame_buffer.h"
 #include "links/port_output_sink.h"
-#include "links/shipping_frame.h"
+#include "platform/shipping_frame.h"
 #include "links/shipping_link.h"
 #include "platform/cp949.h"
 #include "platform/diag_log.h"
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int tick = 0; tick < 64; ++tick) link.receiveTick();
 
     // The only answers to received bytes are "O".
-    for (const auto& item : plant.OutQueue) check(item.kind == 2 && item.text == "O");
+    for (const auto& item : plant.OutQueue) check(item.kind == OutKind::ShippingFrame && item.text == "O");
     check(shipping.written().find_first_not_of('O') == std::string::npos);
     (void)kelmar::cp949ToUtf8(status.receiveLine[3]);
     return 0;

@@ -130,6 +130,7 @@ void Application::endOfWork() {
 }
 
 IoImage& Application::io() { return parts_->io; }
+IoMonitorModel& Application::ioMonitor() { return parts_->ioMonitor; }
 ShippingLink& Application::shippingLink() { return parts_->shipping; }
 MimicModel& Application::mimicModel() { return parts_->mimicModel; }
 PortSettingsModel& Application::portSettings() { return parts_->portSettings; }

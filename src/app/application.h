@@ -27,6 +27,7 @@ class RangeDialog;
 
 class IoImage;
 class KeypadDispatcher;
+class IoMonitorModel;
 class Acquisition;
 class Alarms;
 class WeighingSequencer;
@@ -124,6 +125,7 @@ public:
 
     /// The parts brought up by loadMain; only valid once started().
     IoImage& io();
+    IoMonitorModel& ioMonitor();
     ShippingLink& shippingLink();
     MimicModel& mimicModel();
     PortSettingsModel& portSettings();

@@ -68,7 +68,7 @@ struct Application::Parts {
           yesNo(app.plant_),
           spareLabel(app.plant_, app.mainScreen_),
           workDate(app.plant_, mimicModel, app.mainScreen_),
-          mainScreen(app.plant_, app.mainScreen_, mimicModel, io.monitor(), confirm, code, workDate, app.settings_),
+          mainScreen(app.plant_, app.mainScreen_, mimicModel, ioMonitor, confirm, code, workDate, app.settings_),
           designs(app.plant_, *app.env_.clock, app.mainScreen_, screenFocus),
           orderEntry(app.plant_, app.mainScreen_, app.mimic_, mergeActions, screenFocus),
           calibration(app.plant_, *app.env_.clock, app.settings_, code),
@@ -124,6 +124,7 @@ struct Application::Parts {
     YesNoDialog yesNo;
     SpareLabelDialog spareLabel;
     WorkDateDialog workDate;
+    IoMonitorModel ioMonitor;  // reads the I/O image while shown
     MainScreenModel mainScreen;
     FocusRequest screenFocus;  // where the design screen and the order strip want the focus
     DesignEditorModel designs;

@@ -7,7 +7,8 @@
 #include "calibration/calibration_store.h"
 #include "config/dosing_store.h"
 #include "config/settings_block.h"
-#include "control/mixer_points.h"
+#include "core/plant_points.h"
+#include "core/settings_names.h"
 #include "core/composition.h"
 #include "core/data_folder.h"
 #include "core/plant.h"
@@ -98,11 +99,11 @@ Status seedSettings(Plant& plant) {
         bin.OverRange = bin.UnderRange = bin.PlusTol = bin.MinusTol = range;
     }
     packBinRanges(plant);
-    plant.settings.Limits[1] = kBeltSeconds;
-    plant.settings.Limits[2] = kDoorOpenSeconds;
-    plant.settings.Limits[kLimitCloseWhenEmpty] = 1;
-    plant.settings.Limits[kLimitMixerIdleA] = kMixerIdleLevelA;
-    plant.settings.Limits[kLimitMixerIdleSettleS] = kMixerIdleSettleS;
+    plant.settings.limit(Limit::BeltS) = kBeltSeconds;
+    plant.settings.limit(Limit::DoorOpenS) = kDoorOpenSeconds;
+    plant.settings.limit(Limit::CloseWhenEmpty) = 1;
+    plant.settings.limit(Limit::MixerIdleA) = kMixerIdleLevelA;
+    plant.settings.limit(Limit::MixerIdleSettleS) = kMixerIdleSettleS;
     packLimits(plant);
     return saveSettings(plant);
 }

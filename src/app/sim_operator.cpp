@@ -9,10 +9,7 @@ namespace kelmar {
 
 namespace {
 
-// Panel lamps the operator watches and keys it presses (row, bit).
-constexpr int kAlarmLampRow = 1, kAlarmLampBit = 5;
-constexpr int kWeighingLampRow = 2, kWeighingLampBit = 1;
-constexpr int kDischargeLampRow = 2, kDischargeLampBit = 2;
+// Keys the operator presses (row, bit).
 constexpr int kAlarmGoKeyRow = 1, kAlarmGoKeyBit = 1;
 constexpr int kWeighingKeyRow = 5, kWeighingKeyBit = 2;
 constexpr int kDischargeKeyRow = 5, kDischargeKeyBit = 1;
@@ -127,9 +124,10 @@ void SimOperator::act() {
     }
     // The lamps are watched all the time, so that a lamp lit during a pause still counts
     // from when it lit.
-    const bool alarmDue = alarm_.due(card_.lamp(kAlarmLampRow, kAlarmLampBit), now, kAlarmDelayS);
-    const bool weighingDue = weighing_.due(card_.lamp(kWeighingLampRow, kWeighingLampBit), now, kStartDelayS);
-    const bool dischargeDue = discharge_.due(card_.lamp(kDischargeLampRow, kDischargeLampBit), now, kStartDelayS);
+    auto lit = [&](Lamp lamp) { return card_.lamp(rowOf(lamp), bitOf(lamp)); };
+    const bool alarmDue = alarm_.due(lit(Lamp::AlarmPending), now, kAlarmDelayS);
+    const bool weighingDue = weighing_.due(lit(Lamp::WeighingStart), now, kStartDelayS);
+    const bool dischargeDue = discharge_.due(lit(Lamp::DischargeStart), now, kStartDelayS);
     if (now < idleUntil_) return;
 
     if (alarmDue) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "links/shipping_frame.h"
+#include "platform/shipping_frame.h"
 #include "platform/clock.h"
 #include "platform/pty_pair.h"
 #include "platform/serial_port.h"

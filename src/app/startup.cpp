@@ -39,13 +39,6 @@ constexpr const char* kSetupDateCaption = "설치일:";
 // still held from before the program started is thrown away.
 constexpr char kPrinterReset = '\x18';
 
-// Output row and bit of the mixer door close command, the shipping bell mode and the
-// row that carries both.
-constexpr int kDoorRow = 16;
-constexpr int kDoorCloseBit = 8;
-constexpr int kBellRow = 15;
-constexpr int kBellModeBit = 2;
-
 void logFailure(const char* step, const Status& status) {
     if (!status) diag().write("start-up", std::string(step) + ": " + status.error().message);
 }
@@ -78,11 +71,13 @@ void Application::loadSplash() {
 
     // Spare lamp picture, second copies of the grading tables and dosing by weight
     // always start switched off.
-    for (int option : {89, 93, 95}) plant_.settings.Options[option] = 0;
+    for (Option option : {Option::SpareLamp, Option::SeparateSecondCopies, Option::DosingWeightSteps}) {
+        plant_.settings.option(option) = 0;
+    }
 }
 
 void Application::initScreen() {
-    mainScreen_.labels["PicSpareLamp"].visible = plant_.option(89) == 1;
+    mainScreen_.labels["PicSpareLamp"].visible = plant_.option(Option::SpareLamp) == 1;
 
     // The program's random draws depend on the moment it was started.
     const DateTime now = env_.clock->now();
@@ -143,7 +138,7 @@ void Application::loadMain() {
     for (std::string& field : linkStatus_.receiveLine) field.clear();
     linkStatus_.ammeterFrame.clear();
     parts_->mimicModel.load();
-    parts_->mimicModel.showShippingBellMode(plant_.panel.Lamp[1][1] == 1);
+    parts_->mimicModel.showShippingBellMode(plant_.panel.lamp(Lamp::ShippingBellAuto) == 1);
     parts_->mainScreen.showBatchNumber();
 
     parts_->shipping.requestOrderList();
@@ -161,9 +156,9 @@ void Application::bringCardUp() {
     card.initialize();
     for (int offset = kClearFirstOffset; offset <= kClearLastOffset; ++offset) card.writeByte(offset, 0, kModeClear);
 
-    plant_.outputImage[kDoorRow][kDoorCloseBit] = 1;
-    io.Io192OutPut(kDoorRow);
-    plant_.outputImage[kBellRow][kDoorCloseBit] = 0;
+    plant_.out(Out::DoorClose) = 1;
+    io.Io192OutPut(rowOf(Out::DoorClose));
+    plant_.out(Out::TruckRowSpare) = 0;
 
     writeBellAndAutoLamps();
     for (int row = 1; row <= kOutputRows; ++row) io.Io192OutPut(row);
@@ -172,13 +167,13 @@ void Application::bringCardUp() {
 void Application::writeBellAndAutoLamps() {
     IoImage& io = parts_->io;
     // The bell and automatic modes come back from the stored settings through their lamps.
-    const bool bell = plant_.panel.Lamp[1][1] == 1;
-    plant_.outputImage[kBellRow][kBellModeBit] = bell ? 1 : 0;
+    const bool bell = plant_.panel.lamp(Lamp::ShippingBellAuto) == 1;
+    plant_.out(Out::ShippingBellMode) = bell ? 1 : 0;
     parts_->mimicModel.showShippingBellMode(bell);
-    io.TenKeyLedOutPut(1);
+    io.TenKeyLedOutPut(kPlantLampRow);
 
-    mainScreen_.commands[kAutomaticCommand].foreColour = plant_.panel.Lamp[2][5] == 1 ? kRed : kGrey;
-    io.TenKeyLedOutPut(2);
+    mainScreen_.commands[Command::Automatic].foreColour = plant_.panel.lamp(Lamp::Automatic) == 1 ? kRed : kGrey;
+    io.TenKeyLedOutPut(kModeLampRow);
 }
 
 }  // namespace kelmar

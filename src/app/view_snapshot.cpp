@@ -38,14 +38,15 @@ void captureViews(Application& app, ViewSnapshot& into) {
     into.plantSeconds = app.clock().monotonicSeconds();
     into.focusSlot = plant.FocusSlot;
     into.screenNo = plant.ScreenNo;
-    into.mainOnRight = plant.option(90) == 1;
+    into.mainOnRight = plant.option(Option::ScreensOnRight) == 1;
     into.feeding = anyScaleFeeding(plant);
     into.main = app.mainScreen();
     into.linkStatus = app.linkStatus();
     into.mimic = app.mimicView();
     into.keypadPlace = app.keypadPlace();
     if (!app.started()) return;
-    into.ioMonitor = app.io().monitor();
+    app.ioMonitor().refresh(app.io());
+    into.ioMonitor = app.ioMonitor();
     into.printEntry = app.mainScreenModel().printEntry().view();
     const MimicLayout& layout = app.mimicModel().layout();
     into.mimicLayout = layout;

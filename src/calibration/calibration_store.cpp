@@ -179,7 +179,7 @@ Status saveScaleCalibration(Plant& plant, const Clock& clock, int scale) {
     auto db = openCalibration(plant, "calibration of scale " + std::to_string(scale) + " not stored");
     if (!db) return db.error();
     const std::string now = formatDate(clock.now(), kStampPattern);
-    const std::string& inCharge = plant.settings.Texts[23];
+    const std::string& inCharge = plant.settings.text(SettingText::InCharge);
     const ScaleRecord& record = plant.scales[scale];
     const std::vector<DbValue> key{DbValue{static_cast<long long>(scale)}};
 

@@ -1,7 +1,7 @@
 #include "calibration/slump_curves.h"
 
-#include "config/mzslpm_schema.h"
-#include "config/packed_writer.h"
+#include "platform/mzslpm_schema.h"
+#include "platform/packed_writer.h"
 #include "core/format.h"
 #include "platform/database.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "config/packed_writer.h"
+#include "platform/packed_writer.h"
 #include "core/data_folder.h"
 #include "core/format.h"
 #include "platform/diag_log.h"

@@ -1,7 +1,7 @@
 #include "config/registry.h"
 
 #include "config/access_code.h"
-#include "config/packed_writer.h"
+#include "platform/packed_writer.h"
 #include "core/format.h"
 #include "platform/clock.h"
 #include "platform/diag_log.h"
@@ -50,8 +50,8 @@ Status loadRegistryValues(Plant& plant, SettingsStore& store) {
 
     plant.PrintLineCount = static_cast<int>(val(get(store, "PrLine")));
     const std::string modes = ioAutoChebellText(get(store, "IoAutoChebell"));
-    plant.panel.Lamp[1][1] = bit(packedValue(modes, 1, 1));
-    plant.panel.Lamp[2][5] = bit(packedValue(modes, 2, 1));
+    plant.panel.lamp(Lamp::ShippingBellAuto) = bit(packedValue(modes, 1, 1));
+    plant.panel.lamp(Lamp::Automatic) = bit(packedValue(modes, 2, 1));
     plant.PrintLineCount = static_cast<int>(packedValue(modes, 2, 2));
 
     for (int n = 1; n <= kMessageCount; ++n) plant.settings.Messages[n] = get(store, messageKey(n));
@@ -63,8 +63,8 @@ void loadShippingLinkSwitch(Plant& plant, const SettingsStore& store) {
 }
 
 Status saveIoAutoChebell(const Plant& plant, SettingsStore& store) {
-    const std::string text = std::to_string(plant.panel.Lamp[1][1] != 0 ? 1 : 0) +
-                             std::to_string(plant.panel.Lamp[2][5] != 0 ? 1 : 0) +
+    const std::string text = std::to_string(plant.panel.lamp(Lamp::ShippingBellAuto) != 0 ? 1 : 0) +
+                             std::to_string(plant.panel.lamp(Lamp::Automatic) != 0 ? 1 : 0) +
                              packField(plant.PrintLineCount, "00", 2, "IoAutoChebell printer line counter") + "0000";
     return put(store, "IoAutoChebell", text);
 }

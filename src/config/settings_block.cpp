@@ -2,10 +2,9 @@
 
 #include <array>
 
-#include "io/acquisition.h"
 
-#include "config/mzslpm_schema.h"
-#include "config/packed_writer.h"
+#include "platform/mzslpm_schema.h"
+#include "platform/packed_writer.h"
 #include "config/registry.h"
 #include "core/format.h"
 #include "platform/database.h"
@@ -21,13 +20,6 @@ std::string repeat(std::string_view piece, int times) {
 }
 
 std::string spaces(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
-
-std::string trimSpaces(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
 
 // The first `count` characters of a UTF-8 text, padded with blanks when it is shorter.
 std::string fitCharacters(std::string_view text, int count, char fill) {
@@ -132,12 +124,12 @@ std::string defaultSettingText(int n) {
 void unpackSettings(Plant& plant) {
     SettingsBlock& s = plant.settings;
     for (int n : {26, 27, 54, 55, 56, 57}) {
-        if (trimSpaces(s.Texts[n]).empty()) s.Texts[n] = " ";
+        if (trimmed(s.Texts[n]).empty()) s.Texts[n] = " ";
     }
     plant.MixerRunSeconds = val(s.Texts[14]);
 
     s.Texts[40] = fitCharacters(s.Texts[40], 30, ' ');
-    s.Texts[39] = fitCharacters(trimSpaces(s.Texts[39]), 16, '0');
+    s.Texts[39] = fitCharacters(trimmed(s.Texts[39]), 16, '0');
     for (int scale = 1; scale <= kScaleRows; ++scale) {
         plant.scales[scale].AutoNak = static_cast<int>(packedValue(s.Texts[39], scale, 1));
     }
@@ -148,7 +140,7 @@ void unpackSettings(Plant& plant) {
     for (int i = 1; i <= kLimitCount; ++i) s.Limits[i] = field(s.Texts[11], i, 5);
     for (int i = 1; i <= kOptionCount; ++i) s.Options[i] = static_cast<int>(packedValue(s.Texts[12], i, 1));
     // The waiting time is set in whole minutes between 5 and 20.
-    if (s.Limits[9] < 5) s.Limits[9] = 5;
+    if (s.limit(Limit::OrderWaitingMin) < 5) s.limit(Limit::OrderWaitingMin) = 5;
     // Second copies, grading methods and the maker's formula always start in their plain
     // setting; the date column is always printed.
     for (int option : {93, 96, 75, 76}) s.Options[option] = 0;
@@ -157,7 +149,7 @@ void unpackSettings(Plant& plant) {
     for (int k = 1; k <= 3; ++k) {
         const std::string entry = packedField(s.Texts[13], k, 20);
         s.PortNo[k] = static_cast<int>(packedValue(entry, 1, 2));
-        s.PortSetting[k] = trimSpaces(charactersFrom(entry, 3));
+        s.PortSetting[k] = trimmed(charactersFrom(entry, 3));
     }
 
     for (int b = 1; b <= kBinCount; ++b) {

@@ -7,16 +7,6 @@ namespace kelmar {
 
 namespace {
 
-constexpr int kOptionForcedCompletes = 85;
-
-// Inputs the plant alarms wait on (row 4).
-constexpr int kPlantInputRow = 4;
-constexpr int kMixerRunningBit = 5;
-constexpr int kBeltRunningBit = 7;
-
-// Bits of a scale's output row touched by the answers to a forced completion.
-constexpr int kDischargeGateBit = 8;
-
 bool isScale(int source) { return OneBased<ScaleRecord, kScaleRows>::contains(source); }
 
 std::string scaleText(int scale) { return "SCale" + std::to_string(scale); }
@@ -83,70 +73,64 @@ Alarms::Alarms(Plant& plant, const Clock& clock, IoImage& io, Acquisition& acqui
                MainScreenView& mainScreen)
     : plant_(plant), clock_(clock), io_(io), acquisition_(acquisition), mimic_(mimic), mainScreen_(mainScreen) {}
 
-void Alarms::setLabel(const char* label, bool open) {
+void Alarms::setLabel(Command label, bool open) {
     mainScreen_.commands[label].foreColour = open ? kRed : kGrey;
 }
 
-bool Alarms::answerOpen(const char* label) const {
-    const auto it = mainScreen_.commands.find(label);
-    return it != mainScreen_.commands.end() && it->second.foreColour == kRed;
-}
+bool Alarms::answerOpen(Command label) const { return mainScreen_.commands[label].foreColour == kRed; }
 
 void Alarms::refreshDisplay() {
-    BitRow& lamps = plant_.panel.Lamp[kAlarmLampRow];
     const std::optional<AlarmEntry> first = alarmAt(plant_.AlarmQueue, 1);
     if (!first) {
         if (!mimic_.alarmMessage.text.empty()) mimic_.alarmMessage.text.clear();
-        lamps[kBuzzerOutputBit] = 0;
-        io_.TenKeyLedOutPut(kAlarmLampRow);
+        plant_.panel.lamp(Lamp::BuzzerOutput) = 0;
+        io_.TenKeyLedOutPut(kPlantLampRow);
         return;
     }
     const int buzzer = first->buzzer ? 1 : 0;
-    setLabel(kBuzzerResetLabel, buzzer == 1);
-    lamps[kBuzzerSoundingBit] = buzzer;
-    lamps[kAlarmPendingBit] = 1;
-    lamps[kBuzzerOutputBit] = buzzer;
+    setLabel(Command::BuzzerReset, buzzer == 1);
+    plant_.panel.lamp(Lamp::BuzzerSounding) = buzzer;
+    plant_.panel.lamp(Lamp::AlarmPending) = 1;
+    plant_.panel.lamp(Lamp::BuzzerOutput) = buzzer;
 
-    setLabel(kAlarmGoLabel, true);
+    setLabel(Command::AlarmGo, true);
     if (!first->isPlantAlarm() && isScale(first->source)) {
         switch (first->code) {
             case kAlarmForcedWeighing:
-                setLabel(kAGoResetLabel, true);
+                setLabel(Command::AGoReset, true);
                 mimic_.scales[first->source].feeding = false;
                 break;
             case kAlarmForcedDischarge:
-                setLabel(kAGoResetLabel, true);
+                setLabel(Command::AGoReset, true);
                 mimic_.scales[first->source].discharging = false;
                 break;
-            case kAlarmZeroRange: setLabel(kAGoResetLabel, true); break;
+            case kAlarmZeroRange: setLabel(Command::AGoReset, true); break;
             default: break;
         }
     }
-    io_.TenKeyLedOutPut(kAlarmLampRow);
+    io_.TenKeyLedOutPut(kPlantLampRow);
     const std::string text = alarmMessage(*first);
     if (mimic_.alarmMessage.text != text) mimic_.alarmMessage.text = text;
 }
 
 void Alarms::lampReset(bool answeredByOperator) {
-    BitRow& lamps = plant_.panel.Lamp[kAlarmLampRow];
-    lamps[kAlarmPendingBit] = 0;
-    lamps[kBuzzerSoundingBit] = 0;
-    setLabel(kAlarmGoLabel, false);
-    setLabel(kBuzzerResetLabel, false);
-    if (answeredByOperator) setLabel(kAGoResetLabel, false);
-    io_.TenKeyLedOutPut(kAlarmLampRow);
+    plant_.panel.lamp(Lamp::AlarmPending) = 0;
+    plant_.panel.lamp(Lamp::BuzzerSounding) = 0;
+    setLabel(Command::AlarmGo, false);
+    setLabel(Command::BuzzerReset, false);
+    if (answeredByOperator) setLabel(Command::AGoReset, false);
+    io_.TenKeyLedOutPut(kPlantLampRow);
 }
 
 void Alarms::alarmGo() {
     const std::optional<AlarmEntry> first = alarmAt(plant_.AlarmQueue, 1);
-    if (!first || !answerOpen(kAlarmGoLabel) || plant_.panel.Lamp[kAlarmLampRow][kAlarmPendingBit] != 1) return;
+    if (!first || !answerOpen(Command::AlarmGo) || plant_.panel.lamp(Lamp::AlarmPending) != 1) return;
 
     bool remove = false;
     if (first->isPlantAlarm()) {
-        const BitRow& in = plant_.panel.In[kPlantInputRow];
         switch (first->source) {
-            case kAlarmBeltStopped: remove = in[kBeltRunningBit] == 1; break;
-            case kAlarmMixerStopped: remove = in[kMixerRunningBit] == 1; break;
+            case kAlarmBeltStopped: remove = plant_.panel.input(In::BeltRunning) == 1; break;
+            case kAlarmMixerStopped: remove = plant_.panel.input(In::MixerRunning) == 1; break;
             // While the truck is still awaited the mixer raises the bell alarm again
             // at the end of the queue, so answering it only lets the entries behind
             // it be seen; alone it stays.
@@ -163,7 +147,7 @@ void Alarms::alarmGo() {
             case kAlarmZeroCheck: remove = true; break;
             case kAlarmForcedWeighing:
                 remove = true;
-                if (plant_.option(kOptionForcedCompletes) == 1) {
+                if (plant_.option(Option::ForcedCompletes) == 1) {
                     settleForcedWeighing(first->source);
                 } else {
                     resumeForcedWeighing(first->source);
@@ -171,7 +155,7 @@ void Alarms::alarmGo() {
                 break;
             case kAlarmForcedDischarge:
                 remove = true;
-                if (plant_.option(kOptionForcedCompletes) == 1) {
+                if (plant_.option(Option::ForcedCompletes) == 1) {
                     completeForcedDischarge(first->source);
                 } else {
                     resumeForcedDischarge(first->source);
@@ -187,7 +171,7 @@ void Alarms::alarmGo() {
 
 void Alarms::aGoReset() {
     const std::optional<AlarmEntry> first = alarmAt(plant_.AlarmQueue, 1);
-    if (!first || !answerOpen(kAGoResetLabel) || plant_.panel.Lamp[kAlarmLampRow][kAlarmPendingBit] != 1) return;
+    if (!first || !answerOpen(Command::AGoReset) || plant_.panel.lamp(Lamp::AlarmPending) != 1) return;
     if (first->isPlantAlarm() || !isScale(first->source)) return;
     const int scale = first->source;
     switch (first->code) {
@@ -217,11 +201,10 @@ void Alarms::aGoReset() {
 }
 
 void Alarms::bzReset() {
-    BitRow& lamps = plant_.panel.Lamp[kAlarmLampRow];
-    if (lamps[kBuzzerSoundingBit] != 1) return;
-    lamps[kBuzzerSoundingBit] = 0;
-    setLabel(kBuzzerResetLabel, false);
-    io_.TenKeyLedOutPut(kAlarmLampRow);
+    if (plant_.panel.lamp(Lamp::BuzzerSounding) != 1) return;
+    plant_.panel.lamp(Lamp::BuzzerSounding) = 0;
+    setLabel(Command::BuzzerReset, false);
+    io_.TenKeyLedOutPut(kPlantLampRow);
     // The first entry goes silent; the next refresh turns the buzzer output off.
     if (alarmCount(plant_.AlarmQueue) > 0) plant_.AlarmQueue[kAlarmEntryLength - 1] = '0';
 }
@@ -254,7 +237,7 @@ void Alarms::resumeForcedWeighing(int scale) {
     if (record.step != Step::ForcedPause) return;
     BitRow& row = plant_.outputImage[record.OutRow];
     for (int bit = 1; bit <= 7; ++bit) row[bit] = record.SavedOutputs[bit];
-    row[kDischargeGateBit] = 0;
+    row[kDischargeBit] = 0;
     record.step = record.SavedStep;
     io_.Io192OutPut(record.OutRow);
 }
@@ -272,7 +255,7 @@ void Alarms::resumeForcedDischarge(int scale) {
     if (record.step != Step::ForcedDischarge) return;
     BitRow& row = plant_.outputImage[record.OutRow];
     for (int bit = 1; bit <= 7; ++bit) row[bit] = 0;
-    row[kDischargeGateBit] = 1;
+    row[kDischargeBit] = 1;
     record.step = record.SavedStep;
     io_.Io192OutPut(record.OutRow);
 }

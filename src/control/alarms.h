@@ -6,7 +6,7 @@
 // sequence that raised an entry waits at its own place until the entry is gone.
 #include <string>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "core/plant.h"
 #include "core/views.h"
 #include "io/acquisition.h"
@@ -16,15 +16,6 @@
 namespace kelmar {
 
 /// Captions of the three answer labels on the main screen's bottom bar.
-inline constexpr const char* kAlarmGoLabel = "ALARM GO";
-inline constexpr const char* kAGoResetLabel = "A' GO RESET";
-inline constexpr const char* kBuzzerResetLabel = "BZ. RESET";
-
-/// Lamp row 1 bits that show the alarm state on the panel.
-inline constexpr int kAlarmLampRow = 1;
-inline constexpr int kBuzzerSoundingBit = 2;
-inline constexpr int kAlarmPendingBit = 5;
-inline constexpr int kBuzzerOutputBit = 6;
 
 /// Name of bin `bin` as the alarm texts spell it: "G" 1..5, "S" 1..5, "C" 1..5,
 /// "W" 1..5, "AD" from bin 21 on. Used by the message table.
@@ -73,12 +64,12 @@ public:
     void lampReset(bool answeredByOperator);
 
 private:
-    bool answerOpen(const char* label) const;
+    bool answerOpen(Command label) const;
     void resumeForcedWeighing(int scale);
     void settleForcedWeighing(int scale);
     void completeForcedDischarge(int scale);
     void resumeForcedDischarge(int scale);
-    void setLabel(const char* label, bool open);
+    void setLabel(Command label, bool open);
 
     Plant& plant_;
     const Clock& clock_;

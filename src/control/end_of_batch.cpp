@@ -5,7 +5,6 @@
 
 #include "calibration/slump_curves.h"
 #include "control/discharge_display.h"
-#include "control/mixer_points.h"
 #include "control/plant_commands.h"
 #include "control/output_sink.h"
 #include "control/weighing_sequencer.h"
@@ -24,12 +23,6 @@ namespace {
 // The batch records carry values for bins 1..35; the batch itself uses 1..30.
 constexpr int kBatchBins = 30;
 constexpr const char* kMixBatchLabel = "lblMixBatch";
-
-std::string trimBlanks(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 Status logged(const std::string& message) {
     diag().write("end of batch", message);
@@ -175,7 +168,7 @@ void EndOfBatch::recordLoadedBatch() {
             plant_.mixer.OrderDone = 0;
             return;
         }
-        plant_.outputImage[kTruckRow][kLastBatchOfOrderBit] = 1;
+        plant_.out(Out::LastBatchOfOrder) = 1;
         io_.Io192OutPut(kTruckRow);
         plant_.mixer.LastOrderBatch = plant_.mixer.LoadBatchNo;
         plant_.LastBatch = false;
@@ -190,15 +183,13 @@ void EndOfBatch::recordLoadedBatch() {
     });
     stepsOf("slump label", [&] {
         const BatchRecord& inMixer = plant_.finished[4];
-        mimic_.slumpDesign.text = formatNumber(inMixer.SN, "0000") + "[" + trimBlanks(inMixer.Na) + "]";
+        mimic_.slumpDesign.text = formatNumber(inMixer.SN, "0000") + "[" + trimmed(inMixer.Na) + "]";
     });
 }
 
 // --- The next order -----------------------------------------------------------
 
 void EndOfBatch::takeUpNextOrder() {
-    BitRow& plantLamps = plant_.panel.Lamp[kPlantLampRow];
-    BitRow& modeLamps = plant_.panel.Lamp[kModeLamps];
     stepsOf("finished order", [&] {
         const OrderEntry& head = plant_.orders[1];
         GridView& truck = mimic_.truckGrid;
@@ -212,19 +203,19 @@ void EndOfBatch::takeUpNextOrder() {
     if (plant_.ShippingLinkOn) {
         // The office sends the next order with its next list.
         stepsOf("order end message", [&] {
-            plant_.OutQueue.push_back(OutItem{kOutputShipping, kOrderEndMessage});
+            plant_.OutQueue.push_back(OutItem{OutKind::ShippingFrame, kOrderEndMessage});
             clearHeadOrder(plant_, mimic_);
             showIdle();
         });
     } else {
         stepsOf("next order", [&] {
-            if (modeLamps[kLampContinuousWork] == 0) ShiftQueue(plant_, mimic_);
+            if (plant_.panel.lamp(Lamp::ContinuousWork) == 0) ShiftQueue(plant_, mimic_);
             if (plant_.orders[1].SN <= 0) {
                 showIdle();
                 return;
             }
             plant_.orders[1].Started.clear();
-            plantLamps[kPlanningLampBit] = 1;
+            plant_.panel.lamp(Lamp::Planning) = 1;
             clearBatchSummary(mimic_);
             io_.TenKeyLedOutPut(kPlantLampRow);
             PlanningContext planning{plant_, mimic_, clock_, [this](int row) { io_.TenKeyLedOutPut(row); }};
@@ -232,24 +223,24 @@ void EndOfBatch::takeUpNextOrder() {
             // An order planning refused leaves the previous order's batches in the
             // tables; it must not be started under the new order's name.
             const bool ready = report.outcome == PlanOutcome::Planned;
-            modeLamps[kLampWeighingStart] = ready ? 1 : 0;
-            mainScreen_.commands[kStartCommand].foreColour = ready ? kRed : kGrey;
+            plant_.panel.lamp(Lamp::WeighingStart) = ready ? 1 : 0;
+            mainScreen_.commands[Command::WeighingStart].foreColour = ready ? kRed : kGrey;
         });
-        io_.TenKeyLedOutPut(kModeLamps);
+        io_.TenKeyLedOutPut(kModeLampRow);
     }
     mimic_.gsLine.text = plant_.orders[1].SN > 0 ? "G.S 계량가능" : "G.S 계량대기";
     mimic_.batchNumber.text = "0";
 }
 
 void EndOfBatch::showIdle() {
-    mainScreen_.commands[kStartCommand].foreColour = kGrey;
+    mainScreen_.commands[Command::WeighingStart].foreColour = kGrey;
     mimic_.gsLine.text = "G.S 계량대기";
     const ScaleRange cwa = cwaScales(plant_);
     if (cwa.count() > 0 && plant_.scales[cwa.first].step == Step::Idle) mimic_.cwaLine.text = "C.W.A 계량대기";
-    plant_.panel.Lamp[kModeLamps][kLampWeighingStart] = 0;
+    plant_.panel.lamp(Lamp::WeighingStart) = 0;
     clearBatchSummary(mimic_);
     clearScaleTargets(plant_, mimic_);
-    io_.TenKeyLedOutPut(kModeLamps);
+    io_.TenKeyLedOutPut(kModeLampRow);
 }
 
 // --- The mixing seconds -------------------------------------------------------

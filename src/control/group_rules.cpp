@@ -5,11 +5,10 @@
 // comes to rest after the order's last one and lets the next order be taken up.
 #include <algorithm>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "control/discharge_display.h"
 #include "control/group_steps.h"
 #include "control/loading_cycle.h"
-#include "control/mixer_points.h"
 #include "control/plant_commands.h"
 
 namespace kelmar {
@@ -71,8 +70,7 @@ void GroupSteps::gsWeighed(int s) {
     if (groups_.gs.weighing) mimic_.gsLine.text = "G.S " + batchText(n) + " 계량완료";
     groups_.gs.weighing = false;
 
-    const BitRow& in = plant_.panel.In[kPlantInputRow];
-    if (in[kBeltRunningBit] == 0) {
+    if (plant_.panel.input(In::BeltRunning) == 0) {
         raiseAlarm(plant_.AlarmQueue, AlarmEntry{kAlarmBeltStopped, kAlarmNoBin, 0, true});
         return;
     }
@@ -80,22 +78,21 @@ void GroupSteps::gsWeighed(int s) {
     // loading cycle running, or (early discharge) the mixer already loaded.
     const bool beltAlarm = alarmPending(plant_.AlarmQueue, kAlarmBeltStopped, kAlarmNoBin, 0);
     const MixerState& mixer = plant_.mixer;
-    const bool binFree = mixer.LoadCycle == 0 && in[kBinEmptyBit] == 1 && !beltAlarm;
-    const bool early = plant_.option(kOptionEarlyGsDischarge) == 1 && mixer.AfterCycle == 0 &&
+    const bool binFree = mixer.LoadCycle == 0 && plant_.panel.input(In::BinEmpty) == 1 && !beltAlarm;
+    const bool early = plant_.option(Option::EarlyGsDischarge) == 1 && mixer.AfterCycle == 0 &&
                        mixer.LoadCycle > static_cast<int>(LoadPhase::Loading) && !beltAlarm;
     if (!binFree && !early) return;
 
-    BitRow& modeLamps = plant_.panel.Lamp[kModeLamps];
-    if (modeLamps[kLampAutomatic] == 0 && plant_.GsPhase == 1) {
+    if (plant_.panel.lamp(Lamp::Automatic) == 0 && plant_.GsPhase == 1) {
         // Semi-automatic: the operator gives the discharge start.
         plant_.GsPhase = 2;
         mimic_.gsLine.text = "G.S " + batchText(n) + " 방출가능";
-        modeLamps[kLampDischargeStart] = 1;
-        mainScreen_.commands[kDischargeStartCommand].foreColour = kRed;
-        io_.TenKeyLedOutPut(kModeLamps);
+        plant_.panel.lamp(Lamp::DischargeStart) = 1;
+        mainScreen_.commands[Command::DischargeStart].foreColour = kRed;
+        io_.TenKeyLedOutPut(kModeLampRow);
         return;
     }
-    if (modeLamps[kLampDischargeStart] == 1) return;
+    if (plant_.panel.lamp(Lamp::DischargeStart) == 1) return;
     startGsDischarge(n, scale.BatchTotal);
 }
 
@@ -135,9 +132,9 @@ void GroupSteps::startGsDischarge(int n, int batchTotal) {
     }
     if (n != batchTotal) showBatchTargets(plant_, mimic_, gs, n + 1);
 
-    plant_.panel.Lamp[kModeLamps][kLampDischargeStart] = 0;
-    mainScreen_.commands[kDischargeStartCommand].foreColour = kGrey;
-    io_.TenKeyLedOutPut(kModeLamps);
+    plant_.panel.lamp(Lamp::DischargeStart) = 0;
+    mainScreen_.commands[Command::DischargeStart].foreColour = kGrey;
+    io_.TenKeyLedOutPut(kModeLampRow);
 }
 
 void GroupSteps::moveToDischarged(int n, int batchTotal) {
@@ -194,7 +191,7 @@ void GroupSteps::done(int s) {
 
 void GroupSteps::intermediateBinCheck(int s) {
     MixerState& mixer = plant_.mixer;
-    if (elapsedSeconds(now(), mixer.IbClock) < plant_.limit(kLimitBinFullS)) return;
+    if (elapsedSeconds(now(), mixer.IbClock) < plant_.limit(Limit::BinFullS)) return;
     mixer.IbClock = 0;
     mimic_.intermediateBinCount.text = wholeText(plant_.scales[s].CurBatch);
     mimic_.intermediateBinFull = true;
@@ -203,10 +200,10 @@ void GroupSteps::intermediateBinCheck(int s) {
 void GroupSteps::gsDone(int s) {
     ScaleRecord& scale = plant_.scales[s];
     const ScaleRange gs = gsScales(plant_);
-    const bool onTheirOwn = plant_.option(kOptionScalesOnTheirOwn) == 1;
+    const bool onTheirOwn = plant_.option(Option::ScalesOnTheirOwn) == 1;
     const bool groupDone = groupStepSum(plant_, gs, onTheirOwn) == stepTenths(Step::Done) * gs.count();
     MixerState& mixer = plant_.mixer;
-    if (groupDone && plant_.option(kOptionLoadAfterGsDone) == 1 && mixer.LoadCycle == 0) {
+    if (groupDone && plant_.option(Option::LoadAfterGsDone) == 1 && mixer.LoadCycle == 0) {
         mixer.LoadBatchNo = scale.CurBatch;
         mixer.LoadCycle = 1;
         mixer.LoadClock = now();
@@ -258,7 +255,7 @@ void GroupSteps::cwaDone(int s) {
     const MixerState& mixer = plant_.mixer;
     const bool orderDone = mixer.OrderDone == 1;
 
-    if (plant_.option(kOptionScalesOnTheirOwn) == 1) {
+    if (plant_.option(Option::ScalesOnTheirOwn) == 1) {
         (void)groupStepSum(plant_, cwa, true);  // latches this scale as done
         if (plant_.NextOrderPending) return;
         ScaleRecord& scale = plant_.scales[s];
@@ -266,7 +263,7 @@ void GroupSteps::cwaDone(int s) {
             scale.step = Step::Idle;
             scale.CurBatch = 1;
             scale.CurBin = 1;
-            if (anyCwaSetValue() && plant_.panel.Lamp[kModeLamps][kLampWeighingStart] == 0) {
+            if (anyCwaSetValue() && plant_.panel.lamp(Lamp::WeighingStart) == 0) {
                 scale.step = Step::StartBatch;
             }
         } else {
@@ -301,7 +298,7 @@ void GroupSteps::cwaDone(int s) {
     // The next order may already have been started while this group was still
     // emptying the last batch of the one before: it joins in now.
     if (!pending && orderDone && anyCwaSetValue() &&
-        plant_.panel.Lamp[kModeLamps][kLampWeighingStart] == 0) {
+        plant_.panel.lamp(Lamp::WeighingStart) == 0) {
         for (int c = cwa.first; c <= cwa.last; ++c) plant_.scales[c].step = Step::StartBatch;
     }
     showCwaReadiness();

@@ -1,8 +1,7 @@
 #include "control/group_steps.h"
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "control/discharge_display.h"
-#include "control/mixer_points.h"
 
 namespace kelmar {
 
@@ -67,7 +66,7 @@ void GroupSteps::earlyHold() {
     // The aggregates of the next batch wait until the mixer has had the previous
     // load for a while, so that the two never meet in the intermediate bin.
     const MixerState& mixer = plant_.mixer;
-    const double hold = plant_.limit(kLimitEarlyHoldS);
+    const double hold = plant_.limit(Limit::EarlyHoldS);
     if (hold > 0 && elapsedSeconds(now(), mixer.HoldClock) < hold && mixer.AfterCycle != 0) return;
     const ScaleRange gs = gsScales(plant_);
     for (int s = gs.first; s <= gs.last; ++s) {
@@ -83,7 +82,7 @@ void GroupSteps::dischargeReady(int s) {
     if (alarmPending(plant_.AlarmQueue, s, kAlarmNoBin, kAlarmManualMode)) return;
     scale.ModeAlarm = 0;
     MixerState& mixer = plant_.mixer;
-    if (plant_.option(kOptionLoadAfterGsDone) == 0 && mixer.LoadCycle == 0) {
+    if (plant_.option(Option::LoadAfterGsDone) == 0 && mixer.LoadCycle == 0) {
         mixer.LoadBatchNo = scale.CurBatch;
         mixer.LoadCycle = 1;
         mixer.LoadClock = now();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "control/weighing_sequencer.h"
 
 namespace kelmar {

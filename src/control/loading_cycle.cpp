@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "control/discharge_display.h"
-#include "control/mixer_points.h"
 #include "core/format.h"
 
 namespace kelmar {
@@ -19,7 +18,7 @@ LoadingCycle::LoadingCycle(Plant& plant, const Clock& clock, IoImage& io, MimicV
                            MixerPhases& mixer)
     : plant_(plant), clock_(clock), io_(io), mimic_(mimic), endOfBatch_(endOfBatch), mixer_(mixer) {}
 
-int LoadingCycle::input(int bit) const { return plant_.panel.In[kPlantInputRow][bit]; }
+int LoadingCycle::input(In point) const { return plant_.panel.input(point); }
 
 void LoadingCycle::showCountdown(const std::string& text) { setGridCell(mimic_.timeGrid, kBeltRow, 2, text); }
 
@@ -34,7 +33,7 @@ void LoadingCycle::step() {
             if (loadingTimeOver(mixer.LoadClock)) mixer.LoadCycle = static_cast<int>(LoadPhase::AwaitEmptyBin);
             break;
         case LoadPhase::AwaitEmptyBin:
-            if (input(kBinEmptyBit) == 1) mixer.LoadCycle = static_cast<int>(LoadPhase::Idle);
+            if (input(In::BinEmpty) == 1) mixer.LoadCycle = static_cast<int>(LoadPhase::Idle);
             break;
     }
     switch (static_cast<AfterPhase>(mixer.AfterCycle)) {
@@ -43,14 +42,14 @@ void LoadingCycle::step() {
             if (loadingTimeOver(mixer.AfterClock)) mixer.AfterCycle = static_cast<int>(AfterPhase::AwaitEmptyBin);
             break;
         case AfterPhase::AwaitEmptyBin:
-            if (input(kBinEmptyBit) == 1) mixer.AfterCycle = static_cast<int>(AfterPhase::Idle);
+            if (input(In::BinEmpty) == 1) mixer.AfterCycle = static_cast<int>(AfterPhase::Idle);
             break;
     }
 
     // The bin-full indicator goes out when the bin has emptied. The bin empties only
     // into the mixer, that is while a loading cycle runs, so the indicator cannot
     // wait for a moment without a cycle: it would stay lit for good.
-    const int empty = input(kBinEmptyBit);
+    const int empty = input(In::BinEmpty);
     if (empty == 1 && binEmptyBefore_ == 0) {
         mimic_.intermediateBinFull = false;
         mimic_.intermediateBinCount.text.clear();
@@ -61,9 +60,9 @@ void LoadingCycle::step() {
 void LoadingCycle::belt() {
     MixerState& mixer = plant_.mixer;
     const double u = roundWith(elapsedSeconds(now(), mixer.LoadClock), "0.0");
-    const double left = std::max(0.0, plant_.limit(kLimitBeltS) - u);
+    const double left = std::max(0.0, plant_.limit(Limit::BeltS) - u);
     showCountdown(alignRight(formatNumber(left, "0.0"), "@@@@@"));
-    if (u >= plant_.limit(kLimitBeltS)) mixer.LoadCycle = static_cast<int>(LoadPhase::AwaitMixer);
+    if (u >= plant_.limit(Limit::BeltS)) mixer.LoadCycle = static_cast<int>(LoadPhase::AwaitMixer);
 }
 
 void LoadingCycle::awaitMixer() {
@@ -72,21 +71,21 @@ void LoadingCycle::awaitMixer() {
     if (plant_.mixer.MixerPhase != 0) return;
     const ScaleRange cwa = cwaScales(plant_);
     if (groupStepSum(plant_, cwa, false) < stepTenths(Step::DischargeReady) * cwa.count()) return;
-    if (input(kMixerRunningBit) == 0) {
+    if (input(In::MixerRunning) == 0) {
         mimic_.mixerLine.text = "믹서 정지";
         raiseAlarm(plant_.AlarmQueue, AlarmEntry{kAlarmMixerStopped, kAlarmNoBin, 0, true});
         return;
     }
-    if (input(kDoorClosedInputBit) != 1) return;
+    if (input(In::DoorClosed) != 1) return;
     if (alarmPending(plant_.AlarmQueue, kAlarmMixerStopped, kAlarmNoBin, 0)) return;
-    plant_.outputImage[kMixerRow][kLoadingPermitBit] = 1;
+    plant_.out(Out::LoadingPermit) = 1;
     io_.Io192OutPut(kMixerRow);
     plant_.mixer.LoadCycle = static_cast<int>(LoadPhase::Loading);
 }
 
 void LoadingCycle::loading() {
     MixerState& mixer = plant_.mixer;
-    if (input(kLoadingDoneBit) != 1) return;
+    if (input(In::LoadingDone) != 1) return;
     endOfBatch_.recordLoadedBatch();
     mixer_.startMixing();
 
@@ -109,19 +108,19 @@ void LoadingCycle::loading() {
     }
     mimic_.cwaLine.text = "C.W.A [" + wholeText(mixer.LoadBatchNo) + "] 방출중";
     mixer.LoadClock = stamp;
-    showCountdown("[" + formatNumber(plant_.limit(kLimitCwaLoadingS), "0") + "]");
+    showCountdown("[" + formatNumber(plant_.limit(Limit::CwaLoadingS), "0") + "]");
     mixer.LoadCycle = static_cast<int>(LoadPhase::CwaDischarge);
 }
 
 bool LoadingCycle::loadingTimeOver(double since) {
     const double u = elapsedSeconds(now(), since);
-    const double limit = plant_.limit(kLimitCwaLoadingS);
+    const double limit = plant_.limit(Limit::CwaLoadingS);
     if (u < limit) {
         showCountdown("[" + formatNumber(limit - u, "0.0") + "]");
         return false;
     }
     showCountdown("OK");
-    plant_.outputImage[kMixerRow][kLoadingPermitBit] = 0;
+    plant_.out(Out::LoadingPermit) = 0;
     io_.Io192OutPut(kMixerRow);
     return true;
 }

@@ -43,7 +43,7 @@ private:
     // and the loading permission is withdrawn.
     bool loadingTimeOver(double since);
     void showCountdown(const std::string& text);
-    int input(int bit) const;
+    int input(In point) const;
     double now() const { return clock_.secondsSinceMidnight(); }
 
     Plant& plant_;

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "calibration/slump_curves.h"
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "control/discharge_display.h"
-#include "control/mixer_points.h"
 #include "control/plant_commands.h"
 #include "core/format.h"
 #include "designs/design_store.h"
@@ -34,10 +33,10 @@ MixerPhases::MixerPhases(Plant& plant, const Clock& clock, IoImage& io, MimicVie
       groups_(groups),
       endOfBatch_(endOfBatch) {}
 
-int MixerPhases::input(int bit) const { return plant_.panel.In[kPlantInputRow][bit]; }
+int MixerPhases::input(In point) const { return plant_.panel.input(point); }
 
-void MixerPhases::writeMixerRow(int bit, int value) {
-    plant_.outputImage[kMixerRow][bit] = value;
+void MixerPhases::writeMixerRow(Out point, int value) {
+    plant_.out(point) = value;
     io_.Io192OutPut(kMixerRow);
 }
 
@@ -58,12 +57,12 @@ void MixerPhases::step() {
 }
 
 void MixerPhases::showCaptions() {
-    const int closed = input(kDoorClosedInputBit);
-    const int opened = input(kDoorOpenInputBit);
+    const int closed = input(In::DoorClosed);
+    const int opened = input(In::DoorOpen);
     LabelView& label = mainScreen_.labels[kMainMixerLabel];
     if (closed == 1 && doorClosedBefore_ == 0) label.text = "믹서 닫힘";
     if (opened == 1 && doorOpenBefore_ == 0) label.text = "믹서 열림";
-    if (input(kMixerRunningBit) == 1 && opened == 0 && closed == 0) label.text = "믹서 반 개";
+    if (input(In::MixerRunning) == 1 && opened == 0 && closed == 0) label.text = "믹서 반 개";
     doorClosedBefore_ = closed;
     doorOpenBefore_ = opened;
 }
@@ -83,10 +82,10 @@ void MixerPhases::startMixing() {
     if (const int row = findDesignRow(plant_, inMixer.SN); row > 0) {
         mixTime = val(plant_.designTable[static_cast<std::size_t>(row - 1)].MTm);
     }
-    mixer.MixTime = mixTime > 0 ? mixTime : plant_.limit(kLimitMixingS);
+    mixer.MixTime = mixTime > 0 ? mixTime : plant_.limit(Limit::MixingS);
     setGridCell(mimic_.timeGrid, kMixingRow, 1, alignRight(formatNumber(mixer.MixTime, "0"), "@@@"));
 
-    writeMixerRow(kMixingBit, 1);
+    writeMixerRow(Out::Mixing, 1);
     mimic_.mixerLine.text = batchTag(mixer.MixBatchNo) + "믹싱 중";
     groups_.cwa.weighing = true;
 
@@ -108,7 +107,7 @@ void MixerPhases::sampleSlump() {
 
 void MixerPhases::mixing() {
     MixerState& mixer = plant_.mixer;
-    if (input(kDoorOpenInputBit) == 1) {
+    if (input(In::DoorOpen) == 1) {
         // Somebody opened the door by hand: the batch leaves as it is.
         setPhase(MixerPhase::Opening);
         return;
@@ -121,10 +120,10 @@ void MixerPhases::mixing() {
     for (int s = static_cast<int>(mixer.MixSecond) + 1; s <= kSlumpCurveLength; ++s) {
         if (s >= 1) plant_.SlumpCurves[kMeasuredCurve][s] = static_cast<float>(plant_.Slump);
     }
-    writeMixerRow(kMixingBit, 0);
+    writeMixerRow(Out::Mixing, 0);
     mimic_.mixerLine.text = batchTag(mixer.MixBatchNo) + "믹싱 완료";
     mainScreen_.labels[kMainMixerLabel].text = batchTag(mixer.MixBatchNo) + "믹싱 끝";
-    plant_.panel.Lamp[kPlantLampRow][kMixedLampBit] = 1;
+    plant_.panel.lamp(Lamp::MixingDone) = 1;
     io_.TenKeyLedOutPut(kPlantLampRow);
     setPhase(MixerPhase::Mixed);
 }
@@ -144,8 +143,8 @@ void MixerPhases::mixed() {
         return;
     }
     if (alarmPending(plant_.AlarmQueue, kAlarmShippingBell, kAlarmNoBin, 0)) return;
-    plant_.outputImage[kMixerRow][kDoorOpenBit] = 1;
-    plant_.outputImage[kMixerRow][kDoorCloseBit] = 0;
+    plant_.out(Out::DoorOpen) = 1;
+    plant_.out(Out::DoorClose) = 0;
     io_.Io192OutPut(kMixerRow);
     setPhase(MixerPhase::Opening);
 }
@@ -153,7 +152,7 @@ void MixerPhases::mixed() {
 void MixerPhases::opening() {
     MixerState& mixer = plant_.mixer;
     sampleSlump();
-    if (input(kDoorOpenInputBit) != 1 || input(kDoorClosedInputBit) != 0) return;
+    if (input(In::DoorOpen) != 1 || input(In::DoorClosed) != 0) return;
 
     (void)endOfBatch_.recordMixingSeconds(mixingSeconds());
     mimic_.mixingEndPicture = false;
@@ -162,7 +161,7 @@ void MixerPhases::opening() {
         plant_.SlumpCurves[kReferenceCurve2][static_cast<int>(s)] = static_cast<float>(plant_.Slump);
     }
     mimic_.labels[kTruckNumberLabel].text = formatNumber(plant_.finished[4].CN, "0000");
-    plant_.outputImage[kTruckRow][kLastBatchOfOrderBit] = 0;
+    plant_.out(Out::LastBatchOfOrder) = 0;
     io_.Io192OutPut(kTruckRow);
     mainScreen_.labels[kMainMixerLabel].text = "믹서 열림";
     mimic_.truck.label.text = wholeText(mixer.MixBatchNo);
@@ -178,9 +177,9 @@ void MixerPhases::opening() {
 // dead channel, a stopped motor) never says empty, and the door time decides.
 bool MixerPhases::mixerEmptied() {
     MixerState& mixer = plant_.mixer;
-    if (plant_.limit(kLimitCloseWhenEmpty) != 1) return false;
+    if (plant_.limit(Limit::CloseWhenEmpty) != 1) return false;
     const double amps = plant_.ammeters[kMixerCurrentChannel].Amps;
-    const double idle = plant_.limit(kLimitMixerIdleA);
+    const double idle = plant_.limit(Limit::MixerIdleA);
     if (amps > idle) {
         mixer.LoadSeen = 1;
         mixer.IdleSince = -1;
@@ -191,22 +190,22 @@ bool MixerPhases::mixerEmptied() {
         return false;
     }
     if (mixer.IdleSince < 0) mixer.IdleSince = now();
-    return elapsedSeconds(now(), mixer.IdleSince) >= plant_.limit(kLimitMixerIdleSettleS);
+    return elapsedSeconds(now(), mixer.IdleSince) >= plant_.limit(Limit::MixerIdleSettleS);
 }
 
 void MixerPhases::open() {
     const MixerState& mixer = plant_.mixer;
-    const bool doorTimeOver = elapsedSeconds(now(), mixer.MixClock) >= plant_.limit(kLimitDoorOpenS);
-    if (!doorTimeOver && input(kDoorClosedInputBit) != 1 && !mixerEmptied()) return;
-    plant_.outputImage[kMixerRow][kDoorOpenBit] = 0;
-    plant_.outputImage[kMixerRow][kDoorCloseBit] = 1;
+    const bool doorTimeOver = elapsedSeconds(now(), mixer.MixClock) >= plant_.limit(Limit::DoorOpenS);
+    if (!doorTimeOver && input(In::DoorClosed) != 1 && !mixerEmptied()) return;
+    plant_.out(Out::DoorOpen) = 0;
+    plant_.out(Out::DoorClose) = 1;
     io_.Io192OutPut(kMixerRow);
     setPhase(MixerPhase::Closing);
 }
 
 void MixerPhases::closing() {
     MixerState& mixer = plant_.mixer;
-    if (input(kDoorClosedInputBit) != 1) return;
+    if (input(In::DoorClosed) != 1) return;
     mimic_.mixerLine.text = kMixerEmptyText;
     mainScreen_.labels[kMainMixerLabel].text = kMixerEmptyText;
     setPhase(MixerPhase::Idle);
@@ -215,18 +214,17 @@ void MixerPhases::closing() {
     // The order's last load is in the truck: call the next one, at once or after
     // the bell delay when the shipping bell runs automatically.
     mixer.LastOrderBatch = 0;
-    BitRow& lamps = plant_.panel.Lamp[kPlantLampRow];
-    if (lamps[kAutomaticBellLampBit] == 1) {
+    if (plant_.panel.lamp(Lamp::ShippingBellAuto) == 1) {
         mixer.BellClock = now();
         mixer.BellTimerOn = 1;
     } else {
         mixer.BellTimerOn = 0;
         plant_.AwaitTruck = true;
-        plant_.outputImage[kTruckRow][kTruckCallBit] = 1;
+        plant_.out(Out::TruckCall) = 1;
         io_.Io192OutPut(kTruckRow);
         mixer.BellClock = 0;
     }
-    lamps[kTruckCalledLampBit] = 1;
+    plant_.panel.lamp(Lamp::MixerEmptied) = 1;
     io_.TenKeyLedOutPut(kPlantLampRow);
 }
 
@@ -234,11 +232,11 @@ void MixerPhases::closing() {
 
 void MixerPhases::runningTime() {
     MixerState& mixer = plant_.mixer;
-    if (plant_.outputImage[kMixerRow][kMixerReadyLampBit] != input(kMixerReadyBit)) {
-        writeMixerRow(kMixerReadyLampBit, input(kMixerReadyBit));
+    if (plant_.out(Out::MixerReadyLamp) != input(In::MixerReady)) {
+        writeMixerRow(Out::MixerReadyLamp, input(In::MixerReady));
     }
 
-    const int running = input(kMixerRunningBit);
+    const int running = input(In::MixerRunning);
     LabelView& label = mainScreen_.labels[kMainMixerLabel];
     if (running != runningBefore_) {
         runningBefore_ = running;
@@ -249,8 +247,8 @@ void MixerPhases::runningTime() {
             }
             mixer.MixStart = 0;
         } else {
-            label.text = input(kDoorOpenInputBit) == 1     ? "믹서 열림"
-                         : input(kDoorClosedInputBit) == 1 ? "믹서 닫힘"
+            label.text = input(In::DoorOpen) == 1     ? "믹서 열림"
+                         : input(In::DoorClosed) == 1 ? "믹서 닫힘"
                                                            : "믹서 작동";
             mixer.MixStart = now();
         }

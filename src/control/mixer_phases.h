@@ -59,8 +59,8 @@ private:
     bool mixerEmptied();
     void sampleSlump();
     void setPhase(MixerPhase phase) { plant_.mixer.MixerPhase = static_cast<int>(phase); }
-    void writeMixerRow(int bit, int value);
-    int input(int bit) const;
+    void writeMixerRow(Out point, int value);
+    int input(In point) const;
     double now() const { return clock_.secondsSinceMidnight(); }
 
     Plant& plant_;

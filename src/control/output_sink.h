@@ -10,22 +10,18 @@
 
 namespace kelmar {
 
-/// Kinds of queued output.
-inline constexpr int kOutputPrint = 1;     // a piece of a print line, for the printer port
-inline constexpr int kOutputShipping = 2;  // a frame for the shipping office
-
 class OutputSink {
 public:
     virtual ~OutputSink() = default;
-    /// Sends one queued entry of kind 1 (printer) or 2 (shipping office). Called by
+    /// Sends one queued entry to the printer or the shipping office. Called by
     /// the scan's first step, at most once per scan. A print piece for a printer
     /// port that is not open is dropped by the sink without trace.
-    virtual void send(int kind, const std::string& text) = 0;
+    virtual void send(OutKind kind, const std::string& text) = 0;
 };
 
 /// The scan's first step: takes the oldest entry off `plant.OutQueue`, if any, and hands
-/// it to `sink` when its kind is 1 or 2 (any other kind has no port and is dropped). The
-/// entry leaves the queue whether the port could take it or not; at most one per call.
+/// it to `sink` (an entry of any other kind has no port and is dropped). The entry leaves
+/// the queue whether the port could take it or not; at most one per call.
 /// Called by the scan, and by tests that drive the output without a whole scan.
 void sendQueuedOutput(Plant& plant, OutputSink& sink);
 
@@ -33,13 +29,13 @@ void sendQueuedOutput(Plant& plant, OutputSink& sink);
 class MemoryOutputSink final : public OutputSink {
 public:
     struct Sent {
-        int kind = 0;
+        OutKind kind = OutKind::PrintPiece;
         std::string text;
         bool operator==(const Sent&) const = default;
     };
 
     /// Records the entry, or drops a print piece while the printer port is closed.
-    void send(int kind, const std::string& text) override;
+    void send(OutKind kind, const std::string& text) override;
 
     /// Whether the printer port counts as open; set by the simulator and tests.
     bool printerOpen = true;

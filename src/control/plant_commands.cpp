@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 
 namespace kelmar {
 
@@ -18,19 +18,18 @@ PlantCommands::PlantCommands(Plant& plant, IoImage& io, Acquisition& acquisition
       mimic_(mimic),
       mainScreen_(mainScreen) {}
 
-void PlantCommands::showCommand(const char* label, bool on) {
+void PlantCommands::showCommand(Command label, bool on) {
     mainScreen_.commands[label].foreColour = on ? kRed : kGrey;
 }
 
 bool PlantCommands::weighingStart() {
-    BitRow& modes = plant_.panel.Lamp[kModeLamps];
     bool awaited = false;
-    if (modes[kLampWeighingStart] == 1) {
+    if (plant_.panel.lamp(Lamp::WeighingStart) == 1) {
         awaited = true;
         int gsTenths = 0;
         const int gsLast = std::clamp(plant_.GsScaleCount, 0, kScaleRows);
         for (int s = 1; s <= gsLast; ++s) gsTenths += stepTenths(plant_.scales[s].step);
-        modes[kLampWeighingStart] = 0;
+        plant_.panel.lamp(Lamp::WeighingStart) = 0;
         // While an aggregate scale is still busy with the previous order the start
         // only releases the hold; the scales take the new order up themselves.
         if (gsTenths == 0) {
@@ -44,43 +43,42 @@ bool PlantCommands::weighingStart() {
                 scale.CurBin = 1;
             }
         }
-        showCommand(kStartCommand, false);
+        showCommand(Command::WeighingStart, false);
         plant_.OperatorGo = true;
     }
-    io_.TenKeyLedOutPut(kModeLamps);
+    io_.TenKeyLedOutPut(kModeLampRow);
     return awaited;
 }
 
 bool PlantCommands::dischargeStart() {
-    BitRow& modes = plant_.panel.Lamp[kModeLamps];
     bool awaited = false;
-    if (modes[kLampDischargeStart] == 1) {
+    if (plant_.panel.lamp(Lamp::DischargeStart) == 1) {
         awaited = true;
         plant_.OperatorGo = true;
-        modes[kLampDischargeStart] = 0;
-        showCommand(kDischargeStartCommand, false);
+        plant_.panel.lamp(Lamp::DischargeStart) = 0;
+        showCommand(Command::DischargeStart, false);
     }
-    io_.TenKeyLedOutPut(kModeLamps);
+    io_.TenKeyLedOutPut(kModeLampRow);
     return awaited;
 }
 
-bool PlantCommands::toggleMode(int bit, const char* label) {
-    int& lamp = plant_.panel.Lamp[kModeLamps][bit];
+bool PlantCommands::toggleMode(Lamp mode, Command label) {
+    int& lamp = plant_.panel.lamp(mode);
     lamp = lamp == 1 ? 0 : 1;
     showCommand(label, lamp == 1);
-    io_.TenKeyLedOutPut(kModeLamps);
+    io_.TenKeyLedOutPut(kModeLampRow);
     return true;
 }
 
-bool PlantCommands::toggleAutomatic() { return toggleMode(kLampAutomatic, kAutomaticCommand); }
+bool PlantCommands::toggleAutomatic() { return toggleMode(Lamp::Automatic, Command::Automatic); }
 
-bool PlantCommands::toggleAutoZero() { return toggleMode(kLampAutoZero, kAutoZeroCommand); }
+bool PlantCommands::toggleAutoZero() { return toggleMode(Lamp::AutoZero, Command::AutoZero); }
 
 bool PlantCommands::toggleContinuousWork() {
     // Orders from the office, or one being typed in, decide what comes next;
     // repeating the same order would fight them.
-    if (plant_.panel.Lamp[kModeLamps][kLampOrderEntry] == 1 || plant_.ShippingLinkOn) return false;
-    return toggleMode(kLampContinuousWork, kContinuousCommand);
+    if (plant_.panel.lamp(Lamp::OrderEntry) == 1 || plant_.ShippingLinkOn) return false;
+    return toggleMode(Lamp::ContinuousWork, Command::ContinuousWork);
 }
 
 void PlantCommands::switchShippingLink() { link_.switchLink(); }

@@ -16,25 +16,8 @@
 
 namespace kelmar {
 
-/// Captions of the bottom bar's command labels, as `MainScreenView::commands` keys
-/// them ("계량시작" and "연속작업" are the link's kStartCommand and kContinuousCommand).
-inline constexpr const char* kDischargeStartCommand = "방출시작";
-inline constexpr const char* kAutomaticCommand = " 자동 반자동";
-inline constexpr const char* kAutoZeroCommand = "AUTO ZERO";
-inline constexpr const char* kZeroCommand = "ZERO";
-inline constexpr const char* kZeroResetCommand = " ZERO RESET";
-
 /// The main screen's mixer state label (`MainScreenView::labels`).
 inline constexpr const char* kMainMixerLabel = "lblMixer";
-
-/// Lamp row 2 holds the start commands and the modes.
-inline constexpr int kModeLamps = 2;
-inline constexpr int kLampWeighingStart = 1;   // "계량시작" awaited
-inline constexpr int kLampDischargeStart = 2;  // "방출시작" awaited
-inline constexpr int kLampOrderEntry = 3;      // manual order entry open: continuous work is locked
-inline constexpr int kLampContinuousWork = 4;
-inline constexpr int kLampAutomatic = 5;       // 1 automatic, 0 semi-automatic
-inline constexpr int kLampAutoZero = 6;
 
 /// What the sequencer reset writes into both group lines of the mimic.
 inline constexpr const char* kResetGroupLine = "CPU RESET 됨.";
@@ -91,8 +74,8 @@ public:
     bool scaleStopInput(int scale);
 
 private:
-    bool toggleMode(int bit, const char* label);
-    void showCommand(const char* label, bool on);
+    bool toggleMode(Lamp mode, Command label);
+    void showCommand(Command label, bool on);
     bool forceCompleteDischarge(int scale);
     void resetRecords();
     void resetScales();

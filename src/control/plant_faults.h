@@ -2,7 +2,7 @@
 // Faults of the program's own (files and stores rather than the plant's machines) that
 // the operator must see: each goes on the alarm line as a plant alarm in front of the
 // queue and stays there until "ALARM GO" answers it.
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "core/plant.h"
 #include "core/views.h"
 

@@ -13,7 +13,6 @@
 namespace kelmar {
 namespace {
 
-constexpr int kClearedText = 24;
 constexpr int kLampRowsOff = 4;
 
 // One step of the end: a failure is noted and the next step runs all the same.
@@ -57,7 +56,7 @@ ProgramEndReport programEnd(Plant& plant, IoImage& io, SettingsStore& store, con
     });
     runStep(report, "scale parameters", [&] { return saveScaleParameters(plant); });
     runStep(report, "setting text 24", [&]() -> Status {
-        plant.settings.Texts[kClearedText] = std::string(32, ' ');
+        plant.settings.text(SettingText::Reserve24) = std::string(32, ' ');
         return {};
     });
     runStep(report, "outputs off", [&]() -> Status {

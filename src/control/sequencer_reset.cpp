@@ -17,13 +17,6 @@ constexpr int kLastFinishedCleared = 3;
 constexpr int kLastValueBin = 30;
 constexpr int kLastScaleRow = 12;  // rows 1..12 carry the outputs of scales 1..12
 constexpr int kLastWrittenRow = 16;
-constexpr int kTruckRow = 15;
-constexpr int kTruckCallBit = 1;
-constexpr int kMixerRow = 16;
-constexpr int kLoadingPermissionBit = 3;
-constexpr int kDoorOpenBit = 6;
-constexpr int kDoorCloseBit = 8;
-constexpr int kAlarmLamps = 1;
 constexpr const char* kZeroCount = "  0.0";
 
 const char* kindLetter(int soJa) {
@@ -107,15 +100,14 @@ void PlantCommands::resetScales() {
 
 void PlantCommands::resetDisplays() {
     plant_.orders[1].Started.clear();
-    showCommand(kStartCommand, false);
-    showCommand(kDischargeStartCommand, false);
+    showCommand(Command::WeighingStart, false);
+    showCommand(Command::DischargeStart, false);
     mimic_.gsLine.text = kResetGroupLine;
     mimic_.cwaLine.text = kResetGroupLine;
     mimic_.mixerLine.text = kMixerEmptyText;
     mainScreen_.labels[kMainMixerLabel].text = kMixerEmptyText;
-    BitRow& modes = plant_.panel.Lamp[kModeLamps];
-    modes[kLampWeighingStart] = 0;
-    modes[kLampDischargeStart] = 0;
+    plant_.panel.lamp(Lamp::WeighingStart) = 0;
+    plant_.panel.lamp(Lamp::DischargeStart) = 0;
 
     clearBatchSummary(mimic_);
     GridView& times = mimic_.timeGrid;
@@ -124,14 +116,13 @@ void PlantCommands::resetDisplays() {
         times.at(2, 2) = kZeroCount;
     }
 
-    BitRow& alarmLamps = plant_.panel.Lamp[kAlarmLamps];
-    alarmLamps[kAlarmPendingBit] = 0;
-    alarmLamps[kBuzzerSoundingBit] = 0;
-    showCommand(kAlarmGoLabel, false);
-    showCommand(kBuzzerResetLabel, false);
-    showCommand(kAGoResetLabel, false);
-    io_.TenKeyLedOutPut(kModeLamps);
-    io_.TenKeyLedOutPut(kAlarmLamps);
+    plant_.panel.lamp(Lamp::AlarmPending) = 0;
+    plant_.panel.lamp(Lamp::BuzzerSounding) = 0;
+    showCommand(Command::AlarmGo, false);
+    showCommand(Command::BuzzerReset, false);
+    showCommand(Command::AGoReset, false);
+    io_.TenKeyLedOutPut(kModeLampRow);
+    io_.TenKeyLedOutPut(kPlantLampRow);
 
     // The material table keeps its heading column and the aggregate working row (row 3).
     GridView& table = mimic_.materialGrid;
@@ -153,11 +144,10 @@ void PlantCommands::resetOutputs() {
             upperRows.push_back(row);
         }
     }
-    plant_.outputImage[kTruckRow][kTruckCallBit] = 0;
-    BitRow& mixer = plant_.outputImage[kMixerRow];
-    mixer[kLoadingPermissionBit] = 0;
-    mixer[kDoorOpenBit] = 0;
-    mixer[kDoorCloseBit] = 1;
+    plant_.out(Out::TruckCall) = 0;
+    plant_.out(Out::LoadingPermit) = 0;
+    plant_.out(Out::DoorOpen) = 0;
+    plant_.out(Out::DoorClose) = 1;
     for (int row = 1; row <= kLastWrittenRow; ++row) io_.Io192OutPut(row);
     for (int row : upperRows) io_.Io192OutPut(row);
 }

@@ -1,6 +1,5 @@
 #include "control/truck_call.h"
 
-#include "control/mixer_points.h"
 #include "core/format.h"
 
 namespace kelmar {
@@ -17,8 +16,8 @@ TruckCall::TruckCall(Plant& plant, const Clock& clock, IoImage& io, Alarms& alar
 void TruckCall::callTimer() {
     MixerState& mixer = plant_.mixer;
     if (mixer.BellTimerOn != 1) return;
-    if (elapsedSeconds(clock_.secondsSinceMidnight(), mixer.BellClock) < plant_.timer(kTimerTruckCallS)) return;
-    plant_.outputImage[kTruckRow][kTruckCallBit] = 1;
+    if (elapsedSeconds(clock_.secondsSinceMidnight(), mixer.BellClock) < plant_.timer(Timer::TruckCallS)) return;
+    plant_.out(Out::TruckCall) = 1;
     io_.Io192OutPut(kTruckRow);
     plant_.AwaitTruck = true;
     mixer.BellTimerOn = 0;
@@ -26,8 +25,8 @@ void TruckCall::callTimer() {
 
 void TruckCall::bellAndPicture() {
     movePicture();
-    if (!plant_.AwaitTruck || plant_.panel.In[kPlantInputRow][kDriverBellBit] != 1) return;
-    plant_.outputImage[kTruckRow][kTruckCallBit] = 0;
+    if (!plant_.AwaitTruck || plant_.panel.input(In::DriverBell) != 1) return;
+    plant_.out(Out::TruckCall) = 0;
     io_.Io192OutPut(kTruckRow);
     plant_.AwaitTruck = false;
     TruckPictureView& truck = mimic_.truck;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "control/dosing_aim.h"
 #include "control/group_steps.h"
 #include "core/format.h"
@@ -12,12 +12,6 @@ namespace kelmar {
 
 namespace {
 
-constexpr int kOptionNoUnderAlarm = 78;
-constexpr int kOptionNoOverAlarm = 79;
-constexpr int kOptionSilentWeighAlarms = 80;
-constexpr int kOptionAlarmClearsItself = 84;
-constexpr int kOptionRateText = 92;
-constexpr int kTimerExtraSettle = 20;
 
 
 }  // namespace
@@ -79,9 +73,9 @@ void WeighingSequencer::finalCheck(int s) {
     scale.Activity = 2;
 
     const double w = weight(s);
-    const bool buzzer = plant_.option(kOptionSilentWeighAlarms) != 1;
+    const bool buzzer = plant_.option(Option::SilentWeighAlarms) != 1;
     BitRow& bits = row(s);
-    if (w > upper(s) && plant_.option(kOptionNoOverAlarm) != 1) {
+    if (w > upper(s) && plant_.option(Option::NoOverAlarm) != 1) {
         raiseAlarm(plant_.AlarmQueue, AlarmEntry{s, scale.CurBinNo, kAlarmOverWeigh, buzzer});
         showMarker(s, kYellow);
         bits[kBusyBit] = 0;
@@ -90,7 +84,7 @@ void WeighingSequencer::finalCheck(int s) {
         scale.step = Step::OverWeighed;
         return;
     }
-    if (w < lower(s) && plant_.option(kOptionNoUnderAlarm) != 1) {
+    if (w < lower(s) && plant_.option(Option::NoUnderAlarm) != 1) {
         raiseAlarm(plant_.AlarmQueue, AlarmEntry{s, scale.CurBinNo, kAlarmUnderWeigh, buzzer});
         showMarker(s, kBlue);
         bits[kBusyBit] = 1;
@@ -110,7 +104,7 @@ void WeighingSequencer::awaitWeighAlarm(int s, int code) {
     const double w = weight(s);
     if (w > upper(s)) showMarker(s, kYellow);
     if (w < lower(s)) showMarker(s, kBlue);
-    if (w >= lower(s) && w <= upper(s) && plant_.option(kOptionAlarmClearsItself) == 1) {
+    if (w >= lower(s) && w <= upper(s) && plant_.option(Option::AlarmClearsItself) == 1) {
         alarms_.takeBackWeighAlarm(s, scale.CurBinNo, code);
         BitRow& bits = row(s);
         bits[kBusyBit] = 0;
@@ -122,7 +116,7 @@ void WeighingSequencer::awaitWeighAlarm(int s, int code) {
 
     recordActual(s);
     hideMarker(s);
-    if (plant_.timer(kTimerExtraSettle) > 0) {
+    if (plant_.timer(Timer::ExtraSettleS) > 0) {
         stamp(s);
         scale.step = Step::ExtraSettle;
         return;
@@ -132,7 +126,7 @@ void WeighingSequencer::awaitWeighAlarm(int s, int code) {
 
 void WeighingSequencer::extraSettle(int s) {
     showRate(s);
-    if (elapsed(s) < plant_.timer(kTimerExtraSettle)) return;
+    if (elapsed(s) < plant_.timer(Timer::ExtraSettleS)) return;
     recordActual(s);  // replaces the value recorded when the alarm was answered
     hideMarker(s);
     nextBin(s);
@@ -232,7 +226,7 @@ double WeighingSequencer::lower(int s) const {
 void WeighingSequencer::showRate(int s) {
     const double t = target(s);
     std::string& text = mimic_.scales[s].rate.text;
-    if (plant_.option(kOptionRateText) == 1 && t > 0) {
+    if (plant_.option(Option::RateText) == 1 && t > 0) {
         text = formatNumber(weight(s) / t * 100.0, "0.0") + "%";
     } else {
         text.clear();

@@ -18,14 +18,6 @@ namespace kelmar {
 
 class GroupSteps;
 
-/// Bits of a scale's output row.
-inline constexpr int kGateSelectBits = 3;  // bits 1..3: the bin's position in the scale's list
-inline constexpr int kBusyBit = 4;         // weighing busy; vibrator while discharging
-inline constexpr int kFineBit = 5;
-inline constexpr int kCoarseBit = 6;
-inline constexpr int kFeedGateBit = 7;     // pulsed while jogging
-inline constexpr int kDischargeBit = 8;
-
 /// The weighing state of one scale group: set while the group feeds a batch; the
 /// scan blinks the feeding pictures of the group's scales with the counter (1..30).
 struct GroupState {

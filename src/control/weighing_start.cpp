@@ -3,7 +3,7 @@
 // sequence weighs to.
 #include <algorithm>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "control/dosing_aim.h"
 #include "control/output_sink.h"
 #include "control/weighing_sequencer.h"
@@ -14,11 +14,6 @@ namespace kelmar {
 
 namespace {
 
-constexpr int kModeLampRow = 2;
-constexpr int kStartAwaitedBit = 1;  // "계량시작" waits for the operator
-constexpr int kAutomaticBit = 5;     // automatic mode; clear: semi-automatic
-constexpr const char* kStartLabel = "계량시작";
-constexpr int kOptionNoZeroCheck = 83;
 
 std::string batchText(int batch) { return formatNumber(batch, "0"); }
 
@@ -49,7 +44,7 @@ void WeighingSequencer::startBatch(int s) {
 void WeighingSequencer::heldStart(int s) {
     ScaleRecord& scale = plant_.scales[s];
     scale.Activity = 0;
-    if (plant_.panel.Lamp[kModeLampRow][kStartAwaitedBit] == 0) scale.step = Step::SelectBin;
+    if (plant_.panel.lamp(Lamp::WeighingStart) == 0) scale.step = Step::SelectBin;
 }
 
 // --- Step 2: select the next bin and check the start conditions ------------
@@ -120,18 +115,17 @@ void WeighingSequencer::selectBin(int s) {
 
 bool WeighingSequencer::startConditionsMet(int s, int position, double weightKg) {
     ScaleRecord& scale = plant_.scales[s];
-    BitRow& modeLamps = plant_.panel.Lamp[kModeLampRow];
     const bool gs = plant_.isGsScale(s);
     const bool firstBin = position == firstPositionWithSetPoint(s);
 
     // Semi-automatic: every batch after the first waits for the operator's start.
-    if (modeLamps[kAutomaticBit] == 0 && !plant_.OperatorGo && gs && scale.CurBatch > 1 && firstBin) {
-        modeLamps[kStartAwaitedBit] = 1;
-        mainScreen_.commands[kStartLabel].foreColour = kRed;
+    if (plant_.panel.lamp(Lamp::Automatic) == 0 && !plant_.OperatorGo && gs && scale.CurBatch > 1 && firstBin) {
+        plant_.panel.lamp(Lamp::WeighingStart) = 1;
+        mainScreen_.commands[Command::WeighingStart].foreColour = kRed;
         io_.TenKeyLedOutPut(kModeLampRow);
         return false;
     }
-    if (gs && modeLamps[kStartAwaitedBit] == 1) return false;
+    if (gs && plant_.panel.lamp(Lamp::WeighingStart) == 1) return false;
 
     // The scale's own flag keeps an answered alarm from coming back for this start.
     if (!scaleInAutomatic(plant_, s) && scale.ModeAlarm == 0) {
@@ -140,7 +134,7 @@ bool WeighingSequencer::startConditionsMet(int s, int position, double weightKg)
     }
     if (alarmPending(plant_.AlarmQueue, s, kAlarmNoBin, kAlarmManualMode)) return false;
 
-    if (firstBin && plant_.option(kOptionNoZeroCheck) != 1) {
+    if (firstBin && plant_.option(Option::NoZeroCheck) != 1) {
         if (scale.ZeroAlarm == 0 && weightKg > scale.ZeroRange) {
             raiseAlarm(plant_.AlarmQueue, AlarmEntry{s, kAlarmNoBin, kAlarmZeroCheck, true});
             scale.ZeroAlarm = -1;
@@ -165,7 +159,7 @@ void WeighingSequencer::startFeeding(int s) {
             plant_.FirstCwaStart = true;
             const std::string now = formatDate(clock_.now(), "hhmmss");
             for (std::string& text : planned.TimeTexts) text = now;
-            if (plant_.ShippingLinkOn) plant_.OutQueue.push_back(OutItem{kOutputShipping, "B"});
+            if (plant_.ShippingLinkOn) plant_.OutQueue.push_back(OutItem{OutKind::ShippingFrame, "B"});
         }
         return;
     }

@@ -184,6 +184,13 @@ std::string alignRight(std::string_view text, std::string_view atPattern) {
     return alignRight(text, width);
 }
 
+std::string trimmed(std::string_view text, std::string_view blanks) {
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(blanks);
+    return std::string(text.substr(first, last - first + 1));
+}
+
 std::string alignRight(std::string_view text, int width) {
     const int length = textLength(text);
     std::string out;

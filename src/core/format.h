@@ -43,6 +43,11 @@ std::string alignRight(std::string_view text, std::string_view atPattern);
 /// returned unchanged. Called wherever a column width is computed rather than written.
 std::string alignRight(std::string_view text, int width);
 
+/// `text` without the blanks at either end (`blanks`: the characters that count as
+/// blanks, a space unless said). The plant's texts are kept padded with spaces in
+/// their fields and compared and shown without them.
+std::string trimmed(std::string_view text, std::string_view blanks = " ");
+
 /// Rounds `value` the way the plant's documents round: formats it with `pattern` and
 /// reads the text back. Called by planning, the sequences and the stores whenever a
 /// weight or time is rounded to a scale's decimals.

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/one_based.h"
@@ -135,10 +137,43 @@ struct MimicView {
 
 /// Names of the main screen's indicator lamps 0..65 (empty: the lamp shows its number).
 using IndicatorNames = std::array<std::string, 66>;
+/// The command labels of the main screen's bottom bar and the mimic, one name each.
+/// Their colour is their state: red on or awaited, grey off.
+enum class Command : int {
+    WeighingStart,   // "계량시작"
+    DischargeStart,  // "방출시작"
+    Automatic,       // " 자동 반자동"
+    AutoZero,        // "AUTO ZERO"
+    ContinuousWork,  // "연속작업"
+    Zero,            // "ZERO"
+    ZeroReset,       // " ZERO RESET"
+    AlarmGo,         // "ALARM GO"
+    AGoReset,        // "A' GO RESET"
+    BuzzerReset,     // "BZ. RESET"
+    ShippingBell,    // "출하벨 A/M"
+    ShippingOrder,   // "출하지령"
+};
+inline constexpr int kCommandCount = 12;
+
+/// The caption a command label shows.
+const char* commandCaption(Command command);
+/// The command whose caption is `caption`; nothing for any other text (the windows
+/// name their controls by caption).
+std::optional<Command> commandOfCaption(std::string_view caption);
+
+/// The command labels, indexed by `Command`.
+class CommandLabels {
+public:
+    LabelView& operator[](Command c) { return labels_[static_cast<std::size_t>(c)]; }
+    const LabelView& operator[](Command c) const { return labels_[static_cast<std::size_t>(c)]; }
+
+private:
+    std::array<LabelView, kCommandCount> labels_{};
+};
 
 /// Content of the main screen: command labels of the bottom bar and the batch summary.
 struct MainScreenView {
-    std::map<std::string, LabelView> commands;  // by caption, e.g. "계량시작", "ALARM GO"
+    CommandLabels commands;
     LabelView alarmLine;
     GridView batchSummary;
     std::map<std::string, LabelView> labels;

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "core/format.h"
 #include "platform/diag_log.h"
+#include "platform/packed_writer.h"
 
 namespace kelmar {
 
@@ -13,8 +14,7 @@ namespace {
 
 constexpr int kSlumpRawEntry = 17;
 constexpr int kSlumpChannel = 1;
-constexpr int kAnalogueGrid = 1;
-constexpr int kSlumpFirstLine = 31;
+constexpr int kSlumpMonitorOffset = 30;
 constexpr int kAutoZeroLampRow = 2;
 constexpr int kAutoZeroLampBit = 6;
 
@@ -68,28 +68,6 @@ double channelAmps(const AmmeterChannel& channel, double raw) {
     return amps < 0 ? 0.0 : amps;
 }
 
-std::string packZeroOffsets(const Plant& plant) {
-    std::string text;
-    for (int s = 1; s <= kScaleRows; ++s) {
-        if (s > plant.ScaleCount) {
-            text += "000000";
-            continue;
-        }
-        const ScaleRecord& scale = plant.scales[s];
-        // An offset too wide for its six characters would push every later scale's
-        // offset out of its field; it is written with fewer decimals instead.
-        // Rounded first so the 32-bit offset packs as the decimal it stands for.
-        const std::string_view pattern = weightPattern(scale.Pnt);
-        const PackedNumber packed = packNumber(roundWith(scale.ZeroOffset, pattern), pattern, kZeroOffsetWidth);
-        if (packed.adjusted) {
-            diag().write("io", "zero offset of scale " + std::to_string(s) + " (" + formatGeneral(scale.ZeroOffset) +
-                                   ") stored as \"" + packed.text + "\" to fit its field");
-        }
-        text += alignRight(packed.text, kZeroOffsetWidth);
-    }
-    return text;
-}
-
 Acquisition::Acquisition(Plant& plant, CardAccess& card, IoImage& io, MimicView& mimic, SettingsStore& settings)
     : plant_(plant), card_(card), io_(io), mimic_(mimic), settings_(settings) {}
 
@@ -115,16 +93,11 @@ void Acquisition::readCurrents() {
 
 void Acquisition::readCounts() {
     if (!card_.enabled()) return;
-    IoMonitorModel& monitor = io_.monitor();
     const int scales = std::min(plant_.ScaleCount, kScaleRows);
     for (int s = 1; s <= scales; ++s) {
         const int count = card_.readAdc(kAdcFirstOffset + 2 * s - 2);
         plant_.RawCount[s] = count;
-        if (monitor.shown()) {
-            const std::string bits = bitText(count, 16);
-            monitor.setCell(kAnalogueGrid, 2 * s - 1, IoMonitorModel::kInputColumn, bits.substr(0, 8));
-            monitor.setCell(kAnalogueGrid, 2 * s, IoMonitorModel::kInputColumn, bits.substr(8));
-        }
+        io_.noteAnalogue(kAdcFirstOffset + 2 * s - 2, count);
     }
 
     // The mixer current of channel 1 doubles as the slump meter.
@@ -133,11 +106,8 @@ void Acquisition::readCounts() {
     plant_.RawCount[kSlumpRawEntry] = raw;
     plant_.Slump = roundWith((raw - static_cast<double>(meter.Zero)) * meter.Factor, "0.0");
     mimic_.slump.text = formatNumber(plant_.Slump, "0.0");
-    if (monitor.shown()) {
-        const std::string bits = bitText(raw, 16);
-        monitor.setCell(kAnalogueGrid, kSlumpFirstLine, IoMonitorModel::kInputColumn, bits.substr(0, 8));
-        monitor.setCell(kAnalogueGrid, kSlumpFirstLine + 1, IoMonitorModel::kInputColumn, bits.substr(8));
-    }
+    // The I/O monitor shows the slump meter's raw value on the last two lines of the analogue grid.
+    io_.noteAnalogue(kSlumpMonitorOffset, raw);
 }
 
 void Acquisition::convertWeights() {
@@ -200,7 +170,7 @@ bool Acquisition::zeroReset() {
 
 bool Acquisition::autoZero(int scale) {
     if (!OneBased<ScaleRecord, kScaleRows>::contains(scale)) return false;
-    if (plant_.panel.Lamp[kAutoZeroLampRow][kAutoZeroLampBit] != 1) return false;
+    if (plant_.panel.lamp(Lamp::AutoZero) != 1) return false;
     ScaleRecord& record = plant_.scales[scale];
     const double weight = plant_.Weights[scale];
     if (weight > record.ZeroRange) return false;
@@ -211,7 +181,7 @@ bool Acquisition::autoZero(int scale) {
 
 Status Acquisition::storeZeroOffsets() {
     const std::string text = packZeroOffsets(plant_);
-    plant_.settings.Texts[kZeroOffsetsText] = text;
+    plant_.settings.text(SettingText::ZeroOffsets) = text;
     Status stored = settings_.set(kZeroOffsetsApp, kZeroOffsetsSection, kZeroOffsetsKey, text);
     if (!stored) diag().write("io", "zero offsets not stored in \"SpanEd\": " + stored.error().message);
     return stored;

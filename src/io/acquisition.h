@@ -18,13 +18,6 @@ namespace kelmar {
 inline constexpr int kBarHeightTwips = 4575;
 inline constexpr int kBarStepTwips = 15;
 
-/// Where the zero offsets are kept besides setting text 22.
-inline constexpr const char* kZeroOffsetsApp = "QuPanel";
-inline constexpr const char* kZeroOffsetsSection = "SetG";
-inline constexpr const char* kZeroOffsetsKey = "SpanEd";
-inline constexpr int kZeroOffsetsText = 22;
-inline constexpr int kZeroOffsetWidth = 6;
-
 /// A scale's weight from its count, before the zero offset: the count over the
 /// zero count times the span, rounded to the scale's decimals, then cut down to
 /// whole multiples of its division `Enkg`. Used by the scan and the calibration view.
@@ -42,10 +35,6 @@ int barTopTwips(double graphWeight, double fullScaleKg, int heightTwips = kBarHe
 /// Current of an ammeter channel from its raw value: whole half-amperes, rounded
 /// down, never below 0.
 double channelAmps(const AmmeterChannel& channel, double raw);
-
-/// The 16 zero offsets as one text of 6-character fields (scales above
-/// `ScaleCount` "000000"), as stored in setting text 22 and "SpanEd".
-std::string packZeroOffsets(const Plant& plant);
 
 class Acquisition {
 public:

@@ -15,11 +15,6 @@ constexpr int kMainLampsFromIndicators = 61; // indicator bits 1..61 drive main 
 constexpr int kMainLampOfBit1 = 0;           // bits 1 and 2 drive one more lamp each
 constexpr int kMainLampOfBit2 = 65;
 
-// Monitor grids: grid 3 holds the output rows and the digital inputs, grid 4 the keypad.
-constexpr int kOutputGrid = 3;
-constexpr int kKeypadGrid = 4;
-constexpr int kIndicatorFirstLine = 9;
-
 // Special inputs 1..4 sit on input row 8, bits 8, 7, 6, 5.
 constexpr int kSpecialInputRow = 8;
 constexpr int specialInputBit(int input) { return 9 - input; }
@@ -44,6 +39,8 @@ constexpr PointWire lampPointWire(int point) {
         default: return {};
     }
 }
+
+bool onCard(int offset) { return offset >= 0 && offset < kCardOffsets; }
 
 void storeByte(BitRow& row, int value) {
     for (int k = 1; k <= 8; ++k) row[k] = (value >> (k - 1)) & 1;
@@ -73,18 +70,23 @@ void IoImage::Io192OutPut(int row) {
     if (!card_.enabled() || !OneBased<BitRow, kOutputRows>::contains(row)) return;
     const BitRow& bits = plant_.outputImage[row];
     card_.writeByte(outputRowOffset(row), rowByte(bits));
-    // The output column always follows the image, so the monitor is right the
-    // moment it opens without a pass over all rows.
-    monitor_.setCell(kOutputGrid, row, IoMonitorModel::kOutputColumn, bitText(rowByte(bits)));
+    written_[static_cast<std::size_t>(outputRowOffset(row))] = rowByte(bits);
 }
 
 void IoImage::TenKeyLedOutPut(int row) {
     if (!card_.enabled() || row < 1 || row > kKeypadRows) return;
     const BitRow& bits = plant_.panel.Lamp[row];
     card_.writeByte(kKeypadFirstOffset - 1 + row, rowByte(bits));
-    if (monitor_.shown()) {
-        monitor_.setCell(kKeypadGrid, row, IoMonitorModel::kOutputColumn, bitText(rowByte(bits)));
-    }
+    written_[static_cast<std::size_t>(kKeypadFirstOffset - 1 + row)] = rowByte(bits);
+}
+
+int IoImage::lastRead(int offset) const { return onCard(offset) ? read_[static_cast<std::size_t>(offset)] : 0; }
+
+int IoImage::lastWritten(int offset) const { return onCard(offset) ? written_[static_cast<std::size_t>(offset)] : 0; }
+
+void IoImage::noteAnalogue(int offset, int count) {
+    if (onCard(offset)) read_[static_cast<std::size_t>(offset)] = count & 0xFF;
+    if (onCard(offset + 1)) read_[static_cast<std::size_t>(offset + 1)] = (count >> 8) & 0xFF;
 }
 
 void IoImage::writeAllRows() {
@@ -97,7 +99,7 @@ void IoImage::scanInputs() {
         const std::optional<int> value = card_.readByte(kInputFirstOffset - 1 + row);
         if (!value) continue;
         storeByte(plant_.panel.In[row], *value);
-        if (monitor_.shown()) monitor_.setCell(kOutputGrid, row, IoMonitorModel::kInputColumn, bitText(*value));
+        read_[static_cast<std::size_t>(kInputFirstOffset - 1 + row)] = *value;
     }
 
     processSpecialInputs();
@@ -108,7 +110,7 @@ void IoImage::scanInputs() {
         const std::optional<int> value = card_.readByte(kKeypadFirstOffset - 1 + row);
         if (!value) continue;
         storeByte(plant_.panel.Key[row], *value);
-        if (monitor_.shown()) monitor_.setCell(kKeypadGrid, row, IoMonitorModel::kInputColumn, bitText(*value));
+        read_[static_cast<std::size_t>(kKeypadFirstOffset - 1 + row)] = *value;
     }
 }
 
@@ -124,7 +126,7 @@ void IoImage::processSpecialInputs() {
             // Inputs 1 and 2 are passed on only once they have stayed on for their
             // delay, so a short bounce of the contact never reaches the plant.
             if (rising) specialStamp_[input] = now;
-            const double delayS = plant_.timer(input);
+            const double delayS = plant_.timer(input == 1 ? Timer::SpecialInput1S : Timer::SpecialInput2S);
             if (value == 1 && elapsedSeconds(now, specialStamp_[input]) >= delayS) {
                 special[input] = 1;
                 Io192OutPut(kSpecialOutputRow);
@@ -166,10 +168,7 @@ void IoImage::readIndicatorBits() {
         const std::optional<int> value = card_.readByte(kIndicatorFirstOffset + port);
         if (!value) continue;
         for (int k = 1; k <= 8; ++k) indicatorBits_[port * 8 + k] = (*value >> (k - 1)) & 1;
-        if (monitor_.shown()) {
-            monitor_.setCell(kOutputGrid, kIndicatorFirstLine + port, IoMonitorModel::kInputColumn,
-                             bitText(*value));
-        }
+        read_[static_cast<std::size_t>(kIndicatorFirstOffset + port)] = *value;
     }
     auto& lamps = mainScreen_.indicatorLamps;
     for (int bit = 1; bit <= kIndicatorBitCount; ++bit) {

@@ -4,12 +4,13 @@
 // scan with its special inputs, lamp points and indicator bits. Control code
 // never writes a port itself: it sets bits in an image row and asks for the
 // whole row to be written, so the card always holds exactly the image.
+#include <array>
+
 #include "core/one_based.h"
 #include "core/plant.h"
 #include "core/views.h"
 #include "io/io_card.h"
 #include "platform/clock.h"
-#include "screens/io_monitor_model.h"
 
 namespace kelmar {
 
@@ -17,10 +18,8 @@ inline constexpr int kKeypadRows = 5;
 inline constexpr int kLampPointCount = 44;
 inline constexpr int kIndicatorBitCount = 64;
 inline constexpr int kSpecialInputCount = 4;
-
-/// Output row that carries the on-delayed special inputs, and the overload row.
-inline constexpr int kSpecialOutputRow = 13;
-inline constexpr int kOverloadRow = 14;
+/// Card offsets 0..143: the analogue counts, the digital ports, the keypad and the upper output rows.
+inline constexpr int kCardOffsets = 144;
 
 /// Card offset of output row 1..32: rows 1..16 at 64..79, rows 17..32 at 128..143.
 /// 0 for a row outside 1..32.
@@ -67,9 +66,13 @@ public:
     int lampPoint(int n) const { return lampPoints_[n]; }
     int indicatorBit(int n) const { return indicatorBits_[n]; }
 
-    /// The I/O monitor's content; the main screen opens and closes it.
-    IoMonitorModel& monitor() { return monitor_; }
-    const IoMonitorModel& monitor() const { return monitor_; }
+    /// The byte last read from, and last written to, card offset 0..143 (0 until
+    /// the first exchange, and outside the card); the I/O monitor shows them.
+    int lastRead(int offset) const;
+    int lastWritten(int offset) const;
+    /// The acquisition's analogue count of the two offsets from `offset`: the low
+    /// byte at `offset`, the high byte at the next one.
+    void noteAnalogue(int offset, int count);
 
 private:
     void processSpecialInputs();
@@ -82,7 +85,8 @@ private:
     const Clock& clock_;
     MimicView& mimic_;
     MainScreenView& mainScreen_;
-    IoMonitorModel monitor_;
+    std::array<int, kCardOffsets> read_{};
+    std::array<int, kCardOffsets> written_{};
 
     OneBased<int, kSpecialInputCount> specialPrev_{};
     OneBased<double, 2> specialStamp_{};  // clock stamps of the rising edges of inputs 1 and 2

@@ -1,6 +1,6 @@
 #include "links/ammeter_link.h"
 
-#include "links/frame_buffer.h"
+#include "platform/frame_buffer.h"
 #include "platform/cp949.h"
 
 namespace kelmar {

@@ -4,10 +4,10 @@
 
 namespace kelmar {
 
-void PortOutputSink::send(int kind, const std::string& text) {
-    if (kind == kOutputPrint) {
+void PortOutputSink::send(OutKind kind, const std::string& text) {
+    if (kind == OutKind::PrintPiece) {
         ports_.prBpOut(text);
-    } else if (kind == kOutputShipping) {
+    } else if (kind == OutKind::ShippingFrame) {
         chehaCommOutPut(ports_, text);
     }
 }

@@ -16,7 +16,7 @@ public:
     explicit PortOutputSink(Ports& ports) : ports_(ports) {}
 
     /// Kind 1 to the print port, kind 2 to the shipping port; any other kind nowhere.
-    void send(int kind, const std::string& text) override;
+    void send(OutKind kind, const std::string& text) override;
 
 private:
     Ports& ports_;

@@ -10,12 +10,6 @@
 namespace kelmar {
 namespace {
 
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
-
 }  // namespace
 
 PortAssignments parsePortAssignments(std::string_view text13) {

@@ -1,20 +1,14 @@
 #include "links/shipping_link.h"
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "core/format.h"
-#include "links/frame_buffer.h"
-#include "links/shipping_frame.h"
+#include "platform/frame_buffer.h"
+#include "platform/shipping_frame.h"
 #include "orders/order_queue.h"
 #include "platform/cp949.h"
 
 namespace kelmar {
 namespace {
-
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
 
 // The first design row whose number matches, as planning looks it up.
 const DesignRow* findDesign(const Plant& plant, double sn) {
@@ -32,7 +26,7 @@ ShippingLink::ShippingLink(Plant& plant, Ports& ports, LinkStatusView& status, M
     status_.onOff = plant_.ShippingLinkOn ? "On" : "Off";
 }
 
-void ShippingLink::commOutBuffer(std::string_view text) { plant_.OutQueue.push_back({2, std::string(text)}); }
+void ShippingLink::commOutBuffer(std::string_view text) { plant_.OutQueue.push_back({OutKind::ShippingFrame, std::string(text)}); }
 
 void ShippingLink::receiveTick() {
     if (ports_.lampLit(kShippingRole)) return;
@@ -116,7 +110,7 @@ void ShippingLink::mergeReceivedOrders() {
             return;
         }
         lamp[1][3] = 1;
-        actions_.writeLampRow(1);
+        actions_.writeLampRow(kPlantLampRow);
         actions_.clearBatchSummary();
         if (!actions_.planHeadOrder()) {
             blockStart();
@@ -125,25 +119,25 @@ void ShippingLink::mergeReceivedOrders() {
         mimic_.gsLine.text = "G.S 계량가능";
         mimic_.cwaLine.text = "C.W.A 계량가능";
         lamp[2][1] = 1;
-        main_.commands[kStartCommand].foreColour = kRed;
-        actions_.writeLampRow(2);
+        main_.commands[Command::WeighingStart].foreColour = kRed;
+        actions_.writeLampRow(kModeLampRow);
         return;
     }
     lamp[2][1] = 0;
-    main_.commands[kStartCommand].foreColour = kGrey;
+    main_.commands[Command::WeighingStart].foreColour = kGrey;
     actions_.clearBatchSummary();
     actions_.showNoTargets();
     mimic_.gsLine.text = "G.S 계량대기";
     mimic_.cwaLine.text = "C.W.A 계량대기";
-    actions_.writeLampRow(2);
+    actions_.writeLampRow(kModeLampRow);
 }
 
 void ShippingLink::blockStart() {
     // The plan still in the tables belongs to an earlier order; it must not be started
     // under the new head order's name.
-    plant_.panel.Lamp[2][1] = 0;
-    main_.commands[kStartCommand].foreColour = kGrey;
-    actions_.writeLampRow(2);
+    plant_.panel.lamp(Lamp::WeighingStart) = 0;
+    main_.commands[Command::WeighingStart].foreColour = kGrey;
+    actions_.writeLampRow(kModeLampRow);
 }
 
 void ShippingLink::switchLink() {
@@ -156,9 +150,9 @@ void ShippingLink::switchLink() {
     commOutBuffer("R");
     plant_.ShippingLinkOn = true;
     status_.onOff = "On";
-    plant_.panel.Lamp[2][4] = 0;
-    main_.commands[kContinuousCommand].foreColour = kGrey;
-    actions_.writeLampRow(2);
+    plant_.panel.lamp(Lamp::ContinuousWork) = 0;
+    main_.commands[Command::ContinuousWork].foreColour = kGrey;
+    actions_.writeLampRow(kModeLampRow);
 }
 
 void ShippingLink::orderFinished() {

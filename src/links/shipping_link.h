@@ -17,8 +17,6 @@ namespace kelmar {
 
 inline constexpr const char* kOrderReceivedText = "출하 Order 수신";
 inline constexpr const char* kNoProtocolText = "해당 Protocol없음";
-inline constexpr const char* kStartCommand = "계량시작";
-inline constexpr const char* kContinuousCommand = "연속작업";
 inline constexpr std::size_t kRxBufferLimit = 2048;  // characters
 inline constexpr int kRxTicksPerRead = 5;            // a read happens on the sixth tick with bytes waiting
 

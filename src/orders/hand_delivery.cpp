@@ -50,8 +50,8 @@ DeliveryResult processDelivery(Plant& plant, const Clock& clock, MimicView& mimi
     const int n = run.batchCount;
 
     // 3. One batch every mixing time plus the mixer gate's open time.
-    const double mixing = val(run.design->MTm) > 0 ? val(run.design->MTm) : plant.limit(3);
-    const double interval = mixing + plant.limit(2);
+    const double mixing = val(run.design->MTm) > 0 ? val(run.design->MTm) : plant.limit(Limit::MixingS);
+    const double interval = mixing + plant.limit(Limit::DoorOpenS);
 
     // 4, 5. The generator is drawn on as the plant always did, so that later draws
     // do not depend on whether deliveries were typed in; the start time takes the
@@ -86,9 +86,9 @@ DeliveryResult processDelivery(Plant& plant, const Clock& clock, MimicView& mimi
         rec.CN = static_cast<float>(entry.truck);
         rec.Tp = entry.designName;
         rec.Na = entry.designName;
-        rec.MOS = rec.MOS2 = plant.settings.Texts[19];
-        rec.LpG = rec.LpG2 = plant.settings.Texts[20];
-        rec.LpS = rec.LpS2 = plant.settings.Texts[21];
+        rec.MOS = rec.MOS2 = plant.settings.text(SettingText::Moisture);
+        rec.LpG = rec.LpG2 = plant.settings.text(SettingText::GravelGrading);
+        rec.LpS = rec.LpS2 = plant.settings.text(SettingText::SandGrading);
         rec.M3 = static_cast<float>(run.sizes[i] / 100.0);
         rec.PrD = day;
         rec.PTm = deliveryClock(firstTime + (i - 1) * interval);

@@ -61,7 +61,7 @@ Status splitWater(const Plant& plant, PlanRun& run) {
     constexpr int kW1 = 16, kW2 = 17;
     if (val(run.design->Wr) != 1 || plant.bins[kW1].BnSe < 1 || plant.bins[kW2].BnSe < 1) return {};
     const double total = run.Q[kW1] + run.Q[kW2];
-    const double share = plant.limit(8);
+    const double share = plant.limit(Limit::WaterShare);
     if (share == 100) {
         run.Q[kW1] = total;
         run.Q[kW2] = 0;
@@ -135,7 +135,7 @@ Status batchHeaders(Plant& plant, const PlanRun& run) {
         rec.LpS = rec.LpS2 = texts[21];
         rec.CwaGo = 0;
         rec.Site = order.Site;
-        rec.LimitCopy = plant.limit(7);
+        rec.LimitCopy = plant.limit(Limit::BatchCopy);
     }
     return {};
 }
@@ -147,7 +147,7 @@ Status aggregateCorrections(Plant& plant, PlanRun& run, std::vector<Error>& skip
     AggregateCorrection& agg = plant.aggregates;
     agg.GravelMoistureUsed = agg.GravelMoisture;
     agg.SandMoistureUsed = agg.SandMoisture;
-    const MoistureFormula formula = plant.option(74) == 0 ? MoistureFormula::Multiply : MoistureFormula::Divide;
+    const MoistureFormula formula = plant.option(Option::MoistureDivide) == 0 ? MoistureFormula::Multiply : MoistureFormula::Divide;
     for (Error& e : correctAggregates(agg, formula, run.Q, run.R, run.Dry)) skipped.push_back(std::move(e));
     return {};
 }
@@ -205,8 +205,8 @@ Status randomDraws(PlanningContext& ctx) {
 
 // 14. Planning is over: the planning lamp goes out, whoever lit it.
 void planningDone(PlanningContext& ctx) {
-    ctx.plant.panel.Lamp[1][3] = 0;
-    if (ctx.writeLampRow) ctx.writeLampRow(1);
+    ctx.plant.panel.lamp(Lamp::Planning) = 0;
+    if (ctx.writeLampRow) ctx.writeLampRow(kPlantLampRow);
 }
 
 }  // namespace planning
@@ -234,8 +234,7 @@ void runStep(PlanReport& report, const char* name, Step&& step) {
 // until "ALARM GO" answers it.
 void showRefusal(PlanningContext& ctx, PlanRefusal refusal) {
     const int source = static_cast<int>(refusal);
-    const std::string key = formatNumber(source, "00") + "0000";
-    if (ctx.plant.AlarmQueue.find(key) == std::string::npos) ctx.plant.AlarmQueue.insert(0, key + "1");
+    raiseAlarm(ctx.plant.AlarmQueue, AlarmEntry{source, kAlarmNoBin, 0, true});
     ctx.mimic.alarmMessage.text = std::string(planningAlarmText(source));
 }
 

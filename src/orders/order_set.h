@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/alarm_queue.h"
 #include "core/plant.h"
 #include "core/result.h"
 #include "core/views.h"
@@ -35,9 +36,9 @@ enum class PlanOutcome {
 
 /// Why an order was refused; the value is the plant alarm source that shows it.
 enum class PlanRefusal {
-    CapacityNotPositive = 22,  // the design's mixer capacity is 0 or less
-    TooManyBatches = 23,       // the order needs more batches than Planned holds
-    NoVolume = 24,             // the order's volume is 0.00 m³ or less
+    CapacityNotPositive = kAlarmCapacityNotPositive,  // the design's mixer capacity is 0 or less
+    TooManyBatches = kAlarmTooManyBatches,            // the order needs more batches than Planned holds
+    NoVolume = kAlarmNoVolume,                        // the order's volume is 0.00 m³ or less
 };
 
 struct PlanReport {

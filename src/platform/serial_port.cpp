@@ -13,20 +13,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/format.h"
+
 namespace kelmar {
 namespace {
 
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-std::vector<std::string_view> splitCommas(std::string_view text) {
-    std::vector<std::string_view> parts;
+std::vector<std::string> splitCommas(std::string_view text) {
+    std::vector<std::string> parts;
     while (true) {
         const auto comma = text.find(',');
-        parts.push_back(trimBlanks(text.substr(0, comma)));
+        parts.push_back(trimmed(text.substr(0, comma), " \t"));
         if (comma == std::string_view::npos) break;
         text.remove_prefix(comma + 1);
     }

@@ -9,7 +9,7 @@ namespace kelmar {
 
 namespace {
 
-bool optionOn(const Plant& plant, int option) { return plant.option(option) == 1; }
+bool optionOn(const Plant& plant, Option option) { return plant.option(option) == 1; }
 
 // A moisture or grading column needs the bin it reads to be weighed on this plant.
 bool binPrinted(const Plant& plant, int bin) {
@@ -44,8 +44,9 @@ PrintColumn column(PrintColumnKind kind, int gap, int width, std::string heading
 }  // namespace
 
 PrintSpacing printSpacing(const Plant& plant) {
-    auto digit = [&](int option) { return std::clamp(plant.option(option), 0, 9); };
-    return PrintSpacing{digit(2), digit(3), digit(4), digit(5)};
+    auto digit = [&](Option option) { return std::clamp(plant.option(option), 0, 9); };
+    return PrintSpacing{digit(Option::PrintSpacingOrders), digit(Option::PrintSpacingMoisture),
+                        digit(Option::PrintSpacingGrading), digit(Option::PrintSpacingMaterials)};
 }
 
 int pntOfBin(const Plant& plant, int bin) {
@@ -60,36 +61,36 @@ std::vector<PrintColumn> printColumns(const Plant& plant) {
     const PrintSpacing d = printSpacing(plant);
     std::vector<PrintColumn> out;
 
-    if (optionOn(plant, 6)) out.push_back(column(PrintColumnKind::Unit, 0, 2, std::string(" ") + kPrintUnitCode));
-    // The date is printed whatever option 7 says: every sheet needs it.
+    if (optionOn(plant, Option::PrintUnit)) out.push_back(column(PrintColumnKind::Unit, 0, 2, std::string(" ") + kPrintUnitCode));
+    // The date is printed whatever its option says: every sheet needs it.
     out.push_back(column(PrintColumnKind::Date, d.d1, 5, " DATE"));
-    if (optionOn(plant, 8)) {
-        const bool seconds = optionOn(plant, 94);
+    if (optionOn(plant, Option::PrintTime)) {
+        const bool seconds = optionOn(plant, Option::PrintSeconds);
         out.push_back(column(PrintColumnKind::Time, d.d1, seconds ? 8 : 5, seconds ? "  TIME  " : " TIME"));
     }
-    if (optionOn(plant, 9)) out.push_back(column(PrintColumnKind::BatchNo, d.d1, 4, "B.NO"));
-    if (optionOn(plant, 10)) out.push_back(column(PrintColumnKind::DesignNo, d.d1, 4, "S.NO"));
-    if (optionOn(plant, 11)) out.push_back(column(PrintColumnKind::Type, d.d1, 11, "    TYPE   "));
-    if (optionOn(plant, 12)) out.push_back(column(PrintColumnKind::TruckNo, d.d1, 4, "C.NO"));
-    if (optionOn(plant, 13)) out.push_back(column(PrintColumnKind::Volume, d.d1, 4, " M3 "));
+    if (optionOn(plant, Option::PrintBatchNo)) out.push_back(column(PrintColumnKind::BatchNo, d.d1, 4, "B.NO"));
+    if (optionOn(plant, Option::PrintDesignNo)) out.push_back(column(PrintColumnKind::DesignNo, d.d1, 4, "S.NO"));
+    if (optionOn(plant, Option::PrintType)) out.push_back(column(PrintColumnKind::Type, d.d1, 11, "    TYPE   "));
+    if (optionOn(plant, Option::PrintTruckNo)) out.push_back(column(PrintColumnKind::TruckNo, d.d1, 4, "C.NO"));
+    if (optionOn(plant, Option::PrintVolume)) out.push_back(column(PrintColumnKind::Volume, d.d1, 4, " M3 "));
 
     const int gravels = std::clamp(plant.aggregates.GradingGravelCount, 0, 5);
     const int sands = std::clamp(plant.aggregates.GradingSandCount, 0, 5);
     for (int j = 1; j <= gravels; ++j) {
-        if (!optionOn(plant, 13 + j) || !binPrinted(plant, j)) continue;
+        if (!optionOn(plant, optionAfter(Option::PrintGravelMoisture1, j - 1)) || !binPrinted(plant, j)) continue;
         PrintColumn c = column(PrintColumnKind::GravelMoisture, d.d2, 4, "MOG" + std::to_string(j));
         c.row = j;
         out.push_back(c);
     }
     for (int j = 1; j <= sands; ++j) {
-        if (!optionOn(plant, 18 + j) || !binPrinted(plant, 5 + j)) continue;
+        if (!optionOn(plant, optionAfter(Option::PrintSandMoisture1, j - 1)) || !binPrinted(plant, 5 + j)) continue;
         PrintColumn c = column(PrintColumnKind::SandMoisture, d.d2, 4, "MOS" + std::to_string(j));
         c.row = j;
         out.push_back(c);
     }
     for (int j = 1; j <= gravels; ++j) {
         for (int i = 1; i <= sands; ++i) {
-            if (!optionOn(plant, 5 * j + i + 18) || !binPrinted(plant, j) || !binPrinted(plant, 5 + i)) continue;
+            if (!optionOn(plant, optionAfter(Option::PrintGravelGrading11, 5 * (j - 1) + (i - 1))) || !binPrinted(plant, j) || !binPrinted(plant, 5 + i)) continue;
             PrintColumn c = column(PrintColumnKind::GravelGrading, d.d3, 4,
                                    "G" + std::to_string(j) + "S" + std::to_string(i));
             c.row = j;
@@ -99,7 +100,7 @@ std::vector<PrintColumn> printColumns(const Plant& plant) {
     }
     for (int j = 1; j <= sands; ++j) {
         for (int i = 1; i <= gravels; ++i) {
-            if (!optionOn(plant, 5 * j + i + 43) || !binPrinted(plant, 5 + j) || !binPrinted(plant, i)) continue;
+            if (!optionOn(plant, optionAfter(Option::PrintSandGrading11, 5 * (j - 1) + (i - 1))) || !binPrinted(plant, 5 + j) || !binPrinted(plant, i)) continue;
             PrintColumn c = column(PrintColumnKind::SandGrading, d.d3, 4,
                                    "S" + std::to_string(j) + "G" + std::to_string(i));
             c.row = j;

@@ -134,7 +134,7 @@ std::string weighedLine(Plant& plant, const std::vector<PrintColumn>& columns, c
                 break;
             case PrintColumnKind::Time:
                 out += formatted(val(midChars(r.PTm, 1, 2)), "0", "@@") + ":" + midChars(r.PTm, 3, 2);
-                if (plant.option(94) == 1) out += ":" + midChars(r.PTm, 5, 2);
+                if (plant.option(Option::PrintSeconds) == 1) out += ":" + midChars(r.PTm, 5, 2);
                 break;
             case PrintColumnKind::BatchNo: out += formatted(plant.BatchNo, "0", "@@@@"); break;
             case PrintColumnKind::DesignNo: out += formatted(r.SN, "0", "@@@@"); break;
@@ -241,12 +241,12 @@ std::string truckTotalLine(const std::vector<PrintColumn>& columns, const PrintS
 }  // namespace
 
 void queuePrintText(Plant& plant, const std::string& text) {
-    plant.OutQueue.push_back(OutItem{1, midChars(text, 1, kPrintPieceChars)});
-    plant.OutQueue.push_back(OutItem{1, midChars(text, kPrintPieceChars + 1, kPrintPieceChars)});
-    plant.OutQueue.push_back(OutItem{1, midChars(text, 2 * kPrintPieceChars + 1, -1)});
+    plant.OutQueue.push_back(OutItem{OutKind::PrintPiece, midChars(text, 1, kPrintPieceChars)});
+    plant.OutQueue.push_back(OutItem{OutKind::PrintPiece, midChars(text, kPrintPieceChars + 1, kPrintPieceChars)});
+    plant.OutQueue.push_back(OutItem{OutKind::PrintPiece, midChars(text, 2 * kPrintPieceChars + 1, -1)});
 }
 
-void queuePrintWhole(Plant& plant, std::string text) { plant.OutQueue.push_back(OutItem{1, std::move(text)}); }
+void queuePrintWhole(Plant& plant, std::string text) { plant.OutQueue.push_back(OutItem{OutKind::PrintPiece, std::move(text)}); }
 
 void titleSet(Plant& plant) {
     std::string title, zero;
@@ -295,7 +295,7 @@ void printBatchLine(Plant& plant, PrintLineKind kind, PrintSelector selector) {
         queuePrintText(plant, plant.TitleLine + "\n");
         plant.HeadingJustPrinted = true;
         plant.PrintLineCount = 2;
-        if (plant.option(99) == 1 && plant.DayVolume == 0) {
+        if (plant.option(Option::PrintZeroLine) == 1 && plant.DayVolume == 0) {
             queuePrintText(plant, plant.ZeroLine + "\n");
             plant.PrintLineCount = 4;
         }
@@ -318,14 +318,14 @@ void printBatchLine(Plant& plant, PrintLineKind kind, PrintSelector selector) {
 
 std::vector<PrintLineKind> batchPrintKinds(const Plant& plant, bool lastBatchOfOrder) {
     std::vector<PrintLineKind> kinds;
-    switch (plant.option(86)) {
+    switch (plant.option(Option::PrintValues)) {
         case 0: kinds = {PrintLineKind::WeighedValues}; break;
         case 1: kinds = {PrintLineKind::SetValues, PrintLineKind::WeighedValues}; break;
         case 2: kinds = {PrintLineKind::SetValues, PrintLineKind::WeighedValues, PrintLineKind::Tolerance}; break;
         default: break;
     }
     if (lastBatchOfOrder) {
-        if (plant.option(87) == 1) kinds.push_back(PrintLineKind::TruckTotal);
+        if (plant.option(Option::PrintTruckTotal) == 1) kinds.push_back(PrintLineKind::TruckTotal);
         kinds.push_back(PrintLineKind::EmptyLine);
     }
     return kinds;

@@ -62,12 +62,12 @@ void buildBatchList(const Plant& layout, const std::vector<StoredBatch>& batches
     report.numeric.push_back(false);
 
     report.print.pageHead = {layout.TitleLine + "\n"};
-    report.print.zeroLineOnFirstPage = layout.option(99) == 1;
+    report.print.zeroLineOnFirstPage = layout.option(Option::PrintZeroLine) == 1;
 
     // The lines are built by the batch printout itself, on a copy of the plant.
     Plant scratch = layout;
     scratch.OutQueue.clear();
-    const int setLines = layout.option(86);
+    const int setLines = layout.option(Option::PrintValues);
     BinSums all, hand, truck;
     bool first = true;
 
@@ -90,7 +90,7 @@ void buildBatchList(const Plant& layout, const std::vector<StoredBatch>& batches
         add(PrintLineKind::WeighedValues);
         if (setLines == 2) add(PrintLineKind::Tolerance);
         if (lastOfTruck(b.CCt)) {
-            if (layout.option(87) == 1) {
+            if (layout.option(Option::PrintTruckTotal) == 1) {
                 // The sums since the previous truck total, in the totals record of the selector.
                 BatchRecord& totals = byHand ? scratch.deliveryTotals : scratch.finished[3];
                 totals = BatchRecord{};

@@ -1,14 +1,9 @@
 #include "reports/report_csv.h"
+#include "core/format.h"
 
 namespace kelmar {
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // A field with a separator, a quote or a line break is quoted, its quotes doubled.
 std::string field(const std::string& raw) {

@@ -68,7 +68,7 @@ bool ReportPrintout::tick(Plant& plant) {
             queuePrintText(plant, plant.TitleLine + "\n");
             plant.HeadingJustPrinted = true;
             plant.PrintLineCount = 2;
-            if (plant.option(99) == 1 && plant.DayVolume == 0) {
+            if (plant.option(Option::PrintZeroLine) == 1 && plant.DayVolume == 0) {
                 queuePrintText(plant, plant.ZeroLine + "\n");
                 plant.PrintLineCount = 4;
             }

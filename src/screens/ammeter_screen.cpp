@@ -12,7 +12,6 @@ namespace kelmar {
 namespace {
 
 constexpr int kMainScreen = 1;
-constexpr int kOverloadRow = 14;  // output row of the eight overload outputs
 constexpr int kAckRow = 4;
 constexpr int kAckBit = 7;
 constexpr double kCurrentLimit = 5000;
@@ -152,7 +151,7 @@ void AmmeterScreen::enterKey() {
     }
     view_.zeroButtonVisible = false;
     if (view_.col == 1 && plant_.FocusSlot == kSlotAmmeterGrid) {
-        openBox(trimBlanks(plant_.ammeters[view_.row].Name));
+        openBox(trimmed(plant_.ammeters[view_.row].Name));
     } else if (view_.col == kAmmeterGridCols - 1) {
         view_.row = std::min(view_.row + 1, kAmmeterCount);
         view_.col = 1;
@@ -253,7 +252,7 @@ void AmmeterScreen::apply() {
     const bool number = !text.empty() && v > 0 && v < kCurrentLimit;
     switch (view_.col) {
         case 1: {
-            std::string name = trimBlanks(text);
+            std::string name = trimmed(text);
             if (name.empty()) name = " ";
             if (fitsCodePage949(name, kAmmeterNameBytes)) {
                 ch.Name = name;

@@ -37,7 +37,7 @@ CalibrationModel::CalibrationModel(Plant& plant, const Clock& clock, SettingsSto
 void CalibrationModel::open() {
     view_ = CalibrationView{};
     view_.open = true;
-    view_.leftTwips = plant_.option(90) == 1 ? kRightHalfTwips : 0;
+    view_.leftTwips = plant_.option(Option::ScreensOnRight) == 1 ? kRightHalfTwips : 0;
     entry_.close();
     printStage_ = 0;
     testLoadIndex_ = 0;

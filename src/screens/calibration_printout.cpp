@@ -11,7 +11,6 @@
 namespace kelmar {
 namespace {
 
-constexpr int kPrintDelayLimit = 15;
 constexpr int kSheetWidth = 93;
 
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
@@ -36,7 +35,7 @@ void CalibrationModel::printLine(const std::string& line) {
 void CalibrationModel::printTick() {
     if (printStage_ == 0) return;
     const double now = clock_.secondsSinceMidnight();
-    if (elapsedSeconds(now, lastPrintStamp_) < plant_.limit(kPrintDelayLimit)) return;
+    if (elapsedSeconds(now, lastPrintStamp_) < plant_.limit(Limit::PrintIntervalS)) return;
     lastPrintStamp_ = now;
 
     const int scales = std::min(plant_.ScaleCount, kScaleRows);

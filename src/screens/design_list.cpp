@@ -9,13 +9,6 @@ namespace {
 
 constexpr int kListFixedCols = 6;  // code, name, mixing time, Wr, capacity, an empty column
 
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
 }  // namespace
 
 std::vector<std::string> designFilterItems() {

@@ -95,7 +95,7 @@ DosingScreen::DosingScreen(Plant& plant, MainScreenView& main, DosingWriters wri
 void DosingScreen::open() {
     view_ = DosingScreenView{};
     view_.open = true;
-    const bool byWeight = plant_.option(95) == 1;
+    const bool byWeight = plant_.option(Option::DosingWeightSteps) == 1;
     view_.title = byWeight ? kByWeightTitle : kSameForAllTitle;
     view_.stepButtonsVisible = byWeight;
     view_.applyAllVisible = !byWeight;

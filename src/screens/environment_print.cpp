@@ -107,8 +107,8 @@ std::vector<std::string> EnvironmentScreen::sheet() const {
     const char* limits[] = {"  **** 벨트콘 Time       : ", "  **** 믹서 개 Time      : ", "  **** 믹싱 Time         : ",
                             "  **** 골재선방출 Time   : ", "  **** IB 개 Time        : ", "  **** IB Full 적용 Time : "};
     for (int i = 1; i <= 6; ++i) lines.push_back(limits[i - 1] + seconds(s.Limits[i], "0"));
-    lines.push_back("  **** 물 비율(W1:W2)    : " + formatNumber(s.Limits[8], "0") + " : " +
-                    formatNumber(100 - s.Limits[8], "0"));
+    lines.push_back("  **** 물 비율(W1:W2)    : " + formatNumber(s.limit(Limit::WaterShare), "0") + " : " +
+                    formatNumber(100 - s.limit(Limit::WaterShare), "0"));
     lines.push_back("  **** 프린트 Delay Time : " + seconds(delayTenths_ / 10.0, "0.0"));
     lines.push_back("  **** 출하벨 Time 설정  : " + seconds(val(view_.timers.at(1, 2)), "0.0"));
     for (int i = 1; i <= 4; ++i) {

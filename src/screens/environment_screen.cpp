@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "config/settings_block.h"
-#include "control/mixer_points.h"
+#include "core/plant_points.h"
+#include "core/settings_names.h"
 #include "core/format.h"
 #include "platform/diag_log.h"
 #include "records/print_line.h"
@@ -78,11 +79,11 @@ void EnvironmentScreen::open() {
     for (int i = 14; i <= kLastLayoutOption; ++i) {
         if (!view_.boxVisible[static_cast<std::size_t>(i)]) view_.options[static_cast<std::size_t>(i)] = 0;
     }
-    delayTenths_ = std::clamp(static_cast<int>(plant_.settings.Limits[15] * 10.0f + 0.5f), kDelayFirst, kDelayLast);
-    waitingMinutes_ = std::clamp(static_cast<int>(plant_.settings.Limits[9] + 0.5f), kWaitingFirst, kWaitingLast);
-    view_.closeWhenEmpty = plant_.limit(kLimitCloseWhenEmpty) == 1;
-    view_.idleAmpsText = formatNumber(plant_.limit(kLimitMixerIdleA), "0");
-    view_.idleSettleText = formatNumber(plant_.limit(kLimitMixerIdleSettleS), "0");
+    delayTenths_ = std::clamp(static_cast<int>(plant_.settings.limit(Limit::PrintIntervalS) * 10.0f + 0.5f), kDelayFirst, kDelayLast);
+    waitingMinutes_ = std::clamp(static_cast<int>(plant_.settings.limit(Limit::OrderWaitingMin) + 0.5f), kWaitingFirst, kWaitingLast);
+    view_.closeWhenEmpty = plant_.limit(Limit::CloseWhenEmpty) == 1;
+    view_.idleAmpsText = formatNumber(plant_.limit(Limit::MixerIdleA), "0");
+    view_.idleSettleText = formatNumber(plant_.limit(Limit::MixerIdleSettleS), "0");
     showLabels();
     fillTimers();
     fillMessages();
@@ -178,12 +179,12 @@ Status EnvironmentScreen::saveAndClose() {
         plant_.aggregates.SandGradingCopy = plant_.aggregates.SandGrading;
     }
     // 4: print delay and waiting time.
-    s.Limits[15] = static_cast<float>(delayTenths_ / 10.0);
-    s.Limits[9] = static_cast<float>(waitingMinutes_);
+    s.limit(Limit::PrintIntervalS) = static_cast<float>(delayTenths_ / 10.0);
+    s.limit(Limit::OrderWaitingMin) = static_cast<float>(waitingMinutes_);
     // The mixer door's close when empty.
-    s.Limits[kLimitCloseWhenEmpty] = view_.closeWhenEmpty ? 1.0f : 0.0f;
-    s.Limits[kLimitMixerIdleA] = static_cast<float>(val(view_.idleAmpsText));
-    s.Limits[kLimitMixerIdleSettleS] = static_cast<float>(val(view_.idleSettleText));
+    s.limit(Limit::CloseWhenEmpty) = view_.closeWhenEmpty ? 1.0f : 0.0f;
+    s.limit(Limit::MixerIdleA) = static_cast<float>(val(view_.idleAmpsText));
+    s.limit(Limit::MixerIdleSettleS) = static_cast<float>(val(view_.idleSettleText));
     // 5: the mimic's panels by option 91.
     mimic_.placePanels();
     // 6: the timers from the grid.

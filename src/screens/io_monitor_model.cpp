@@ -50,6 +50,17 @@ IoMonitorModel::IoMonitorModel() {
     }
 }
 
+void IoMonitorModel::refresh(const IoImage& io) {
+    if (!shown_) return;
+    for (int g = 1; g <= kGrids; ++g) {
+        for (int line = 1; line <= kLines; ++line) {
+            const int offset = offsetOf(g, line);
+            grids_[g].at(line - 1, kInputColumn) = bitText(io.lastRead(offset));
+            grids_[g].at(line - 1, kOutputColumn) = bitText(io.lastWritten(offset));
+        }
+    }
+}
+
 bool IoMonitorModel::openFromMainScreen(int screenNo) {
     if (screenNo != 1) return false;
     shown_ = true;

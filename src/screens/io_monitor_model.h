@@ -8,11 +8,11 @@
 
 #include "core/one_based.h"
 #include "core/views.h"
+#include "io/io_image.h"
 
 namespace kelmar {
 
 /// A port byte as 8 characters "0"/"1", bit 1 first; an analogue count as 16.
-/// Used by the monitor's writers.
 std::string bitText(int value, int bits = 8);
 
 class IoMonitorModel {
@@ -44,8 +44,12 @@ public:
     /// The writers fill the input columns only while the monitor is shown.
     bool shown() const { return shown_; }
 
-    /// Writers of the live values (the row writers, the input scan, the
-    /// acquisition); lines 1..32, columns 0..2. A cell outside the grid is ignored.
+    /// While shown, the monitor reads what the image last read from and wrote to
+    /// every card offset it lists; the plant thread calls this before it publishes
+    /// the views, so the grids are right the moment the monitor opens.
+    void refresh(const IoImage& io);
+
+    /// Sets one cell; lines 1..32, columns 0..2. A cell outside the grid is ignored.
     void setCell(int grid, int line, int column, const std::string& text);
     /// The text of a cell, for the widget and for tests; "" outside the grid.
     const std::string& cell(int grid, int line, int column) const;

@@ -4,7 +4,7 @@
 #include <exception>
 #include <optional>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "platform/diag_log.h"
 
 namespace kelmar {
@@ -13,7 +13,6 @@ namespace {
 // Stop inputs: scales 1..8 on input row 5, scales 9..16 on row 6.
 constexpr int kStopRowLow = 5;
 constexpr int kStopRowHigh = 6;
-constexpr int kPlantInputRow = 4;
 
 int stopRow(int scale) { return scale <= 8 ? kStopRowLow : kStopRowHigh; }
 int stopBit(int scale) { return scale <= 8 ? scale : scale - 8; }
@@ -48,11 +47,10 @@ void KeypadDispatcher::pass() {
         if (plantCommandKeys()) acknowledge();
     });
     runStep("acknowledge lamps", [&] {
-        BitRow& lamps = plant_.panel.Lamp[kAckLampRow];
-        lamps[kMixerEmptiedLampBit] = 0;
-        lamps[kAckLampBit] = 0;
-        lamps[kResetLampBit] = 0;
-        io_.TenKeyLedOutPut(kAckLampRow);
+        plant_.panel.lamp(Lamp::MixerEmptied) = 0;
+        plant_.panel.lamp(Lamp::KeyTaken) = 0;
+        plant_.panel.lamp(Lamp::MixingDone) = 0;
+        io_.TenKeyLedOutPut(kPlantLampRow);
     });
     // The alarm answers come after the lamps went out, so their acknowledgement
     // stays lit until the next pass.
@@ -105,8 +103,8 @@ bool KeypadDispatcher::plantCommandKeys() {
     // With the shift key held, 5.8 is the main screen's running time reset.
     if (pressed(panel, keys::kZeroReset) && !held(panel, keys::kShift)) return commands_.zeroReset();
     if (pressed(panel, keys::kReset) && held(panel, keys::kShift)) {
-        plant_.panel.Lamp[kAckLampRow][kResetLampBit] = 1;
-        io_.TenKeyLedOutPut(kAckLampRow);
+        plant_.panel.lamp(Lamp::MixingDone) = 1;
+        io_.TenKeyLedOutPut(kPlantLampRow);
         commands_.sequencerReset();
     }
     return false;
@@ -136,8 +134,8 @@ bool KeypadDispatcher::alarmKeys() {
 }
 
 void KeypadDispatcher::acknowledge() {
-    plant_.panel.Lamp[kAckLampRow][kAckLampBit] = 1;
-    io_.TenKeyLedOutPut(kAckLampRow);
+    plant_.panel.lamp(Lamp::KeyTaken) = 1;
+    io_.TenKeyLedOutPut(kPlantLampRow);
 }
 
 void KeypadDispatcher::rememberKeys() {

@@ -16,13 +16,6 @@
 
 namespace kelmar {
 
-/// Lamp row 1 bits the pass flashes: 1.4 and 1.8 are set by the mixer and the
-/// sequencer reset, 1.7 by every key a handler takes; all go out at the pass's end.
-inline constexpr int kAckLampRow = 1;
-inline constexpr int kAckLampBit = 7;
-inline constexpr int kMixerEmptiedLampBit = 4;
-inline constexpr int kResetLampBit = 8;
-
 /// Highest `ScreenNo` a screen can register under.
 inline constexpr int kMaxScreenNo = 30;
 

@@ -132,7 +132,9 @@ void MimicEntry::layoutGrids() {
 }
 
 void MimicEntry::showTimes() {
-    for (int r = 1; r <= kTimeRows; ++r) layout_.times.grid.at(r, 0) = timeCellText(plant_.limit(r + 1));
+    for (int r = 1; r <= kTimeRows; ++r) {
+        layout_.times.grid.at(r, 0) = timeCellText(plant_.limit(kTimeRowLimits[static_cast<std::size_t>(r - 1)]));
+    }
 }
 
 void MimicEntry::showGradingDisplay(int set) {

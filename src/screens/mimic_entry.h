@@ -6,6 +6,7 @@
 // its setting text, and a head order that is ready but not started is planned
 // again with it. The keypad, the keyboard and mouse clicks all drive the same
 // calls; `FocusSlot` tells which grid or box has the focus.
+#include <array>
 #include <string>
 
 #include "core/plant.h"
@@ -31,8 +32,10 @@ inline constexpr int kSlotSandGrid = 9;
 /// The keys of the entry handling besides the numeric ones: keypad keys 3.1..3.4
 /// and 3.7, or the keyboard's arrows and Backspace.
 
-/// The time rows of the time grid: row r holds `Limits`[r + 1].
+/// The time rows of the time grid and the limit each row shows and edits.
 inline constexpr int kTimeRows = 5;
+inline constexpr std::array<Limit, kTimeRows> kTimeRowLimits{Limit::DoorOpenS, Limit::MixingS, Limit::EarlyHoldS,
+                                                             Limit::CwaLoadingS, Limit::BinFullS};
 /// The cursor never moves down onto the last time row by itself: the mimic sets
 /// the intermediate bin's full time when it loads.
 inline constexpr int kLastTimeRowByCursor = 4;
@@ -132,7 +135,7 @@ private:
 /// Setting texts of the moisture (19, 10 fields "000.0") and grading tables
 /// (20 and 21, 5 rows of 5 fields "00.0"), first copies; the second copies are
 /// texts 28, 29 and 30. Used by the Enter routines after every accepted value.
-std::string packMoistureText(const OneBased<float, 5>& gravel, const OneBased<float, 5>& sand, int textNo);
-std::string packGradingText(const OneBased<OneBased<float, 5>, 5>& grading, int textNo);
+std::string packMoistureText(const OneBased<float, 5>& gravel, const OneBased<float, 5>& sand, SettingText textNo);
+std::string packGradingText(const OneBased<OneBased<float, 5>, 5>& grading, SettingText textNo);
 
 }  // namespace kelmar

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "config/packed_writer.h"
+#include "platform/packed_writer.h"
 #include "config/settings_block.h"
 #include "core/format.h"
 #include "platform/diag_log.h"
@@ -18,20 +18,20 @@ constexpr float kGradingBelow = 20;
 
 }  // namespace
 
-std::string packMoistureText(const OneBased<float, 5>& gravel, const OneBased<float, 5>& sand, int textNo) {
-    const std::string what = "setting text " + std::to_string(textNo) + " moisture ";
+std::string packMoistureText(const OneBased<float, 5>& gravel, const OneBased<float, 5>& sand, SettingText textNo) {
+    const std::string what = "setting text " + std::to_string(static_cast<int>(textNo)) + " moisture ";
     std::string text;
     for (int i = 1; i <= 5; ++i) text += packField(gravel[i], "000.0", 5, what + "G" + std::to_string(i));
     for (int i = 1; i <= 5; ++i) text += packField(sand[i], "000.0", 5, what + "S" + std::to_string(i));
     return text;
 }
 
-std::string packGradingText(const OneBased<OneBased<float, 5>, 5>& grading, int textNo) {
+std::string packGradingText(const OneBased<OneBased<float, 5>, 5>& grading, SettingText textNo) {
     std::string text;
     for (int r = 1; r <= 5; ++r) {
         for (int c = 1; c <= 5; ++c) {
             text += packField(grading[r][c], "00.0", 4,
-                              "setting text " + std::to_string(textNo) + " grading " + std::to_string(r) + "," +
+                              "setting text " + std::to_string(static_cast<int>(textNo)) + " grading " + std::to_string(r) + "," +
                                   std::to_string(c));
         }
     }
@@ -71,7 +71,7 @@ bool MimicEntry::timeEnter() {
     const bool accepted = value > 0 && row >= 1 && row <= kTimeRows;
     if (accepted) {
         layout_.times.grid.at(row, 0) = timeCellText(value);
-        plant_.settings.Limits[row + 1] = static_cast<float>(value);
+        plant_.settings.limit(kTimeRowLimits[static_cast<std::size_t>(row - 1)]) = static_cast<float>(value);
         packLimits(plant_);
     }
     moveAfterTime();
@@ -117,7 +117,7 @@ void MimicEntry::storeGrading(EntryGrid grid, int row, int col, float value) {
     auto& second = gravel ? a.GravelGradingCopy : a.SandGradingCopy;
     EntryGridView& view = *parts(grid).view;
     // The ratio method keeps one share per bin, in the first column.
-    if (plant_.option(gravel ? 75 : 76) == 1) {
+    if (plant_.option(gravel ? Option::GravelGradingRatio : Option::SandGradingRatio) == 1) {
         for (int c = 1; c <= 5; ++c) first[row][c] = second[row][c] = 0;
         for (int c = 1; c <= lastCol(grid); ++c) view.grid.at(row, c) = percentCellText(0);
         col = 1;
@@ -129,16 +129,19 @@ void MimicEntry::storeGrading(EntryGrid grid, int row, int col, float value) {
 
 void MimicEntry::packMoisture() {
     const AggregateCorrection& a = plant_.aggregates;
-    plant_.settings.Texts[19] = packMoistureText(a.GravelMoisture, a.SandMoisture, 19);
-    plant_.settings.Texts[28] = packMoistureText(a.GravelMoistureUsed, a.SandMoistureUsed, 28);
+    plant_.settings.text(SettingText::Moisture) = packMoistureText(a.GravelMoisture, a.SandMoisture, SettingText::Moisture);
+    plant_.settings.text(SettingText::MoistureUsed) =
+        packMoistureText(a.GravelMoistureUsed, a.SandMoistureUsed, SettingText::MoistureUsed);
 }
 
 void MimicEntry::packGrading() {
     const AggregateCorrection& a = plant_.aggregates;
-    plant_.settings.Texts[20] = packGradingText(a.GravelGrading, 20);
-    plant_.settings.Texts[21] = packGradingText(a.SandGrading, 21);
-    plant_.settings.Texts[29] = packGradingText(a.GravelGradingCopy, 29);
-    plant_.settings.Texts[30] = packGradingText(a.SandGradingCopy, 30);
+    plant_.settings.text(SettingText::GravelGrading) = packGradingText(a.GravelGrading, SettingText::GravelGrading);
+    plant_.settings.text(SettingText::SandGrading) = packGradingText(a.SandGrading, SettingText::SandGrading);
+    plant_.settings.text(SettingText::GravelGradingCopy) =
+        packGradingText(a.GravelGradingCopy, SettingText::GravelGradingCopy);
+    plant_.settings.text(SettingText::SandGradingCopy) =
+        packGradingText(a.SandGradingCopy, SettingText::SandGradingCopy);
 }
 
 void MimicEntry::moveAfterMoisture() {
@@ -169,9 +172,9 @@ void MimicEntry::moveAfterGrading(EntryGrid grid) {
 // with the new value; a started order keeps what it was planned with.
 void MimicEntry::replanIfReady() {
     const OrderEntry& head = plant_.orders[1];
-    if (head.SN <= 0 || plant_.panel.Lamp[2][1] == 0 || !head.Started.empty()) return;
-    plant_.panel.Lamp[1][3] = 1;
-    if (planning_.writeLampRow) planning_.writeLampRow(1);
+    if (head.SN <= 0 || plant_.panel.lamp(Lamp::WeighingStart) == 0 || !head.Started.empty()) return;
+    plant_.panel.lamp(Lamp::Planning) = 1;
+    if (planning_.writeLampRow) planning_.writeLampRow(kPlantLampRow);
     clearBatchSummary(planning_.mimic);
     const PlanReport report = OrderSet(planning_);
     for (const Error& e : report.skipped) diag().write("planning", "re-plan after a correction entry: " + e.message);

@@ -58,7 +58,7 @@ void MimicModel::load() {
     runStep("order queue", [&] { clearOrders(); });
     runStep("time panel", [&] {
         // The intermediate bin's full time always starts at 10 s, whatever was stored.
-        plant_.settings.Limits[6] = kIbFullSeconds;
+        plant_.settings.limit(Limit::BinFullS) = kIbFullSeconds;
     });
     runStep("entry grids", [&] { entry_.layoutGrids(); });
     runStep("water share", [&] {
@@ -73,7 +73,7 @@ void MimicModel::load() {
 
 void MimicModel::placeWindow() {
     // The main screen takes the other half of the double-width desktop.
-    layout_.window = RectTwips{plant_.option(90) == 1 ? 0 : kScreenWidthTwips, 0, kScreenWidthTwips, kScreenHeightTwips};
+    layout_.window = RectTwips{plant_.option(Option::ScreensOnRight) == 1 ? 0 : kScreenWidthTwips, 0, kScreenWidthTwips, kScreenHeightTwips};
 }
 
 void MimicModel::layoutDials() {
@@ -179,7 +179,7 @@ void MimicModel::layoutPanelGrids() {
 
     layout_.orderGrid.colWidths = kOrderColumns;
     layout_.orderGrid.rowHeights.assign(4, kGridRow);
-    // Every shown column has its heading: design code, spec, volume, truck, site.
+    // Every shown column has its heading: design code, grade, volume, truck, site.
     mimic_.orderGrid.at(0, 0) = "배합코드";
     mimic_.orderGrid.at(0, 1) = "규   격";
     mimic_.orderGrid.at(0, 2) = "물량(㎥)";
@@ -204,9 +204,9 @@ void MimicModel::layoutPanelGrids() {
 
     GridView& times = mimic_.timeGrid;
     times.resize(3, 3);
-    times.at(1, 1) = alignRight(formatNumber(plant_.limit(1), "0"), "@@@");
+    times.at(1, 1) = alignRight(formatNumber(plant_.limit(Limit::BeltS), "0"), "@@@");
     times.at(1, 2) = "  0.0";
-    times.at(2, 1) = alignRight(formatNumber(plant_.limit(3), "0"), "@@@");
+    times.at(2, 1) = alignRight(formatNumber(plant_.limit(Limit::MixingS), "0"), "@@@");
     times.at(2, 2) = "  0.0";
     layout_.timeGrid.rowHeights = {0, kDefault, kDefault};
     layout_.timeGrid.colWidths = {0, 885, 1110};
@@ -221,12 +221,12 @@ void MimicModel::arrangePanels() {
     layout_.graphAxisMinimum = plant_.settings.SlumpSettings[3];
     layout_.graphAxisMaximum = plant_.settings.SlumpSettings[4];
     mimic_.slumpDesign.text.clear();
-    layout_.shippingBellOn = plant_.panel.Lamp[1][1] != 0;
+    layout_.shippingBellOn = plant_.panel.lamp(Lamp::ShippingBellAuto) != 0;
 }
 
 void MimicModel::placePanels() {
     // Option 91 puts the gauges on top and the order panel at the bottom.
-    const bool swapped = plant_.option(91) == 1;
+    const bool swapped = plant_.option(Option::MimicOrdersBelow) == 1;
     layout_.orderPanelTop = swapped ? kOrderPanelBottomTop : kOrderPanelTop;
     layout_.barPanelTop = swapped ? kOrderPanelTop : kBarPanelTop;
     layout_.banner.rect = RectTwips{1905, layout_.barPanelTop, 15240, 8910};

@@ -11,16 +11,7 @@
 namespace kelmar {
 namespace {
 
-constexpr const char* kBellCommand = "출하벨 A/M";
-constexpr int kBellRow = 15;
-constexpr int kBellBit = 2;
 constexpr int kMixing = 1;  // the mixer phase in which the slump curve is being measured
-
-std::string trimBlanks(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 }  // namespace
 
@@ -75,7 +66,7 @@ void MimicModel::showDial(int channel) {
     dial.marker = ch.DialMarker;
     dial.limit = ch.Limit;
     dial.name.text = ch.Name;
-    const std::string name = trimBlanks(ch.Name);
+    const std::string name = trimmed(ch.Name);
     dial.caption = formatNumber(channel, "00") + (name.empty() ? "" : " " + name);
     const DialColours colours = dialColours(ch.Kind);
     dial.dialColour = colours.dial;
@@ -84,7 +75,7 @@ void MimicModel::showDial(int channel) {
     mimic_.currentLabels[channel].foreColour = ch.AlarmBit >= 1 && ch.AlarmBit <= 8 ? kRed : kBlue;
 }
 
-void MimicModel::showWaterShare() { layout_.waterShare.text = waterShareText(plant_.limit(8)); }
+void MimicModel::showWaterShare() { layout_.waterShare.text = waterShareText(plant_.limit(Limit::WaterShare)); }
 
 void MimicModel::showDayTotals() {
     mimic_.dayVolume.text = formatNumber(plant_.DayVolume, "0.00");
@@ -110,20 +101,20 @@ bool MimicModel::toggleAutoCorrection(int scale) {
     colourAutoCorrection(scale);
     std::string digits;
     for (int n = 1; n <= kScaleRows; ++n) digits += plant_.scales[n].AutoNak == 1 ? '1' : '0';
-    plant_.settings.Texts[39] = digits;
+    plant_.settings.text(SettingText::AutoNak) = digits;
     return true;
 }
 
 void MimicModel::switchShippingBell(bool on) {
-    plant_.panel.Lamp[1][1] = on ? 1 : 0;
-    if (writers_.writeLampRow) writers_.writeLampRow(1);
-    plant_.outputImage[kBellRow][kBellBit] = on ? 1 : 0;
-    if (writers_.writeOutputRow) writers_.writeOutputRow(kBellRow);
+    plant_.panel.lamp(Lamp::ShippingBellAuto) = on ? 1 : 0;
+    if (writers_.writeLampRow) writers_.writeLampRow(kPlantLampRow);
+    plant_.out(Out::ShippingBellMode) = on ? 1 : 0;
+    if (writers_.writeOutputRow) writers_.writeOutputRow(rowOf(Out::ShippingBellMode));
     showShippingBellMode(on);
 }
 
 void MimicModel::showShippingBellMode(bool on) {
-    main_.commands[kBellCommand].foreColour = on ? kRed : kGrey;
+    main_.commands[Command::ShippingBell].foreColour = on ? kRed : kGrey;
     layout_.shippingBellOn = on;
 }
 
@@ -193,7 +184,7 @@ void MimicModel::confirmMessage() {
     if (!dialog.open) return;
     dialog.open = false;
     if (dialog.selected < 1) return;  // nothing picked: no banner
-    layout_.banner.message.text = trimBlanks(dialog.choices[dialog.selected]);
+    layout_.banner.message.text = trimmed(dialog.choices[dialog.selected]);
     layout_.banner.visible = true;
 }
 

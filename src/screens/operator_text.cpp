@@ -11,10 +11,4 @@ bool fitsCodePage949(const std::string& utf8, int maxBytes) {
     return maxBytes <= 0 || static_cast<int>(bytes.size()) <= maxBytes;
 }
 
-std::string trimBlanks(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace kelmar

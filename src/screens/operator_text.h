@@ -10,7 +10,4 @@ namespace kelmar {
 /// most `maxBytes` bytes there (0: no limit).
 bool fitsCodePage949(const std::string& utf8, int maxBytes);
 
-/// `text` without leading and trailing blanks.
-std::string trimBlanks(const std::string& text);
-
 }  // namespace kelmar

@@ -16,13 +16,6 @@ constexpr int kBelowLastRow = 4;
 constexpr double kVolumeBelow = 10;
 constexpr int kFieldChars = 4;
 
-// Keypad lamp row 2: 1 the head order is ready to start, 3 the strip is open,
-// 4 continuous run.
-constexpr int kLampRow = 2;
-constexpr int kReadyBit = 1;
-constexpr int kStripBit = 3;
-constexpr int kContinuousBit = 4;
-
 FocusTarget targetOf(int slot) {
     switch (slot) {
         case kSlotOrderCode: return FocusTarget::OrderDesignCode;
@@ -37,7 +30,7 @@ FocusTarget targetOf(int slot) {
 
 int orderStripTop(const Plant& plant, int row) {
     const int clamped = std::clamp(row, 1, kBelowLastRow);
-    return kStripFirstTop + kStripRowStep * (clamped - 1) + (plant.option(91) == 1 ? kStripBottomOffset : 0);
+    return kStripFirstTop + kStripRowStep * (clamped - 1) + (plant.option(Option::MimicOrdersBelow) == 1 ? kStripBottomOffset : 0);
 }
 
 OrderEntryModel::OrderEntryModel(Plant& plant, MainScreenView& main, MimicView& mimic, OrderMergeActions& actions,
@@ -45,15 +38,14 @@ OrderEntryModel::OrderEntryModel(Plant& plant, MainScreenView& main, MimicView& 
     : plant_(plant), main_(main), mimic_(mimic), actions_(actions), focus_(focus) {}
 
 bool OrderEntryModel::open() {
-    auto& lamps = plant_.panel.Lamp;
-    if (plant_.ShippingLinkOn || view_.open || lamps[kLampRow][kStripBit] != 0) return false;
-    const bool continuous = lamps[kLampRow][kContinuousBit] != 0;
+    if (plant_.ShippingLinkOn || view_.open || plant_.panel.lamp(Lamp::OrderEntry) != 0) return false;
+    const bool continuous = plant_.panel.lamp(Lamp::ContinuousWork) != 0;
     const OrderEntry& head = plant_.orders[1];
     if (continuous && (head.empty() || head.Started == "1")) return false;
 
-    lamps[kLampRow][kStripBit] = 1;
-    main_.commands[kShippingOrderCommand].foreColour = kRed;
-    actions_.writeLampRow(kLampRow);
+    plant_.panel.lamp(Lamp::OrderEntry) = 1;
+    main_.commands[Command::ShippingOrder].foreColour = kRed;
+    actions_.writeLampRow(kModeLampRow);
     plant_.ScreenNo = kOrderEntryScreenNo;
     plant_.FocusSlot = 0;
     view_ = OrderEntryView{};
@@ -297,28 +289,27 @@ void OrderEntryModel::storeEntry() {
 }
 
 void OrderEntryModel::planAndMarkReady() {
-    auto& lamps = plant_.panel.Lamp;
     actions_.clearBatchSummary();
-    lamps[1][3] = 1;
-    actions_.writeLampRow(1);
+    plant_.panel.lamp(Lamp::Planning) = 1;
+    actions_.writeLampRow(kPlantLampRow);
     if (!actions_.planHeadOrder()) {
         // The plan in the tables is an earlier order's; it must not start under this one.
-        lamps[kLampRow][kReadyBit] = 0;
-        main_.commands[kStartCommand].foreColour = kGrey;
-        actions_.writeLampRow(kLampRow);
+        plant_.panel.lamp(Lamp::WeighingStart) = 0;
+        main_.commands[Command::WeighingStart].foreColour = kGrey;
+        actions_.writeLampRow(kModeLampRow);
         return;
     }
     mimic_.gsLine.text = "G.S 계량가능";
     mimic_.cwaLine.text.clear();
-    lamps[kLampRow][kReadyBit] = 1;
-    main_.commands[kStartCommand].foreColour = kRed;
-    actions_.writeLampRow(kLampRow);
+    plant_.panel.lamp(Lamp::WeighingStart) = 1;
+    main_.commands[Command::WeighingStart].foreColour = kRed;
+    actions_.writeLampRow(kModeLampRow);
 }
 
 void OrderEntryModel::showQueueEmpty() {
-    plant_.panel.Lamp[kLampRow][kReadyBit] = 0;
-    main_.commands[kStartCommand].foreColour = kGrey;
-    actions_.writeLampRow(kLampRow);
+    plant_.panel.lamp(Lamp::WeighingStart) = 0;
+    main_.commands[Command::WeighingStart].foreColour = kGrey;
+    actions_.writeLampRow(kModeLampRow);
     actions_.clearBatchSummary();
     actions_.showNoTargets();
     mimic_.gsLine.text = "G.S 계량대기";
@@ -354,16 +345,16 @@ void OrderEntryModel::replan() {
         planAndMarkReady();
         return;
     }
-    plant_.panel.Lamp[kLampRow][kReadyBit] = 0;
-    main_.commands[kStartCommand].foreColour = kGrey;
-    actions_.writeLampRow(kLampRow);
+    plant_.panel.lamp(Lamp::WeighingStart) = 0;
+    main_.commands[Command::WeighingStart].foreColour = kGrey;
+    actions_.writeLampRow(kModeLampRow);
 }
 
 void OrderEntryModel::close() {
-    plant_.panel.Lamp[kLampRow][kStripBit] = 0;
-    main_.commands[kShippingOrderCommand].foreColour = kGrey;
+    plant_.panel.lamp(Lamp::OrderEntry) = 0;
+    main_.commands[Command::ShippingOrder].foreColour = kGrey;
     main_.previousValue.text = kPreviousValueCaption;
-    actions_.writeLampRow(kLampRow);
+    actions_.writeLampRow(kModeLampRow);
     plant_.ScreenNo = 1;
     plant_.FocusSlot = 0;
     view_.open = false;

@@ -19,7 +19,6 @@ namespace kelmar {
 
 inline constexpr int kOrderEntryScreenNo = 6;
 inline constexpr const char* kOrderEntryCaption = " 생산 Order 설정";
-inline constexpr const char* kShippingOrderCommand = "출하지령";
 
 /// `FocusSlot` on the strip.
 inline constexpr int kSlotOrderCode = 1;

@@ -1,13 +1,8 @@
 #include "screens/port_settings_model.h"
+#include "core/format.h"
 
 namespace kelmar {
 namespace {
-
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
 
 int parityIndexOf(char letter) {
     switch (letter) {
@@ -79,7 +74,8 @@ void PortSettingsModel::confirm() {
     const PortAssignment kept = ports_.reassign(role_, number, settingsText());
     plant_.settings.PortNo[role_] = kept.number;
     plant_.settings.PortSetting[role_] = kept.settings;
-    plant_.settings.Texts[13] = formatPortAssignments(plant_.settings.Texts[13], ports_.assignments());
+    plant_.settings.text(SettingText::PortAssignments) =
+        formatPortAssignments(plant_.settings.text(SettingText::PortAssignments), ports_.assignments());
     open_ = false;
 }
 

@@ -25,7 +25,7 @@ void ReportScreenModel::open() {
     plant_.ScreenNo = kReportsScreen;
     plant_.FocusSlot = 0;
     view_.open = true;
-    view_.leftTwips = plant_.option(90) == 1 ? kSecondScreenLeft : 0;
+    view_.leftTwips = plant_.option(Option::ScreensOnRight) == 1 ? kSecondScreenLeft : 0;
     view_.exportFolder = (std::filesystem::path(plant_.DataPath) / "Report").string();
     date_ = plant_.WorkDate;
     view_.dateText = dashedDate(date_);
@@ -167,7 +167,7 @@ void ReportScreenModel::showProgress() {
 }
 
 int ReportScreenModel::printIntervalMs() const {
-    const double ms = static_cast<double>(plant_.limit(15)) * 1000.0;
+    const double ms = static_cast<double>(plant_.limit(Limit::PrintIntervalS)) * 1000.0;
     return ms >= 1 ? static_cast<int>(ms) : 1000;
 }
 

@@ -7,7 +7,7 @@
 
 namespace kelmar {
 
-int printTimerMs(const Plant& plant) { return static_cast<int>(plant.settings.Limits[15] * 1000.0f + 0.5f); }
+int printTimerMs(const Plant& plant) { return static_cast<int>(plant.settings.limit(Limit::PrintIntervalS) * 1000.0f + 0.5f); }
 
 bool SheetPrintout::start(std::vector<std::string> lines) {
     if (printing() || lines.empty()) return false;

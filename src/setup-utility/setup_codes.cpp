@@ -18,13 +18,6 @@ constexpr std::array<const char*, kSetupCodeCount> kBuiltInHashes{
     "pbkdf2-sha256$10000$53a78c8c710394cf5a75b45064928981$b6a9c116ade1969848b9e5aa5c8fe411a40afc9a9394364df58204db37acbc32",
 };
 
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 std::string storedHash(const SettingsStore& store, int slot) {
     std::string stored = store.get(kSetupCodeApp, kSetupCodeSection, setupCodeKey(slot));
     // An unprepared slot still opens with its built-in code; a stored value is only ever a hash.
@@ -60,7 +53,7 @@ Status prepareSetupCodes(SettingsStore& store) {
 }
 
 std::optional<int> checkSetupCode(const SettingsStore& store, std::string_view typed) {
-    const std::string_view code = trimmed(typed);
+    const std::string code = trimmed(typed, " \t");
     if (code.empty()) return std::nullopt;
     for (int slot = 1; slot <= kSetupCodeCount; ++slot) {
         if (verifyAccessCode(code, storedHash(store, slot))) return slot;

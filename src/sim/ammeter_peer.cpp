@@ -4,7 +4,7 @@
 
 #include "core/format.h"
 #include "core/plant.h"
-#include "links/frame_buffer.h"
+#include "platform/frame_buffer.h"
 
 namespace kelmar {
 

@@ -11,16 +11,8 @@ namespace {
 
 constexpr int bitMask(int bit) { return 1 << (bit - 1); }
 
-// Bits of a scale's output row.
-constexpr int kGateSelectMask = 0x07;
-constexpr int kVibratorBit = 4;
-constexpr int kCoarseBit = 6;
-constexpr int kFeedGateBit = 7;
-constexpr int kDischargeBit = 8;
-
-// Plant output rows and bits.
-constexpr int kTruckRow = 15, kTruckCallBit = 1;
-constexpr int kMixerRow = 16, kLoadingPermitBit = 3, kDoorOpenBit = 6, kDoorCloseBit = 8;
+// The gate select bits 1..3 of a scale's output row as a byte mask.
+constexpr int kGateSelectMask = (1 << kGateSelectBits) - 1;
 
 // Input offsets and bits.
 constexpr int kPlantInputOffset = 67;  // row 4
@@ -86,12 +78,12 @@ int PlantModel::outputRow(int row) const {
     return row >= 1 && row <= kOutputRows ? outputs_[static_cast<std::size_t>(row)] : 0;
 }
 
-bool PlantModel::output(int row, int bit) const { return (outputRow(row) & bitMask(bit)) != 0; }
+bool PlantModel::output(Out point) const { return (outputRow(rowOf(point)) & bitMask(bitOf(point))) != 0; }
 
 bool PlantModel::loadingDone() const {
     // The mixer reports its load complete once the permitted loading has brought
     // everything in: the intermediate bin is empty and nothing is still falling.
-    if (!output(kMixerRow, kLoadingPermitBit)) return false;
+    if (!output(Out::LoadingPermit)) return false;
     if (intermediateBinKg_ > config_.emptyThresholdKg) return false;
     double falling = 0;
     for (double kg : chute_) falling += kg;
@@ -291,7 +283,7 @@ void PlantModel::dischargeScale(int s) {
         st.discharging = true;
         st.clingKg = sc.clingShare * st.hopperKg;
     }
-    const bool vibrator = (bits & bitMask(kVibratorBit)) != 0;
+    const bool vibrator = (bits & bitMask(kBusyBit)) != 0;
     if (vibrator) st.clingKg = 0;
     const double loose = st.hopperKg - st.clingKg;
     if (loose <= kEmptyKg) return;
@@ -319,7 +311,7 @@ void PlantModel::moveBelt() {
 void PlantModel::loadMixer() {
     // The intermediate bin empties into the mixer only while loading is permitted and
     // the mixer turns: the plant's own interlock.
-    if (output(kMixerRow, kLoadingPermitBit) && !faults_.mixerStopped && intermediateBinKg_ > kEmptyKg) {
+    if (output(Out::LoadingPermit) && !faults_.mixerStopped && intermediateBinKg_ > kEmptyKg) {
         const double out = std::min(intermediateBinKg_, config_.intermediateBinKgS * kSubStepS);
         intermediateBinKg_ -= out;
         chute_[static_cast<std::size_t>(steps_ + stepsFor(config_.chuteFallS)) % chute_.size()] += out;
@@ -355,8 +347,8 @@ void PlantModel::runMixer() {
 
 void PlantModel::moveDoor() {
     if (faults_.doorStuck) return;
-    const bool open = output(kMixerRow, kDoorOpenBit);
-    const bool close = output(kMixerRow, kDoorCloseBit);
+    const bool open = output(Out::DoorOpen);
+    const bool close = output(Out::DoorClose);
     if (open == close) return;  // both or neither: the valve holds the door where it is
     const double travel = std::max(0.01, config_.doorTravelS * std::max(1.0, faults_.doorSlowFactor));
     const double move = kSubStepS / travel;
@@ -364,7 +356,7 @@ void PlantModel::moveDoor() {
 }
 
 void PlantModel::runTruck() {
-    const bool call = output(kTruckRow, kTruckCallBit);
+    const bool call = output(Out::TruckCall);
     if (call && !truckCallSeen_) {
         // The truck that was loaded drives off and the next one is on its way.
         truckPresent_ = false;

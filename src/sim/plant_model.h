@@ -36,7 +36,7 @@ public:
     /// rows). Written by the simulated card; the physics reads them from the next sub-step.
     void setOutputRow(int row, int byte);
     int outputRow(int row) const;
-    bool output(int row, int bit) const;
+    bool output(Out point) const;
 
     /// The digital inputs the plant drives at offsets 64..79 (0 elsewhere), the
     /// indicator inputs 72..79 as `simIndicatorByte` wires them. Read by the

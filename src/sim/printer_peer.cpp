@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "links/frame_buffer.h"
+#include "platform/frame_buffer.h"
 #include "platform/cp949.h"
 
 namespace kelmar {

@@ -1,6 +1,6 @@
 #include "sim/shipping_office_peer.h"
 
-#include "links/frame_buffer.h"
+#include "platform/frame_buffer.h"
 
 namespace kelmar {
 

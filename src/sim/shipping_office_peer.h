@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "links/shipping_frame.h"
+#include "platform/shipping_frame.h"
 #include "platform/serial_port.h"
 
 namespace kelmar {

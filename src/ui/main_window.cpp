@@ -1,4 +1,5 @@
 #include "ui/main_window.h"
+#include "core/format.h"
 
 #include "ui/main_window_style.h"
 
@@ -79,12 +80,6 @@ bool isFixed(const std::string& name) {
         if (name == fixed.first) return true;
     }
     return false;
-}
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace
@@ -328,13 +323,13 @@ void MainWindow::refreshCommands() {
     const MainScreenView& v = *sources_.view;
     for (const BarControl& item : bottomBar()) {
         if (!item.commandLabel) continue;
-        const auto found = v.commands.find(item.name);
+        const std::optional<Command> command = commandOfCaption(item.name);
         // The colour the plant gives a command is its state: red on or awaited,
         // grey off. The label is filled with it so the state reads from afar.
         Colour state = kGrey;
-        if (found != v.commands.end() && found->second.foreColour == kRed) state = kRed;
-        const std::string caption = found != v.commands.end() && !trimmed(found->second.text).empty()
-                                        ? trimmed(found->second.text)
+        if (command && v.commands[*command].foreColour == kRed) state = kRed;
+        const std::string caption = command && !trimmed(v.commands[*command].text).empty()
+                                        ? trimmed(v.commands[*command].text)
                                         : item.caption;
         controls_[item.name]->showView(LabelView{caption, kWhite, state, true});
     }

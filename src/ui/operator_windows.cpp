@@ -61,16 +61,16 @@ std::map<std::string, MainWindow::Action> mainWindowActions(PlantRunner& runner)
     std::map<std::string, MainWindow::Action> a;
     const auto on = [&](const std::string& name, Command command) { a[name] = posting(runner, std::move(command)); };
     // The mode and start labels act whatever screen is in front.
-    on(kStartCommand, [](Application& app) { app.commands().weighingStart(); });
-    on(kDischargeStartCommand, [](Application& app) { app.commands().dischargeStart(); });
-    on(kAutomaticCommand, [](Application& app) { app.commands().toggleAutomatic(); });
-    on(kAutoZeroCommand, [](Application& app) { app.commands().toggleAutoZero(); });
-    on(kContinuousCommand, [](Application& app) { app.commands().toggleContinuousWork(); });
-    on(kZeroCommand, [](Application& app) { app.commands().zero(); });
-    on(kZeroResetCommand, [](Application& app) { app.commands().zeroReset(); });
-    on(kAlarmGoLabel, [](Application& app) { app.commands().alarmGo(); });
-    on(kBuzzerResetLabel, [](Application& app) { app.commands().bzReset(); });
-    on(kAGoResetLabel, [](Application& app) { app.commands().aGoReset(); });
+    on(commandCaption(kelmar::Command::WeighingStart), [](Application& app) { app.commands().weighingStart(); });
+    on(commandCaption(kelmar::Command::DischargeStart), [](Application& app) { app.commands().dischargeStart(); });
+    on(commandCaption(kelmar::Command::Automatic), [](Application& app) { app.commands().toggleAutomatic(); });
+    on(commandCaption(kelmar::Command::AutoZero), [](Application& app) { app.commands().toggleAutoZero(); });
+    on(commandCaption(kelmar::Command::ContinuousWork), [](Application& app) { app.commands().toggleContinuousWork(); });
+    on(commandCaption(kelmar::Command::Zero), [](Application& app) { app.commands().zero(); });
+    on(commandCaption(kelmar::Command::ZeroReset), [](Application& app) { app.commands().zeroReset(); });
+    on(commandCaption(kelmar::Command::AlarmGo), [](Application& app) { app.commands().alarmGo(); });
+    on(commandCaption(kelmar::Command::BuzzerReset), [](Application& app) { app.commands().bzReset(); });
+    on(commandCaption(kelmar::Command::AGoReset), [](Application& app) { app.commands().aGoReset(); });
     on("lblLink", [](Application& app) { app.commands().switchShippingLink(); });
 
     using Button = void (MainScreenModel::*)();

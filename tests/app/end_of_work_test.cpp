@@ -8,7 +8,7 @@
 
 #include "app/app_rig.h"
 #include "app/seed_plant.h"
-#include "config/mzslpm_schema.h"
+#include "platform/mzslpm_schema.h"
 #include "config/settings_block.h"
 #include "io/io_image.h"
 #include "platform/settings_store.h"
@@ -108,7 +108,7 @@ TEST(EndOfWork, SwitchesEverythingOffBeforeSavingAndTheNextStartRestoresIt) {
     EXPECT_EQ(plant.PrintLineCount, 0);
     EXPECT_DOUBLE_EQ(plant.MixerRunSeconds, 3720);
     EXPECT_FLOAT_EQ(plant.dosingSteps[1].Nak[1], 7);
-    EXPECT_FLOAT_EQ(plant.limit(3), 45);
+    EXPECT_FLOAT_EQ(plant.settings.Limits[3], 45);
     EXPECT_EQ(card.written[outputRowOffset(15)], 2) << "the bell mode drives its output again";
 }
 

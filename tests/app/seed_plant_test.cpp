@@ -58,7 +58,7 @@ TEST(SeedPlant, TheProgramLoadsTheSimulatorsPlantWithDesignsAndDosing) {
     EXPECT_FLOAT_EQ(plant.dosingSteps[1].Nak[21], 0.02F); // admixture
     EXPECT_FLOAT_EQ(plant.bins[11].OverRange, 1);
     EXPECT_FLOAT_EQ(plant.bins[21].UnderRange, 3);
-    EXPECT_FLOAT_EQ(plant.limit(1), 15);
+    EXPECT_FLOAT_EQ(plant.settings.Limits[1], 15);
 
     // Every role found its simulated peer on a pseudo-terminal.
     for (int role = 1; role <= kRoleCount; ++role) EXPECT_FALSE(app.linkStatus().portLamps[role]) << role;

@@ -105,9 +105,9 @@ TEST(StartUp, LoadsThenBringsTheCardUpThenOpensThePortsAndAsksForOrders) {
     EXPECT_EQ(plant.IoEnabled, 1);
     EXPECT_EQ(plant.ScreenNo, 1);
     EXPECT_EQ(plant.WorkDate, "20261212");
-    EXPECT_EQ(plant.option(89) + plant.option(93) + plant.option(95), 0);
-    EXPECT_EQ(app->mainScreen().commands[kAutomaticCommand].foreColour, kRed);
-    EXPECT_EQ(app->mainScreen().commands["출하벨 A/M"].foreColour, kRed);
+    EXPECT_EQ(plant.settings.Options[89] + plant.settings.Options[93] + plant.settings.Options[95], 0);
+    EXPECT_EQ(app->mainScreen().commands[Command::Automatic].foreColour, kRed);
+    EXPECT_EQ(app->mainScreen().commands[Command::ShippingBell].foreColour, kRed);
     EXPECT_TRUE(app->mimicModel().layout().shippingBellOn);
 }
 
@@ -117,7 +117,7 @@ TEST(StartUp, ModesOffLeaveTheBellOutputOffAndTheLampsDark) {
     auto app = rig.makeApp(&card);
     app->start();
     EXPECT_EQ(card.calls, expectedCardCalls(0, 0, 0));
-    EXPECT_EQ(app->mainScreen().commands[kAutomaticCommand].foreColour, kGrey);
+    EXPECT_EQ(app->mainScreen().commands[Command::Automatic].foreColour, kGrey);
 }
 
 TEST(StartUp, TheFirstStartStoresTheInstallationDateAndLaterStartsKeepIt) {

@@ -12,7 +12,7 @@
 #include "app/application.h"
 #include "config/access_code.h"
 #include "config/registry.h"
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "control/alarms.h"
 #include "control/plant_commands.h"
 #include "control/plant_faults.h"

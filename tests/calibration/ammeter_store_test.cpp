@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/mzslpm_schema.h"
+#include "platform/mzslpm_schema.h"
 #include "config/store_fixture.h"
 
 namespace kelmar {

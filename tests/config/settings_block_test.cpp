@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config/access_code.h"
-#include "config/mzslpm_schema.h"
+#include "platform/mzslpm_schema.h"
 #include "config/registry.h"
 #include "config/store_fixture.h"
 #include "core/format.h"

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
+#include "platform/packed_writer.h"
 #include "control/control_rig.h"
 #include "io/acquisition.h"
 #include "orders/order_set.h"
@@ -54,7 +55,7 @@ struct Shown : ControlRig {
         for (const AlarmEntry& e : entries) raiseAlarm(plant.AlarmQueue, e);
         scanOnce();
     }
-    Colour label(const char* caption) { return mainScreen.commands[caption].foreColour; }
+    Colour label(Command command) { return mainScreen.commands[command].foreColour; }
     int lamp(int bit) const { return plant.panel.Lamp[1][bit]; }
 };
 
@@ -74,13 +75,13 @@ TEST(AlarmDisplay, ShowsTheFirstEntryWithItsLampsAndOpenAnswers) {
         SCOPED_TRACE(c.intent);
         Shown rig({c.entry, {2, 6, kAlarmUnderWeigh, true}});
         EXPECT_EQ(rig.mimic.alarmMessage.text, alarmMessage(c.entry));
-        EXPECT_EQ(rig.label(kAlarmGoLabel), kRed);
-        EXPECT_EQ(rig.label(kAGoResetLabel), c.aGoReset);
-        EXPECT_EQ(rig.label(kBuzzerResetLabel), c.entry.buzzer ? kRed : kGrey);
-        EXPECT_EQ(rig.lamp(kAlarmPendingBit), 1);
-        EXPECT_EQ(rig.lamp(kBuzzerSoundingBit), c.entry.buzzer ? 1 : 0);
-        EXPECT_EQ(rig.lamp(kBuzzerOutputBit), c.entry.buzzer ? 1 : 0);
-        EXPECT_EQ(rig.card.lamp(1, kBuzzerOutputBit), c.entry.buzzer) << "the buzzer output reaches the panel";
+        EXPECT_EQ(rig.label(Command::AlarmGo), kRed);
+        EXPECT_EQ(rig.label(Command::AGoReset), c.aGoReset);
+        EXPECT_EQ(rig.label(Command::BuzzerReset), c.entry.buzzer ? kRed : kGrey);
+        EXPECT_EQ(rig.lamp(bitOf(Lamp::AlarmPending)), 1);
+        EXPECT_EQ(rig.lamp(bitOf(Lamp::BuzzerSounding)), c.entry.buzzer ? 1 : 0);
+        EXPECT_EQ(rig.lamp(bitOf(Lamp::BuzzerOutput)), c.entry.buzzer ? 1 : 0);
+        EXPECT_EQ(rig.card.lamp(1, bitOf(Lamp::BuzzerOutput)), c.entry.buzzer) << "the buzzer output reaches the panel";
     }
 
     // An empty queue clears the line and the buzzer output.
@@ -88,9 +89,9 @@ TEST(AlarmDisplay, ShowsTheFirstEntryWithItsLampsAndOpenAnswers) {
     rig.alarms.alarmGo();
     rig.scanOnce();
     EXPECT_EQ(rig.mimic.alarmMessage.text, "");
-    EXPECT_EQ(rig.lamp(kBuzzerOutputBit), 0);
-    EXPECT_EQ(rig.lamp(kAlarmPendingBit), 0);
-    EXPECT_EQ(rig.label(kAlarmGoLabel), kGrey);
+    EXPECT_EQ(rig.lamp(bitOf(Lamp::BuzzerOutput)), 0);
+    EXPECT_EQ(rig.lamp(bitOf(Lamp::AlarmPending)), 0);
+    EXPECT_EQ(rig.label(Command::AlarmGo), kGrey);
 }
 
 TEST(AlarmDisplay, UnknownDesignIsPutInFrontOfWhatWasShown) {
@@ -143,7 +144,7 @@ TEST(AlarmGo, TheBellAlarmStaysAloneButMovesBehindAnotherEntry) {
     // Once the truck has rung, "ALARM GO" takes it even alone; the bell itself takes it wherever it stands.
     EXPECT_TRUE(rig.alarms.removeBellAlarm());
     EXPECT_EQ(rig.plant.AlarmQueue, "0300001");
-    EXPECT_EQ(rig.lamp(kAlarmPendingBit), 0) << "lamp reset after the removal";
+    EXPECT_EQ(rig.lamp(bitOf(Lamp::AlarmPending)), 0) << "lamp reset after the removal";
     Shown alone({{kAlarmShippingBell, 0, 0, true}});
     alone.alarms.alarmGo();
     EXPECT_EQ(alone.plant.AlarmQueue, "");
@@ -168,20 +169,20 @@ TEST(BuzzerReset, SilencesTheFirstEntryAndLeavesItShown) {
     Shown silent({{1, 1, kAlarmOverWeigh, false}});
     silent.alarms.bzReset();
     EXPECT_EQ(silent.plant.AlarmQueue, "0101010") << "nothing to silence";
-    EXPECT_EQ(silent.label(kBuzzerResetLabel), kGrey);
+    EXPECT_EQ(silent.label(Command::BuzzerReset), kGrey);
 
     Shown rig({{1, 1, kAlarmOverWeigh, true}, {2, 6, kAlarmUnderWeigh, true}});
     rig.alarms.bzReset();
-    EXPECT_EQ(rig.lamp(kBuzzerSoundingBit), 0);
-    EXPECT_EQ(rig.label(kBuzzerResetLabel), kGrey);
+    EXPECT_EQ(rig.lamp(bitOf(Lamp::BuzzerSounding)), 0);
+    EXPECT_EQ(rig.label(Command::BuzzerReset), kGrey);
     EXPECT_EQ(rig.plant.AlarmQueue, "01010100206021") << "only the first entry goes silent";
-    EXPECT_EQ(rig.lamp(kBuzzerOutputBit), 1) << "until the next refresh";
+    EXPECT_EQ(rig.lamp(bitOf(Lamp::BuzzerOutput)), 1) << "until the next refresh";
     rig.scanOnce();
-    EXPECT_EQ(rig.lamp(kBuzzerOutputBit), 0);
-    EXPECT_EQ(rig.lamp(kAlarmPendingBit), 1);
+    EXPECT_EQ(rig.lamp(bitOf(Lamp::BuzzerOutput)), 0);
+    EXPECT_EQ(rig.lamp(bitOf(Lamp::AlarmPending)), 1);
     EXPECT_EQ(rig.mimic.alarmMessage.text, "SCale1번의 G1 과계량");
-    EXPECT_EQ(rig.label(kAlarmGoLabel), kRed);
-    EXPECT_EQ(rig.label(kBuzzerResetLabel), kGrey);
+    EXPECT_EQ(rig.label(Command::AlarmGo), kRed);
+    EXPECT_EQ(rig.label(Command::BuzzerReset), kGrey);
 }
 
 TEST(AGoReset, TakesAnOutOfRangeZeroOnlyOnAScaleInManual) {
@@ -229,7 +230,7 @@ TEST(ForcedDischargeAnswers, CompleteOrResumeTheDischarge) {
         rig.mimic.scales[3].discharging = true;
         rig.alarms.refreshDisplay();
         EXPECT_FALSE(rig.mimic.scales[3].discharging) << "its discharge picture goes while the alarm is shown";
-        EXPECT_EQ(rig.label(kAGoResetLabel), kRed);
+        EXPECT_EQ(rig.label(Command::AGoReset), kRed);
         if (c.answer == Answer::AGoReset) {
             rig.alarms.aGoReset();
         } else {

@@ -23,7 +23,7 @@ public:
     std::vector<std::string> shippingMessages() const {
         std::vector<std::string> texts;
         for (const OutItem& item : rig.plant.OutQueue) {
-            if (item.kind == kOutputShipping) texts.push_back(item.text);
+            if (item.kind == OutKind::ShippingFrame) texts.push_back(item.text);
         }
         return texts;
     }
@@ -40,8 +40,8 @@ public:
             rig.setPoint(11, 300, n);
         }
         for (int s = 1; s <= p.ScaleCount; ++s) p.scales[s].BatchTotal = batches;
-        p.panel.Lamp[kModeLamps][kLampWeighingStart] = 1;
-        rig.mainScreen.commands[kStartCommand].foreColour = kRed;
+        p.panel.lamp(Lamp::WeighingStart) = 1;
+        rig.mainScreen.commands[Command::WeighingStart].foreColour = kRed;
     }
 
     ControlRig rig;

@@ -123,7 +123,7 @@ TEST(DischargeCycle, TwoOrdersRunFromTheWeighingStartUntilTheirTrucksHaveLeft) {
 
     // The finished order moved out of the queue; the next one is planned and waits.
     EXPECT_EQ(plant.orders[1].CarNo, 5678);
-    EXPECT_EQ(plant.panel.Lamp[kModeLamps][kLampWeighingStart], 1);
+    EXPECT_EQ(plant.panel.lamp(Lamp::WeighingStart), 1);
     EXPECT_EQ(rig.mimic.truckGrid.at(1, 3), "1234") << "the finished order on the truck grid";
     rig.pressWeighingStart();
     OrderRun second(rig);

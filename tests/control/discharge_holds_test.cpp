@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "control/discharge_rig.h"
 
 namespace kelmar {
@@ -52,7 +52,7 @@ TEST(PlantAlarms, BeltMixerAndTruckAlarmsHoldTheirSequenceUntilCleared) {
          [](DischargeRig& rig) { rig.card.plant().faults().mixerStopped = true; },
          [](DischargeRig& rig) { return rig.plant.mixer.LoadCycle == 2; },
          [](DischargeRig& rig) {
-             return rig.plant.mixer.LoadCycle == 2 && rig.plant.outputImage[kMixerRow][kLoadingPermitBit] == 0;
+             return rig.plant.mixer.LoadCycle == 2 && rig.plant.out(Out::LoadingPermit) == 0;
          },
          [](DischargeRig& rig) { rig.card.plant().faults().mixerStopped = false; },
          [](DischargeRig& rig) { return rig.plant.mixer.LoadCycle == 3; }},
@@ -64,9 +64,9 @@ TEST(PlantAlarms, BeltMixerAndTruckAlarmsHoldTheirSequenceUntilCleared) {
          },
          [](DischargeRig& rig) { return rig.plant.mixer.MixerPhase == 2; },
          [](DischargeRig& rig) {
-             return rig.plant.mixer.MixerPhase == 2 && rig.plant.outputImage[kMixerRow][kDoorOpenBit] == 0;
+             return rig.plant.mixer.MixerPhase == 2 && rig.plant.out(Out::DoorOpen) == 0;
          },
-         [](DischargeRig& rig) { rig.card.setInput(kPlantInputOffset, kDriverBellBit, true); },
+         [](DischargeRig& rig) { rig.card.setInput(kPlantInputOffset, bitOf(In::DriverBell), true); },
          [](DischargeRig& rig) { return rig.plant.mixer.MixerPhase >= 3; }},
     };
     for (const Case& c : cases) {
@@ -94,30 +94,29 @@ TEST(PlantAlarms, BeltMixerAndTruckAlarmsHoldTheirSequenceUntilCleared) {
         if (c.source == kAlarmShippingBell) {
             EXPECT_FALSE(rig.plant.AwaitTruck);
         }
-        rig.card.releaseInput(kPlantInputOffset, kDriverBellBit);
+        rig.card.releaseInput(kPlantInputOffset, bitOf(In::DriverBell));
         EXPECT_TRUE(rig.runUntil([&] { return rig.plant.DaySerial == 1 && rig.plant.mixer.MixerPhase == 0; }, 300))
             << "the batch goes on to the truck";
     }
 }
 
 TEST(SemiAutomatic, EachBatchWaitsForTheWeighingStartAndTheDischargeStart) {
-    DischargeRig rig([](Plant& p) { p.panel.Lamp[kModeLamps][kLampAutomatic] = 0; });
+    DischargeRig rig([](Plant& p) { p.panel.lamp(Lamp::Automatic) = 0; });
     startOrder(rig, 5.0F);
-    const BitRow& lamps = rig.plant.panel.Lamp[kModeLamps];
-
+    
     for (int batch = 1; batch <= 2; ++batch) {
         SCOPED_TRACE("batch " + std::to_string(batch));
         if (batch == 2) {
             // The next batch waits at its first bin for the weighing start.
-            ASSERT_TRUE(rig.runUntil([&] { return lamps[kLampWeighingStart] == 1; }, 120));
+            ASSERT_TRUE(rig.runUntil([&] { return rig.plant.panel.lamp(Lamp::WeighingStart) == 1; }, 120));
             rig.runFor(10);
             EXPECT_EQ(rig.step(1), Step::SelectBin);
             EXPECT_EQ(rig.outputByte(1), 0) << "no gate opens";
-            EXPECT_EQ(rig.mainScreen.commands[kStartCommand].foreColour, kRed);
+            EXPECT_EQ(rig.mainScreen.commands[Command::WeighingStart].foreColour, kRed);
             rig.pressWeighingStart();
         }
-        ASSERT_TRUE(rig.runUntil([&] { return lamps[kLampDischargeStart] == 1; }, 120));
-        EXPECT_EQ(rig.mainScreen.commands[kDischargeStartCommand].foreColour, kRed);
+        ASSERT_TRUE(rig.runUntil([&] { return rig.plant.panel.lamp(Lamp::DischargeStart) == 1; }, 120));
+        EXPECT_EQ(rig.mainScreen.commands[Command::DischargeStart].foreColour, kRed);
         EXPECT_EQ(rig.plant.GsPhase, 2);
         EXPECT_EQ(rig.mimic.gsLine.text, "G.S [" + std::to_string(batch) + "] 방출가능");
         rig.runFor(10);
@@ -126,7 +125,7 @@ TEST(SemiAutomatic, EachBatchWaitsForTheWeighingStartAndTheDischargeStart) {
         rig.scanOnce();
         EXPECT_FALSE(gsAll(rig, Step::Weighed));
         EXPECT_EQ(rig.plant.GsPhase, 3);
-        EXPECT_EQ(rig.mainScreen.commands[kDischargeStartCommand].foreColour, kGrey);
+        EXPECT_EQ(rig.mainScreen.commands[Command::DischargeStart].foreColour, kGrey);
     }
     EXPECT_TRUE(rig.runUntil([&] { return rig.plant.DaySerial == 2; }, 300));
 }
@@ -149,7 +148,7 @@ TEST(EndOfOrder, TheNextOrderWaitsUntilTheG_SGroupIsAtRest) {
     ASSERT_TRUE(rig.runUntil([&] { return gsAll(rig, Step::Idle); }, 120));
     EXPECT_FALSE(rig.plant.NextOrderPending);
     EXPECT_EQ(rig.plant.orders[1].CarNo, 5678) << "taken up once the G.S group came to rest";
-    EXPECT_EQ(rig.plant.panel.Lamp[kModeLamps][kLampWeighingStart], 1);
+    EXPECT_EQ(rig.plant.panel.lamp(Lamp::WeighingStart), 1);
     EXPECT_EQ(rig.mimic.gsLine.text, "G.S 계량가능");
 }
 
@@ -160,11 +159,11 @@ TEST(EndOfOrder, WithTheLinkOnTheOfficeHearsOfEveryBatchAndTheEndOfTheOrder) {
     rig.runFor(1);
     std::string frames;
     for (const MemoryOutputSink::Sent& sent : rig.output.sent) {
-        if (sent.kind == kOutputShipping) frames += sent.text;
+        if (sent.kind == OutKind::ShippingFrame) frames += sent.text;
     }
     EXPECT_EQ(frames, "BBN") << "a C.W.A start per batch, then the order's end";
     EXPECT_EQ(rig.mimic.orderGrid.rows > 1 ? rig.mimic.orderGrid.at(1, 0) : std::string(), "");
-    EXPECT_EQ(rig.plant.panel.Lamp[kModeLamps][kLampWeighingStart], 0) << "nothing is planned until the next list";
+    EXPECT_EQ(rig.plant.panel.lamp(Lamp::WeighingStart), 0) << "nothing is planned until the next list";
     EXPECT_EQ(rig.mimic.gsLine.text, "G.S 계량대기");
     EXPECT_TRUE(rig.runUntil([&] { return rig.plant.DaySerial == 2 && rig.plant.mixer.MixerPhase == 0; }, 300));
 }
@@ -174,13 +173,13 @@ TEST(MixerRunningTime, AddsUpWhileTheMotorRunsAndShowsWhyItStopped) {
     rig.runFor(95.5);
     EXPECT_EQ(rig.mainScreen.mixerRunTime[1].text, "01");
     EXPECT_EQ(rig.mainScreen.mixerRunTime[2].text, "35");
-    EXPECT_EQ(rig.plant.outputImage[kMixerRow][kMixerReadyLampBit], 1) << "the ready lamp follows its input";
+    EXPECT_EQ(rig.plant.out(Out::MixerReadyLamp), 1) << "the ready lamp follows its input";
     rig.card.plant().faults().mixerStopped = true;
     rig.runFor(1);
     EXPECT_EQ(rig.mainScreen.labels[kMainMixerLabel].text, "믹서 중지");
     EXPECT_EQ(rig.plant.MixerRunSeconds, 95);
     EXPECT_EQ(rig.plant.mixer.MixStart, 0);
-    EXPECT_EQ(rig.plant.outputImage[kMixerRow][kMixerReadyLampBit], 0);
+    EXPECT_EQ(rig.plant.out(Out::MixerReadyLamp), 0);
     rig.card.plant().faults().mixerStopped = false;
     rig.runFor(10.5);
     EXPECT_EQ(rig.mainScreen.labels[kMainMixerLabel].text, "믹서 닫힘") << "started with its door shut";

@@ -10,7 +10,6 @@
 #include "config/settings_block.h"
 #include "control/control_rig.h"
 #include "control/discharge_mixing.h"
-#include "control/mixer_points.h"
 #include "control/plant_commands.h"
 #include "core/format.h"
 #include "designs/design_store.h"
@@ -96,8 +95,8 @@ public:
         PlanningContext planning{plant, mimic, clock, [&](int row) { io.TenKeyLedOutPut(row); }};
         const PlanReport report = OrderSet(planning);
         if (report.outcome == PlanOutcome::Planned) {
-            plant.panel.Lamp[kModeLamps][kLampWeighingStart] = 1;
-            mainScreen.commands[kStartCommand].foreColour = kRed;
+            plant.panel.lamp(Lamp::WeighingStart) = 1;
+            mainScreen.commands[Command::WeighingStart].foreColour = kRed;
         }
         return report;
     }
@@ -110,7 +109,7 @@ public:
     std::string printed() const {
         std::string text;
         for (const MemoryOutputSink::Sent& sent : output.sent) {
-            if (sent.kind == kOutputPrint) text += sent.text;
+            if (sent.kind == OutKind::PrintPiece) text += sent.text;
         }
         return text;
     }

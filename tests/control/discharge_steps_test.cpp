@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "control/discharge_rig.h"
 
 namespace kelmar {

@@ -40,19 +40,19 @@ TEST(TakeUpNextOrder, EachWayAnOrderEnds) {
         rig.queueOrder(1, kDesign, "25-24-150", 7.5F, 1234);
         ASSERT_EQ(rig.planHead().outcome, PlanOutcome::Planned);
         plant.orders[1].Started = "1";
-        plant.panel.Lamp[kModeLamps][kLampWeighingStart] = 0;
+        plant.panel.lamp(Lamp::WeighingStart) = 0;
         if (c.queuedDesign > 0) rig.queueOrder(2, c.queuedDesign, "next", 2.5F, 5678);
         plant.ShippingLinkOn = c.link;
-        plant.panel.Lamp[kModeLamps][kLampContinuousWork] = c.continuous ? 1 : 0;
+        plant.panel.lamp(Lamp::ContinuousWork) = c.continuous ? 1 : 0;
 
         rig.discharge.endOfBatch().takeUpNextOrder();
 
         EXPECT_EQ(rig.mimic.truckGrid.at(1, 3), "1234") << "the finished order on the truck grid";
         EXPECT_EQ(rig.mimic.batchNumber.text, "0");
         const bool ready = c.next == Next::SameAgain || c.next == Next::Queued;
-        EXPECT_EQ(plant.panel.Lamp[kModeLamps][kLampWeighingStart], ready ? 1 : 0);
-        EXPECT_EQ(rig.mainScreen.commands[kStartCommand].foreColour, ready ? kRed : kGrey);
-        const bool shipped = !plant.OutQueue.empty() && plant.OutQueue.back().kind == kOutputShipping;
+        EXPECT_EQ(plant.panel.lamp(Lamp::WeighingStart), ready ? 1 : 0);
+        EXPECT_EQ(rig.mainScreen.commands[Command::WeighingStart].foreColour, ready ? kRed : kGrey);
+        const bool shipped = !plant.OutQueue.empty() && plant.OutQueue.back().kind == OutKind::ShippingFrame;
         EXPECT_EQ(shipped && plant.OutQueue.back().text == "N", c.next == Next::Office);
         switch (c.next) {
             case Next::Office:
@@ -124,7 +124,7 @@ TEST(RecordLoadedBatch, ABatchWhoseStoreFailsIsStillCountedPrintedAndCleared) {
     EXPECT_EQ(plant.mixer.OrderDone, 1);
     EXPECT_EQ(plant.mixer.LastOrderBatch, 2);
     EXPECT_FALSE(plant.LastBatch);
-    EXPECT_EQ(plant.outputImage[kTruckRow][kLastBatchOfOrderBit], 1);
+    EXPECT_EQ(plant.out(Out::LastBatchOfOrder), 1);
     EXPECT_EQ(plant.finished[3].M3, 0) << "the order's totals start afresh";
 }
 
@@ -158,7 +158,7 @@ TEST(Mixing, TheSlumpCurveHasOnePointPerSecondUpTo90ThenRunsFlat) {
     MixerPhases& mixer = rig.discharge.mixer();
     mixer.startMixing();
     EXPECT_EQ(plant.mixer.MixTime, 95) << "the plant's mixing time for a batch without a design";
-    EXPECT_EQ(plant.outputImage[kMixerRow][kMixingBit], 1);
+    EXPECT_EQ(plant.out(Out::Mixing), 1);
     EXPECT_EQ(rig.mimic.mixerLine.text, "[3]믹싱 중");
 
     // The slump reads the mixing second it is taken in, plus a half; one scan
@@ -178,8 +178,8 @@ TEST(Mixing, TheSlumpCurveHasOnePointPerSecondUpTo90ThenRunsFlat) {
     }
     for (int s = 91; s <= 100; ++s) EXPECT_EQ(curve[s], 95.5F) << "second " << s;
     EXPECT_EQ(plant.mixer.MixerPhase, 2);
-    EXPECT_EQ(plant.outputImage[kMixerRow][kMixingBit], 0);
-    EXPECT_EQ(plant.panel.Lamp[kPlantLampRow][kMixedLampBit], 1);
+    EXPECT_EQ(plant.out(Out::Mixing), 0);
+    EXPECT_EQ(plant.panel.lamp(Lamp::MixingDone), 1);
     EXPECT_EQ(rig.mimic.mixerLine.text, "[3]믹싱 완료");
     EXPECT_EQ(rig.mainScreen.labels[kMainMixerLabel].text, "[3]믹싱 끝");
 }

@@ -27,10 +27,10 @@ TEST(MixerDoor, ClosesWhenTheMixerIsEmptyOrAtTheLatestByTheDoorTime) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.intent);
         DischargeRig rig([&](Plant& p) {
-            p.settings.Limits[kLimitDoorOpenS] = kDoorTimeS;
-            p.settings.Limits[kLimitCloseWhenEmpty] = static_cast<float>(c.closeWhenEmpty);
-            p.settings.Limits[kLimitMixerIdleA] = 16;
-            p.settings.Limits[kLimitMixerIdleSettleS] = 2;
+            p.settings.limit(Limit::DoorOpenS) = kDoorTimeS;
+            p.settings.limit(Limit::CloseWhenEmpty) = static_cast<float>(c.closeWhenEmpty);
+            p.settings.limit(Limit::MixerIdleA) = 16;
+            p.settings.limit(Limit::MixerIdleSettleS) = 2;
             AmmeterChannel& mixer = p.ammeters[kMixerCurrentChannel];
             mixer.Source = 1;
             mixer.Zero = 360;

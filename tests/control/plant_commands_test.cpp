@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "control/command_rig.h"
 
 namespace kelmar {
@@ -37,12 +37,12 @@ TEST(WeighingStartCommand, ActsOnlyWhileAwaitedAndStartsOnlyAnIdleAggregateGroup
         p.scales[2].step = c.busyGsScale2;
         p.scales[6].step = Step::Done;  // a C.W.A scale still finishing the last order
         p.OperatorGo = false;
-        p.panel.Lamp[kModeLamps][kLampAutoZero] = 1;  // changed but not yet written to the panel
+        p.panel.lamp(Lamp::AutoZero) = 1;  // changed but not yet written to the panel
 
         EXPECT_EQ(r.commands.weighingStart(), c.awaited);
 
-        EXPECT_TRUE(r.rig.card.lamp(2, kLampAutoZero)) << "lamp row 2 is written in every case";
-        EXPECT_FALSE(r.rig.card.lamp(2, kLampWeighingStart));
+        EXPECT_TRUE(r.rig.card.lamp(2, bitOf(Lamp::AutoZero))) << "lamp row 2 is written in every case";
+        EXPECT_FALSE(r.rig.card.lamp(2, bitOf(Lamp::WeighingStart)));
         EXPECT_EQ(p.OperatorGo, c.awaited);
         EXPECT_EQ(p.orders[1].Started, c.starts ? "1" : "");
         EXPECT_EQ(r.rig.step(1), c.starts ? Step::StartBatch : Step::Idle);
@@ -53,7 +53,7 @@ TEST(WeighingStartCommand, ActsOnlyWhileAwaitedAndStartsOnlyAnIdleAggregateGroup
             EXPECT_EQ(p.scales[5].CurBin, 1);
         }
         if (c.awaited) {
-            EXPECT_EQ(r.rig.mainScreen.commands[kStartCommand].foreColour, kGrey);
+            EXPECT_EQ(r.rig.mainScreen.commands[Command::WeighingStart].foreColour, kGrey);
         }
     }
 }
@@ -74,50 +74,50 @@ TEST(DischargeStartCommand, ReleasesTheAwaitedDischargeOnce) {
     EXPECT_FALSE(r.commands.dischargeStart());
     EXPECT_FALSE(p.OperatorGo);
 
-    p.panel.Lamp[kModeLamps][kLampDischargeStart] = 1;
-    r.rig.io.TenKeyLedOutPut(kModeLamps);
-    r.rig.mainScreen.commands[kDischargeStartCommand].foreColour = kRed;
+    p.panel.lamp(Lamp::DischargeStart) = 1;
+    r.rig.io.TenKeyLedOutPut(kModeLampRow);
+    r.rig.mainScreen.commands[Command::DischargeStart].foreColour = kRed;
     EXPECT_TRUE(r.commands.dischargeStart());
     EXPECT_TRUE(p.OperatorGo);
-    EXPECT_FALSE(r.rig.card.lamp(2, kLampDischargeStart));
-    EXPECT_EQ(r.rig.mainScreen.commands[kDischargeStartCommand].foreColour, kGrey);
+    EXPECT_FALSE(r.rig.card.lamp(2, bitOf(Lamp::DischargeStart)));
+    EXPECT_EQ(r.rig.mainScreen.commands[Command::DischargeStart].foreColour, kGrey);
     EXPECT_FALSE(r.commands.dischargeStart()) << "one-shot: the lamp is out";
 }
 
 TEST(ModeCommands, ToggleTheirLampAndLabelAndContinuousWorkIsLockedByTheLinkAndTheOrderEntry) {
     CommandRig r;
     Plant& p = r.rig.plant;
-    auto label = [&](const char* caption) { return r.rig.mainScreen.commands[caption].foreColour; };
+    auto label = [&](Command command) { return r.rig.mainScreen.commands[command].foreColour; };
 
-    ASSERT_EQ(p.panel.Lamp[2][kLampAutomatic], 1);
+    ASSERT_EQ(p.panel.Lamp[2][bitOf(Lamp::Automatic)], 1);
     EXPECT_TRUE(r.commands.toggleAutomatic());
-    EXPECT_EQ(p.panel.Lamp[2][kLampAutomatic], 0);
-    EXPECT_FALSE(r.rig.card.lamp(2, kLampAutomatic));
-    EXPECT_EQ(label(kAutomaticCommand), kGrey);
+    EXPECT_EQ(p.panel.Lamp[2][bitOf(Lamp::Automatic)], 0);
+    EXPECT_FALSE(r.rig.card.lamp(2, bitOf(Lamp::Automatic)));
+    EXPECT_EQ(label(Command::Automatic), kGrey);
     EXPECT_TRUE(r.commands.toggleAutoZero());
-    EXPECT_TRUE(r.rig.card.lamp(2, kLampAutoZero));
-    EXPECT_EQ(label(kAutoZeroCommand), kRed);
+    EXPECT_TRUE(r.rig.card.lamp(2, bitOf(Lamp::AutoZero)));
+    EXPECT_EQ(label(Command::AutoZero), kRed);
 
     EXPECT_TRUE(r.commands.toggleContinuousWork());
-    EXPECT_TRUE(r.rig.card.lamp(2, kLampContinuousWork));
-    EXPECT_EQ(label(kContinuousCommand), kRed);
+    EXPECT_TRUE(r.rig.card.lamp(2, bitOf(Lamp::ContinuousWork)));
+    EXPECT_EQ(label(Command::ContinuousWork), kRed);
 
     // The link comes on: the office is asked for its list and continuous work ends.
     r.commands.switchShippingLink();
     EXPECT_TRUE(p.ShippingLinkOn);
     EXPECT_EQ(r.status.onOff, "On");
-    EXPECT_FALSE(r.rig.card.lamp(2, kLampContinuousWork));
-    EXPECT_EQ(label(kContinuousCommand), kGrey);
+    EXPECT_FALSE(r.rig.card.lamp(2, bitOf(Lamp::ContinuousWork)));
+    EXPECT_EQ(label(Command::ContinuousWork), kGrey);
     EXPECT_FALSE(r.commands.toggleContinuousWork()) << "locked while the link is on";
-    EXPECT_EQ(p.panel.Lamp[2][kLampContinuousWork], 0);
+    EXPECT_EQ(p.panel.Lamp[2][bitOf(Lamp::ContinuousWork)], 0);
 
     r.commands.switchShippingLink();
     EXPECT_FALSE(p.ShippingLinkOn);
     EXPECT_EQ(r.shippingMessages(), (std::vector<std::string>{"R", "F"}));
 
-    p.panel.Lamp[2][kLampOrderEntry] = 1;  // the manual order entry is open
+    p.panel.Lamp[2][bitOf(Lamp::OrderEntry)] = 1;  // the manual order entry is open
     EXPECT_FALSE(r.commands.toggleContinuousWork());
-    p.panel.Lamp[2][kLampOrderEntry] = 0;
+    p.panel.Lamp[2][bitOf(Lamp::OrderEntry)] = 0;
     EXPECT_TRUE(r.commands.toggleContinuousWork());
 }
 
@@ -169,7 +169,7 @@ TEST(SequencerReset, ClearsEverySequenceOutputAndAlarmInTheMiddleOfABatch) {
     p.mixer.BellTimerOn = 1;
     p.mixer.MixStart = 28000;
     p.AwaitTruck = p.NextOrderPending = p.LastBatch = true;
-    p.panel.Lamp[kModeLamps][kLampDischargeStart] = 1;
+    p.panel.lamp(Lamp::DischargeStart) = 1;
     p.outputImage[15][1] = 1;  // truck call
     p.outputImage[16][3] = 1;  // loading permission
     p.outputImage[16][6] = 1;  // door open
@@ -191,8 +191,8 @@ TEST(SequencerReset, ClearsEverySequenceOutputAndAlarmInTheMiddleOfABatch) {
     EXPECT_EQ(r.rig.card.outputRow(16) & (4 | 32 | 128), 128) << "door commanded closed, no loading";
     EXPECT_EQ(p.AlarmQueue, "");
     EXPECT_FALSE(r.rig.card.lamp(1, 5));
-    EXPECT_FALSE(r.rig.card.lamp(2, kLampWeighingStart));
-    EXPECT_FALSE(r.rig.card.lamp(2, kLampDischargeStart));
+    EXPECT_FALSE(r.rig.card.lamp(2, bitOf(Lamp::WeighingStart)));
+    EXPECT_FALSE(r.rig.card.lamp(2, bitOf(Lamp::DischargeStart)));
     EXPECT_EQ(r.rig.mimic.gsLine.text, "CPU RESET 됨.");
     EXPECT_EQ(r.rig.mimic.cwaLine.text, "CPU RESET 됨.");
     EXPECT_EQ(r.rig.mimic.mixerLine.text, "믹서 공");
@@ -201,7 +201,7 @@ TEST(SequencerReset, ClearsEverySequenceOutputAndAlarmInTheMiddleOfABatch) {
     EXPECT_EQ(r.rig.mimic.batchSummary.at(1, 1), "  회");
     EXPECT_EQ(r.rig.mimic.scales[6].setValue.text, "0.0") << "the water scale shows one decimal";
     EXPECT_EQ(r.rig.mimic.scales[5].materialName.text, "C");
-    EXPECT_EQ(r.rig.mainScreen.commands[kAlarmGoLabel].foreColour, kGrey);
+    EXPECT_EQ(r.rig.mainScreen.commands[Command::AlarmGo].foreColour, kGrey);
     EXPECT_EQ(p.orders[1].Started, "");
     EXPECT_EQ(p.GsPhase, 0);
     EXPECT_EQ(p.mixer.LoadCycle + p.mixer.MixerPhase + p.mixer.AfterCycle + p.mixer.BellTimerOn, 0);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config/dosing_store.h"
-#include "config/mzslpm_schema.h"
+#include "platform/mzslpm_schema.h"
 #include "config/registry.h"
 #include "config/settings_block.h"
 #include "config/store_fixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "control/control_rig.h"
 #include "platform/diag_log.h"
 
@@ -23,14 +23,17 @@ TEST(ScanCycle, SendsOneQueuedEntryPerScanOldestFirst) {
     };
     const Case cases[] = {
         {"printer open: print pieces and frames in order; an unknown kind is dropped", true,
-         {{1, "piece 1"}, {2, "R"}, {1, "piece 2"}}},
-        {"printer closed: print pieces are dropped without trace", false, {{2, "R"}}},
+         {{OutKind::PrintPiece, "piece 1"}, {OutKind::ShippingFrame, "R"}, {OutKind::PrintPiece, "piece 2"}}},
+        {"printer closed: print pieces are dropped without trace", false, {{OutKind::ShippingFrame, "R"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.intent);
         ControlRig rig;
         rig.output.printerOpen = c.printerOpen;
-        rig.plant.OutQueue = {{1, "piece 1"}, {2, "R"}, {3, "nowhere"}, {1, "piece 2"}};
+        rig.plant.OutQueue = {{OutKind::PrintPiece, "piece 1"},
+                              {OutKind::ShippingFrame, "R"},
+                              {static_cast<OutKind>(3), "nowhere"},
+                              {OutKind::PrintPiece, "piece 2"}};
         std::vector<std::size_t> left;
         for (int scan = 0; scan < 5; ++scan) {
             rig.scanOnce();
@@ -47,10 +50,10 @@ TEST(ScanCycle, WithoutTheCardOnlyOutputAndAlarmTextGoOn) {
     rig.card.plant().setTestWeightKg(1, 500);
     rig.setPoint(1, 800);
     rig.startWeighing();
-    rig.plant.OutQueue = {{2, "O"}};
+    rig.plant.OutQueue = {{OutKind::ShippingFrame, "O"}};
     raiseAlarm(rig.plant.AlarmQueue, AlarmEntry{kAlarmBeltStopped, 0, 0, true});
     rig.runFor(1);
-    EXPECT_EQ(rig.output.sent, (std::vector<Sent>{{2, "O"}}));
+    EXPECT_EQ(rig.output.sent, (std::vector<Sent>{{OutKind::ShippingFrame, "O"}}));
     EXPECT_EQ(rig.mimic.alarmMessage.text, "벨트콘베어 정지 됨");
     EXPECT_EQ(rig.plant.panel.Lamp[1][5], 1);
     EXPECT_EQ(rig.step(1), Step::StartBatch) << "no sequence moves";

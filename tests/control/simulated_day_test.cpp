@@ -71,7 +71,7 @@ TEST(SimulatedDay, FortyOrdersOfOneToThreeBatchesEachStoredOnce) {
         for (int row = 2; row <= 3 && entered < orders.size(); ++row) {
             if (plant.orders[row].SN <= 0 && plant.orders[row - 1].SN > 0) enter(row);
         }
-        if (plant.panel.Lamp[kModeLamps][kLampWeighingStart] == 1) rig.pressWeighingStart();
+        if (plant.panel.lamp(Lamp::WeighingStart) == 1) rig.pressWeighingStart();
         const double now = rig.clock.monotonicSeconds();
         if (plant.AlarmQueue.empty()) {
             alarmSince = -1;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "control/control_rig.h"
 #include "control/weighing_sequencer.h"
 
@@ -54,7 +54,7 @@ TEST(ForcedCompletion, EachAnswerEndsOrResumesTheBin) {
         rig.runFor(1);
         EXPECT_EQ(scale.step, Step::ForcedPause) << "nothing moves until the answer";
         EXPECT_EQ(rig.mimic.alarmMessage.text, "SCale1번의 G1 계량중에 강제완료");
-        EXPECT_EQ(rig.mainScreen.commands["A' GO RESET"].foreColour, kRed);
+        EXPECT_EQ(rig.mainScreen.commands[Command::AGoReset].foreColour, kRed);
         EXPECT_FALSE(rig.mimic.scales[1].feeding);
 
         if (c.answer == Answer::AGoReset) {
@@ -65,7 +65,7 @@ TEST(ForcedCompletion, EachAnswerEndsOrResumesTheBin) {
         EXPECT_EQ(scale.step, c.resumedAt);
         EXPECT_EQ(rig.outputByte(1), c.bitsAfterAnswer);
         EXPECT_EQ(rig.plant.AlarmQueue, "");
-        EXPECT_EQ(rig.mainScreen.commands["A' GO RESET"].foreColour, kGrey);
+        EXPECT_EQ(rig.mainScreen.commands[Command::AGoReset].foreColour, kGrey);
 
         ASSERT_TRUE(rig.runUntil([&] { return scale.step == c.endsAt; }, 60));
         if (c.endsAt == Step::UnderWeighed) {
@@ -163,7 +163,7 @@ TEST(WeighAlarms, Option84LetsTheAlarmClearWhenTheWeightComesBack) {
         EXPECT_FALSE(alarmPending(rig.plant.AlarmQueue, 1, 1, kAlarmUnderWeigh));
         EXPECT_EQ(rig.outputByte(1) & (kBusy | 16), 0) << "busy and fine outputs off";
         EXPECT_EQ(rig.plant.panel.Lamp[1][5], c.unknownDesignInFront ? 1 : 0);
-        EXPECT_EQ(rig.mainScreen.commands["ALARM GO"].foreColour, c.unknownDesignInFront ? kRed : kGrey);
+        EXPECT_EQ(rig.mainScreen.commands[Command::AlarmGo].foreColour, c.unknownDesignInFront ? kRed : kGrey);
         const float firstRecord = rig.plant.planned[1].ActKg[1];
         EXPECT_NEAR(firstRecord, 800, 2);
         if (c.extraSettleS > 0) {

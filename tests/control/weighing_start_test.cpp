@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "control/control_rig.h"
 #include "control/weighing_sequencer.h"
 
@@ -48,7 +48,7 @@ TEST(WeighingStart, CwaWaitsForTheGsStartOfTheSameBatchWhichStampsAndAnnouncesIt
     // The shipping office hears "B" once, when the first C.W.A scale of the batch starts.
     rig.runFor(0.3);
     int frames = 0;
-    for (const auto& sent : rig.output.sent) frames += sent.kind == 2 && sent.text == "B";
+    for (const auto& sent : rig.output.sent) frames += sent.kind == OutKind::ShippingFrame && sent.text == "B";
     EXPECT_EQ(frames, 1);
 }
 
@@ -68,7 +68,7 @@ TEST(WeighingStart, SemiAutomaticModeHoldsEveryLaterBatchForTheOperatorsStart) {
     EXPECT_EQ(rig.outputByte(1), 0) << "a waiting scale keeps its outputs off";
     EXPECT_EQ(rig.plant.panel.Lamp[2][1], 1);
     EXPECT_EQ(rig.card.lamp(2, 1), true) << "the start lamp reaches the panel";
-    EXPECT_EQ(rig.mainScreen.commands["계량시작"].foreColour, kRed);
+    EXPECT_EQ(rig.mainScreen.commands[Command::WeighingStart].foreColour, kRed);
     EXPECT_EQ(rig.step(5), Step::StartBatch);
 
     // The weighing start: the lamp goes out and the operator's go is given.

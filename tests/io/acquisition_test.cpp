@@ -8,9 +8,10 @@
 
 #include <unistd.h>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "core/format.h"
 #include "platform/diag_log.h"
+#include "screens/io_monitor_model.h"
 #include "support/recording_card.h"
 
 namespace kelmar {
@@ -156,13 +157,15 @@ TEST_F(AcquisitionTest, AFailedAnalogueReadGivesANegativeWeight) {
 TEST_F(AcquisitionTest, AnalogueCountsAreReadOncePerScaleAndShownWhileTheMonitorIsOpen) {
     plant.ScaleCount = 3;
     setCount(3, 0x801);
-    io.monitor().openFromMainScreen(1);
     acq.readCounts();
     int reads = 0;
     for (const auto& c : card.calls) reads += c.op == "adc" ? 1 : 0;
     EXPECT_EQ(reads, 3);
-    EXPECT_EQ(io.monitor().cell(1, 5, IoMonitorModel::kInputColumn), "10000000");
-    EXPECT_EQ(io.monitor().cell(1, 6, IoMonitorModel::kInputColumn), "00010000");
+    IoMonitorModel monitor;
+    monitor.openFromMainScreen(1);
+    monitor.refresh(io);
+    EXPECT_EQ(monitor.cell(1, 5, IoMonitorModel::kInputColumn), "10000000");
+    EXPECT_EQ(monitor.cell(1, 6, IoMonitorModel::kInputColumn), "00010000");
 }
 
 TEST_F(AcquisitionTest, SlumpComesFromTheMixerCurrentOfChannelOne) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/diag_log.h"
+#include "screens/io_monitor_model.h"
 #include "support/recording_card.h"
 
 namespace kelmar {
@@ -37,6 +38,14 @@ protected:
     MimicView mimic;
     MainScreenView mainScreen;
     IoImage io{plant, access, clock, mimic, mainScreen};
+    IoMonitorModel monitor;
+
+    // The I/O monitor opened on the main screen, reading the image as it stands.
+    const IoMonitorModel& shownMonitor() {
+        monitor.openFromMainScreen(1);
+        monitor.refresh(io);
+        return monitor;
+    }
 };
 
 TEST_F(IoImageTest, OutputRowsGoToTheirOffsetsAsOneByteAndShowOnTheMonitor) {
@@ -59,7 +68,7 @@ TEST_F(IoImageTest, OutputRowsGoToTheirOffsetsAsOneByteAndShowOnTheMonitor) {
         io.Io192OutPut(c.row);
         const std::vector<CardCall> expected{{"write", c.offset, c.byte, kModeNormal}};
         EXPECT_EQ(card.calls, expected) << "row " << c.row;
-        EXPECT_EQ(io.monitor().cell(3, c.row, IoMonitorModel::kOutputColumn), c.text) << "row " << c.row;
+        EXPECT_EQ(shownMonitor().cell(3, c.row, IoMonitorModel::kOutputColumn), c.text) << "row " << c.row;
     }
 }
 
@@ -67,23 +76,22 @@ TEST_F(IoImageTest, WritersDoNothingWhileTheCardIsDisabled) {
     plant.IoEnabled = 0;
     plant.outputImage[1][1] = 1;
     plant.panel.Lamp[1][1] = 1;
-    io.monitor().openFromMainScreen(1);
     io.Io192OutPut(1);
     io.TenKeyLedOutPut(1);
     EXPECT_TRUE(card.calls.empty());
-    EXPECT_EQ(io.monitor().cell(3, 1, IoMonitorModel::kOutputColumn), "00000000");
-    EXPECT_EQ(io.monitor().cell(4, 1, IoMonitorModel::kOutputColumn), "00000000");
+    EXPECT_EQ(shownMonitor().cell(3, 1, IoMonitorModel::kOutputColumn), "00000000");
+    EXPECT_EQ(shownMonitor().cell(4, 1, IoMonitorModel::kOutputColumn), "00000000");
 }
 
 TEST_F(IoImageTest, LampRowsGoToTheKeypadAndToTheMonitorOnlyWhileItIsShown) {
     plant.panel.Lamp[2][6] = 1;
     io.TenKeyLedOutPut(2);
     EXPECT_EQ(card.written.at(97), 32);
-    EXPECT_EQ(io.monitor().cell(4, 2, IoMonitorModel::kOutputColumn), "00000000");
+    monitor.refresh(io);
+    EXPECT_EQ(monitor.cell(4, 2, IoMonitorModel::kOutputColumn), "00000000") << "a closed monitor reads nothing";
 
-    io.monitor().openFromMainScreen(1);
-    io.TenKeyLedOutPut(2);
-    EXPECT_EQ(io.monitor().cell(4, 2, IoMonitorModel::kOutputColumn), "00000100");
+    EXPECT_EQ(shownMonitor().cell(4, 2, IoMonitorModel::kOutputColumn), "00000100")
+        << "opened, it shows the row written before it opened";
 }
 
 TEST_F(IoImageTest, InputScanFillsInputsAndKeysAndKeepsTheImageOfAPortThatFails) {
@@ -91,7 +99,6 @@ TEST_F(IoImageTest, InputScanFillsInputsAndKeysAndKeepsTheImageOfAPortThatFails)
     card.inputs[70] = 0x0F;
     card.inputs[96] = 0x02;
     card.inputs[100] = 0x80;
-    io.monitor().openFromMainScreen(1);
     io.scanInputs();
     EXPECT_EQ(plant.panel.In[1][1], 1);
     EXPECT_EQ(plant.panel.In[1][8], 1);
@@ -99,8 +106,8 @@ TEST_F(IoImageTest, InputScanFillsInputsAndKeysAndKeepsTheImageOfAPortThatFails)
     EXPECT_EQ(plant.panel.In[7][4], 1);
     EXPECT_EQ(plant.panel.Key[1][2], 1);
     EXPECT_EQ(plant.panel.Key[5][8], 1);
-    EXPECT_EQ(io.monitor().cell(3, 1, IoMonitorModel::kInputColumn), "10000001");
-    EXPECT_EQ(io.monitor().cell(4, 5, IoMonitorModel::kInputColumn), "00000001");
+    EXPECT_EQ(shownMonitor().cell(3, 1, IoMonitorModel::kInputColumn), "10000001");
+    EXPECT_EQ(shownMonitor().cell(4, 5, IoMonitorModel::kInputColumn), "00000001");
 
     card.inputs[64] = 0;
     card.failReads = true;
@@ -220,7 +227,6 @@ TEST_F(IoImageTest, PlantLampsFollowTheLampPointsInUseOnTheirEdges) {
 }
 
 TEST_F(IoImageTest, IndicatorBitsDriveTheMainScreenLamps) {
-    io.monitor().openFromMainScreen(1);
     card.inputs[72] = 0x03;  // bits 1 and 2
     card.inputs[79] = 0xE0;  // bits 62..64: no lamps of their own
     card.inputs[78] = 0x10;  // bit 53
@@ -229,8 +235,8 @@ TEST_F(IoImageTest, IndicatorBitsDriveTheMainScreenLamps) {
     EXPECT_TRUE(lamps[0] && lamps[1] && lamps[2] && lamps[65] && lamps[53]);
     EXPECT_FALSE(lamps[62] || lamps[63] || lamps[64]);
     EXPECT_EQ(io.indicatorBit(64), 1);
-    EXPECT_EQ(io.monitor().cell(3, 9, IoMonitorModel::kInputColumn), "11000000");
-    EXPECT_EQ(io.monitor().cell(3, 16, IoMonitorModel::kInputColumn), "00000111");
+    EXPECT_EQ(shownMonitor().cell(3, 9, IoMonitorModel::kInputColumn), "11000000");
+    EXPECT_EQ(shownMonitor().cell(3, 16, IoMonitorModel::kInputColumn), "00000111");
 
     card.inputs[72] = 0x01;
     io.scanInputs();

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "links/frame_buffer.h"
+#include "platform/frame_buffer.h"
 #include "support/fake_serial_port.h"
 
 namespace kelmar {

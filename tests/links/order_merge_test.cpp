@@ -1,7 +1,7 @@
 // The shipping link's merge with the real planning, order grid and mimic.
 #include <gtest/gtest.h>
 
-#include "links/frame_buffer.h"
+#include "platform/frame_buffer.h"
 #include "links/order_merge_actions.h"
 #include "links/shipping_link.h"
 #include "orders/planning_fixture.h"
@@ -87,7 +87,7 @@ TEST_F(OrderMergeTest, AnOrderPlanningRefusesIsNotMarkedReady) {
     receiveList("00409990001" "00000000000" "00000000000");
     EXPECT_EQ(plant.orders[1].SN, 40);
     EXPECT_EQ(plant.panel.Lamp[2][1], 0);
-    EXPECT_EQ(mainScreen.commands[kStartCommand].foreColour, kGrey);
+    EXPECT_EQ(mainScreen.commands[Command::WeighingStart].foreColour, kGrey);
 }
 
 TEST_F(OrderMergeTest, EndOfOrderClearsTheHeadRowOnTheGrid) {

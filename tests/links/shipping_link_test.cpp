@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "links/frame_buffer.h"
+#include "platform/frame_buffer.h"
 #include "links/port_output_sink.h"
 #include "platform/cp949.h"
 #include "support/fake_serial_port.h"
@@ -79,12 +79,12 @@ TEST_F(ShippingLinkTest, ReadsOnTheSixthTickWithBytesWaitingAndPlansTheHead) {
     EXPECT_EQ(actions.calls, (std::vector<std::string>{"rows13", "lamp1", "summary", "plan", "lamp2"}));
     EXPECT_EQ(plant.panel.Lamp[1][3], 1);
     EXPECT_EQ(plant.panel.Lamp[2][1], 1);
-    EXPECT_EQ(main.commands[kStartCommand].foreColour, kRed);
+    EXPECT_EQ(main.commands[Command::WeighingStart].foreColour, kRed);
     EXPECT_EQ(mimic.gsLine.text, "G.S 계량가능");
     EXPECT_EQ(mimic.cwaLine.text, "C.W.A 계량가능");
     EXPECT_EQ(status.receiveLine, (std::array<std::string, 4>{" 44", kOrderReceivedText, "", list("00256001234")}));
     ASSERT_EQ(plant.OutQueue.size(), 1u);
-    EXPECT_EQ(plant.OutQueue[0].kind, 2);
+    EXPECT_EQ(plant.OutQueue[0].kind, OutKind::ShippingFrame);
     EXPECT_EQ(plant.OutQueue[0].text, "O");
 }
 
@@ -124,7 +124,7 @@ TEST_F(ShippingLinkTest, AnUnknownDesignRaisesAlarm21OnceAndInFront) {
     EXPECT_EQ(plant.AlarmQueue, "2100001" "0100010");
     EXPECT_EQ(plant.orders[1].SN, 77);
     EXPECT_EQ(plant.panel.Lamp[2][1], 0);
-    EXPECT_EQ(main.commands[kStartCommand].foreColour, kGrey);
+    EXPECT_EQ(main.commands[Command::WeighingStart].foreColour, kGrey);
     EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "plan"), 0);
     EXPECT_EQ(plant.OutQueue.size(), 2u);
 }
@@ -144,7 +144,7 @@ TEST_F(ShippingLinkTest, AHeadThatCannotBePlannedIsNeverMarkedReady) {
     receive();
     EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "plan"), 1);
     EXPECT_EQ(plant.panel.Lamp[2][1], 0);
-    EXPECT_EQ(main.commands[kStartCommand].foreColour, kGrey);
+    EXPECT_EQ(main.commands[Command::WeighingStart].foreColour, kGrey);
     EXPECT_NE(mimic.gsLine.text, "G.S 계량가능");
 }
 
@@ -153,7 +153,7 @@ TEST_F(ShippingLinkTest, AnEmptyListLeavesThePlantWaiting) {
     shipping.feed(frame(list("00000000000")));
     receive();
     EXPECT_EQ(plant.panel.Lamp[2][1], 0);
-    EXPECT_EQ(main.commands[kStartCommand].foreColour, kGrey);
+    EXPECT_EQ(main.commands[Command::WeighingStart].foreColour, kGrey);
     EXPECT_EQ(mimic.gsLine.text, "G.S 계량대기");
     EXPECT_EQ(mimic.cwaLine.text, "C.W.A 계량대기");
     EXPECT_EQ(actions.calls, (std::vector<std::string>{"rows13", "summary", "noTargets", "lamp2"}));
@@ -274,7 +274,7 @@ TEST_F(ShippingLinkTest, LinkSwitchTellsTheOfficeAndEndsContinuousWork) {
     EXPECT_TRUE(plant.ShippingLinkOn);
     EXPECT_EQ(status.onOff, "On");
     EXPECT_EQ(plant.panel.Lamp[2][4], 0);
-    EXPECT_EQ(main.commands[kContinuousCommand].foreColour, kGrey);
+    EXPECT_EQ(main.commands[Command::ContinuousWork].foreColour, kGrey);
     EXPECT_EQ(actions.calls, (std::vector<std::string>{"lamp2"}));
     link.switchLink();
     EXPECT_FALSE(plant.ShippingLinkOn);
@@ -299,7 +299,10 @@ TEST_F(ShippingLinkTest, OrderFinishedTellsNAndClearsTheHeadOnlyWithTheLinkOn) {
 }
 
 TEST_F(ShippingLinkTest, OneQueuedOutputLeavesPerScan) {
-    plant.OutQueue = {{2, "O"}, {1, "프린트 1\r\n"}, {7, "lost"}, {2, "N"}};
+    plant.OutQueue = {{OutKind::ShippingFrame, "O"},
+                      {OutKind::PrintPiece, "프린트 1\r\n"},
+                      {static_cast<OutKind>(7), "lost"},
+                      {OutKind::ShippingFrame, "N"}};
     std::vector<std::string> afterEachScan;
     PortOutputSink output{ports};
     for (int scan = 0; scan < 5; ++scan) {

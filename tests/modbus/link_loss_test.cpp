@@ -12,7 +12,7 @@
 #include "app/app_rig.h"
 #include "app/plant_make_up.h"
 #include "app/seed_plant.h"
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "control/plant_commands.h"
 #include "control/weighing_sequencer.h"
 #include "core/composition.h"

@@ -7,7 +7,7 @@
 
 #include "calibration/calibration_store.h"
 #include "config/dosing_store.h"
-#include "config/mzslpm_schema.h"
+#include "platform/mzslpm_schema.h"
 #include "designs/design_store.h"
 #include "platform/notices.h"
 #include "records/production_store.h"

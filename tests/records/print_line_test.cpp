@@ -139,7 +139,7 @@ TEST(PrintLine, PageEndAndEmptyLines) {
         EXPECT_EQ(p.PrintLineCount, c.countAfter) << c.name;
         std::vector<std::string> queued;
         for (const OutItem& item : p.OutQueue) {
-            EXPECT_EQ(item.kind, 1) << c.name;
+            EXPECT_EQ(item.kind, OutKind::PrintPiece) << c.name;
             queued.push_back(item.text);
         }
         EXPECT_EQ(queued, c.queued) << c.name;

@@ -87,7 +87,7 @@ inline std::array<BinPair, 13> batchValues(int n) {
 inline std::string printed(const Plant& plant) {
     std::string out;
     for (const OutItem& item : plant.OutQueue) {
-        if (item.kind == 1) out += item.text;
+        if (item.kind == OutKind::PrintPiece) out += item.text;
     }
     return out;
 }

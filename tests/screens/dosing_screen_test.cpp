@@ -8,7 +8,7 @@
 #include <string>
 
 #include "config/dosing_store.h"
-#include "config/mzslpm_schema.h"
+#include "platform/mzslpm_schema.h"
 #include "config/settings_block.h"
 #include "core/composition.h"
 #include "platform/database.h"

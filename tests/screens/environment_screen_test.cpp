@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "config/mzslpm_schema.h"
+#include "platform/mzslpm_schema.h"
 #include "config/registry.h"
 #include "config/settings_block.h"
 #include "core/composition.h"
@@ -59,7 +59,7 @@ struct Rig {
 TEST(EnvironmentScreen, TimerCellsTakeValuesBelowAThousandAndApplyOnSave) {
     Rig r;
     ASSERT_EQ(r.plant.ScreenNo, kEnvironmentScreen);
-    EXPECT_EQ(r.plant.option(1), 1);
+    EXPECT_EQ(r.plant.settings.Options[1], 1);
     struct Case {
         int row;
         const char* keys;
@@ -117,13 +117,13 @@ TEST(EnvironmentScreen, LabelsStepRoundAndOptionsApplyOnlyOnSave) {
     r.screen.clickChoice(78, -1);
     r.screen.clickChoice(19, -1);  // MOS1: sand bin 1 is in use
     r.screen.clickChoice(20, -1);  // MOS2: not in use, stays clear
-    EXPECT_EQ(r.plant.option(86), 0) << "options apply when the screen is saved";
+    EXPECT_EQ(r.plant.settings.Options[86], 0) << "options apply when the screen is saved";
     const std::string before = r.plant.TitleLine;
     ASSERT_TRUE(r.screen.saveAndClose());
-    EXPECT_EQ(r.plant.option(86), 2);
-    EXPECT_EQ(r.plant.option(78), 1);
-    EXPECT_EQ(r.plant.option(2), 1);
-    EXPECT_EQ(r.plant.option(20), 0);
+    EXPECT_EQ(r.plant.settings.Options[86], 2);
+    EXPECT_EQ(r.plant.settings.Options[78], 1);
+    EXPECT_EQ(r.plant.settings.Options[2], 1);
+    EXPECT_EQ(r.plant.settings.Options[20], 0);
     EXPECT_FLOAT_EQ(r.plant.settings.Limits[15], 0.3f);
     EXPECT_FLOAT_EQ(r.plant.settings.Limits[9], 5);
     EXPECT_EQ(r.plant.settings.Texts[12][85], '2');
@@ -237,13 +237,13 @@ TEST(EnvironmentScreen, MixerDoorCloseWhenEmptyTakesWholeNumbersAndAppliesOnSave
     }
     r.screen.clickCloseWhenEmpty();
     EXPECT_TRUE(r.screen.view().closeWhenEmpty);
-    EXPECT_FLOAT_EQ(r.plant.limit(10), 0) << "the limits apply when the screen is saved";
-    EXPECT_FLOAT_EQ(r.plant.limit(11), 12);
+    EXPECT_FLOAT_EQ(r.plant.settings.Limits[10], 0) << "the limits apply when the screen is saved";
+    EXPECT_FLOAT_EQ(r.plant.settings.Limits[11], 12);
 
     ASSERT_TRUE(r.screen.saveAndClose());
-    EXPECT_FLOAT_EQ(r.plant.limit(10), 1);
-    EXPECT_FLOAT_EQ(r.plant.limit(11), 35);
-    EXPECT_FLOAT_EQ(r.plant.limit(12), 7);
+    EXPECT_FLOAT_EQ(r.plant.settings.Limits[10], 1);
+    EXPECT_FLOAT_EQ(r.plant.settings.Limits[11], 35);
+    EXPECT_FLOAT_EQ(r.plant.settings.Limits[12], 7);
     EXPECT_EQ(r.plant.settings.Texts[11].substr(45, 15), "    1   35    7");
     auto db = Database::open(r.data / "MzSLpM.Mdb", settingsDbSchema());
     ASSERT_TRUE(db);

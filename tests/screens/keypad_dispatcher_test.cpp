@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 #include "screens/keypad_rig.h"
 
 namespace kelmar {
@@ -71,7 +71,7 @@ TEST(KeypadPass, KeysOnTheSimulatedPanel) {
              r.type("7<");
              const std::size_t mark = r.lampMark();
              r.type("<");
-             EXPECT_FALSE(r.lampLitSince(mark, 1, kAckLampBit));
+             EXPECT_FALSE(r.lampLitSince(mark, 1, bitOf(Lamp::KeyTaken)));
          },
          [](KeypadRig& r) {
              EXPECT_TRUE(r.mainScreen.printEntry().boxOpen());
@@ -155,7 +155,7 @@ TEST(KeypadPass, KeysOnTheSimulatedPanel) {
          [](KeypadRig& r) {
              const std::size_t mark = r.lampMark();
              r.tap(1, 1);
-             EXPECT_FALSE(r.lampLitSince(mark, 1, kAckLampBit));
+             EXPECT_FALSE(r.lampLitSince(mark, 1, bitOf(Lamp::KeyTaken)));
          },
          [](KeypadRig& r) { EXPECT_EQ(r.plant.AlarmQueue, ""); }},
         {"a taken key lights the acknowledge lamp for its own scan only", volumeCell,
@@ -163,8 +163,8 @@ TEST(KeypadPass, KeysOnTheSimulatedPanel) {
              const std::size_t mark = r.lampMark();
              r.card.pressKey(2, 4);  // digit 0
              r.scanOnce();
-             EXPECT_TRUE(r.lampLitSince(mark, 1, kAckLampBit));
-             EXPECT_FALSE(r.card.lamp(1, kAckLampBit)) << "out again at the end of the pass";
+             EXPECT_TRUE(r.lampLitSince(mark, 1, bitOf(Lamp::KeyTaken)));
+             EXPECT_FALSE(r.card.lamp(1, bitOf(Lamp::KeyTaken))) << "out again at the end of the pass";
              r.card.releaseKey(2, 4);
          },
          [](KeypadRig& r) { EXPECT_EQ(boxText(r), "0"); }},
@@ -172,10 +172,10 @@ TEST(KeypadPass, KeysOnTheSimulatedPanel) {
          [](KeypadRig& r) {
              r.card.pressKey(1, 3);
              r.scanOnce();
-             EXPECT_TRUE(r.card.lamp(1, kAckLampBit));
+             EXPECT_TRUE(r.card.lamp(1, bitOf(Lamp::KeyTaken)));
              r.card.releaseKey(1, 3);
              r.scanOnce();
-             EXPECT_FALSE(r.card.lamp(1, kAckLampBit));
+             EXPECT_FALSE(r.card.lamp(1, bitOf(Lamp::KeyTaken)));
          },
          [](KeypadRig& r) { EXPECT_EQ(r.plant.AlarmQueue, "0101010"); }},
     };
@@ -252,8 +252,8 @@ TEST(KeypadPass, ShiftAndResetKeyResetTheSequencer) {
 
     const std::size_t mark = r.lampMark();
     r.tapWith(keys::kShift, 3, 5);
-    EXPECT_TRUE(r.lampLitSince(mark, 1, kResetLampBit));
-    EXPECT_FALSE(r.card.lamp(1, kResetLampBit));
+    EXPECT_TRUE(r.lampLitSince(mark, 1, bitOf(Lamp::MixingDone)));
+    EXPECT_FALSE(r.card.lamp(1, bitOf(Lamp::MixingDone)));
     EXPECT_EQ(r.plant.scales[1].step, Step::Idle);
     EXPECT_EQ(r.card.outputRow(r.plant.scales[1].OutRow), 0);
     EXPECT_EQ(r.mimic.gsLine.text, "CPU RESET 됨.");

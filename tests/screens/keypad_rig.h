@@ -142,7 +142,8 @@ public:
     CodeDialog code{plant};
     RangeDialog range{plant};
     WorkDateDialog workDate{plant, mimicModel, mainView};
-    MainScreenModel mainScreen{plant, mainView, mimicModel, io.monitor(), confirm, code, workDate, settings};
+    IoMonitorModel ioMonitor;
+    MainScreenModel mainScreen{plant, mainView, mimicModel, ioMonitor, confirm, code, workDate, settings};
     KeypadDispatcher keypad{plant, io, commands, mimicModel};
 };
 

@@ -46,7 +46,7 @@ TEST(FocusGuard, ButtonsGiveTheFocusBackToTheScreenInFront) {
         r.plant.ScreenNo = c.screenNo;
         r.plant.FocusSlot = c.focusSlot;
         const std::string caption = r.confirm.view().caption;
-        const int autoZero = r.plant.panel.Lamp[2][kLampAutoZero];
+        const int autoZero = r.plant.panel.Lamp[2][bitOf(Lamp::AutoZero)];
 
         r.mainScreen.waterRatioButton();
         EXPECT_EQ(r.mainScreen.state().focus.target, c.expected);
@@ -59,12 +59,12 @@ TEST(FocusGuard, ButtonsGiveTheFocusBackToTheScreenInFront) {
         r.mainScreen.workDateLabel();
         r.mainScreen.previousValueDoubleClick();
         EXPECT_EQ(opened, 0);
-        EXPECT_FALSE(r.io.monitor().shown());
+        EXPECT_FALSE(r.ioMonitor.shown());
         EXPECT_EQ(r.mainScreen.state().focus.serial, requests + 4);
         EXPECT_FALSE(r.workDate.isOpen());
 
         r.commands.toggleAutoZero();
-        EXPECT_NE(r.plant.panel.Lamp[2][kLampAutoZero], autoZero) << "the mode labels act on any screen";
+        EXPECT_NE(r.plant.panel.Lamp[2][bitOf(Lamp::AutoZero)], autoZero) << "the mode labels act on any screen";
     }
 }
 
@@ -221,9 +221,9 @@ TEST(MainScreenButtons, IoMonitorOpensOnTheMainScreenAndClosingRestoresThePrevio
     KeypadRig r;
     r.mainView.previousValue.text = "12.5";
     r.mainScreen.previousValueDoubleClick();
-    EXPECT_TRUE(r.io.monitor().shown());
+    EXPECT_TRUE(r.ioMonitor.shown());
     r.mainScreen.closeIoMonitor();
-    EXPECT_FALSE(r.io.monitor().shown());
+    EXPECT_FALSE(r.ioMonitor.shown());
     EXPECT_EQ(r.mainView.previousValue.text, "기존값");
 
     // With a box open the label keeps the value it replaces.

@@ -112,11 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"SandGradingRowTwo", EntryGrid::SandGrading, 2, 1, "5.5", true,
                   [](const Plant& p) { return p.aggregates.SandGrading[2][1]; }, 21, 6, 4, "05.5", " 5.5"},
         ValueCase{"TimeZeroRefused", EntryGrid::Times, 1, 0, "0E", false,
-                  [](const Plant& p) { return double(p.limit(2)); }, 11, 2, 5, "", ""},
+                  [](const Plant& p) { return double(p.settings.Limits[2]); }, 11, 2, 5, "", ""},
         ValueCase{"Time45SetsMixingTime", EntryGrid::Times, 2, 0, "45E", true,
-                  [](const Plant& p) { return double(p.limit(3)); }, 11, 3, 5, "   45", " 45"},
+                  [](const Plant& p) { return double(p.settings.Limits[3]); }, 11, 3, 5, "   45", " 45"},
         ValueCase{"TimeCommitsAtThreeDigits", EntryGrid::Times, 1, 0, "999", true,
-                  [](const Plant& p) { return double(p.limit(2)); }, 11, 2, 5, "  999", "999"}),
+                  [](const Plant& p) { return double(p.settings.Limits[2]); }, 11, 2, 5, "  999", "999"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The second copies always follow the first: texts 29 and 30 equal 20 and 21.
@@ -221,7 +221,7 @@ TEST(MimicEntryClicks, ClickGivesTheGridTheFocusAndTheKeyboardTypesAlike) {
     // The box lies over the cell, 15 twips up and left, on a grid whose first row is hidden.
     EXPECT_EQ(f.layout().timeBox.rect, (RectTwips{-15, 2 * 450 - 15, 915 + 15, 450 + 15}));
     e.press(EntryKey::Enter);
-    EXPECT_FLOAT_EQ(f.plant.limit(4), 7);
+    EXPECT_FLOAT_EQ(f.plant.settings.Limits[4], 7);
     EXPECT_EQ(f.layout().times.cursorRow, 4);
 }
 

@@ -83,7 +83,7 @@ TEST(MimicLoad, WaterShareTimesAndDayTotals) {
     f.model.load();
     EXPECT_EQ(f.layout().waterShare.text, "30:70");
     EXPECT_EQ(waterShareText(100), "0:100");
-    EXPECT_FLOAT_EQ(f.plant.limit(6), 10) << "limit 6 shows 10 after every start";
+    EXPECT_FLOAT_EQ(f.plant.settings.Limits[6], 10) << "limit 6 shows 10 after every start";
     const GridView& times = f.layout().times.grid;
     EXPECT_EQ(times.at(1, 0), "  6");
     EXPECT_EQ(times.at(2, 0), " 50");
@@ -220,13 +220,13 @@ TEST(MimicCommands, ShippingBellSwitch) {
     f.model.switchShippingBell(true);
     EXPECT_EQ(f.plant.panel.Lamp[1][1], 1);
     EXPECT_EQ(f.plant.outputImage[15][2], 1);
-    EXPECT_EQ(f.main.commands["출하벨 A/M"].foreColour, kRed);
+    EXPECT_EQ(f.main.commands[Command::ShippingBell].foreColour, kRed);
     EXPECT_EQ(f.lampRows, std::vector<int>{1});
     EXPECT_EQ(f.outputRows, std::vector<int>{15});
     f.model.switchShippingBell(false);
     EXPECT_EQ(f.plant.panel.Lamp[1][1], 0);
     EXPECT_EQ(f.plant.outputImage[15][2], 0);
-    EXPECT_EQ(f.main.commands["출하벨 A/M"].foreColour, rgb(128, 128, 128));
+    EXPECT_EQ(f.main.commands[Command::ShippingBell].foreColour, rgb(128, 128, 128));
 }
 
 TEST(MimicCommands, PanelsSwitchesAndMark) {

@@ -79,7 +79,7 @@ TEST_F(OrderEntry_, TheStripOpensOnTheFirstEmptyRowOnlyWhileTheLinkIsOff) {
         EXPECT_EQ(strip.view().editable, !c.continuous);
         EXPECT_EQ(fx.plant.ScreenNo, kOrderEntryScreenNo);
         EXPECT_EQ(fx.plant.panel.Lamp[2][3], 1);
-        EXPECT_EQ(main.commands[kShippingOrderCommand].foreColour, kRed);
+        EXPECT_EQ(main.commands[Command::ShippingOrder].foreColour, kRed);
         EXPECT_FALSE(strip.open()) << "already open";
         strip.cancel();
         EXPECT_EQ(fx.plant.panel.Lamp[2][3], 0);
@@ -138,7 +138,7 @@ TEST_F(OrderEntry_, OkStoresTheEntryAndAHeadOrderIsPlannedAndReady) {
     EXPECT_EQ(fx.plant.scales[1].BatchTotal, 3);
     EXPECT_EQ(fx.plant.panel.Lamp[2][1], 1);
     EXPECT_EQ(fx.plant.panel.Lamp[1][3], 0);
-    EXPECT_EQ(main.commands[kStartCommand].foreColour, kRed);
+    EXPECT_EQ(main.commands[Command::WeighingStart].foreColour, kRed);
     EXPECT_EQ(fx.mimic.gsLine.text, "G.S 계량가능");
     EXPECT_FALSE(strip.isOpen());
     EXPECT_EQ(fx.plant.ScreenNo, 1);
@@ -219,7 +219,7 @@ TEST_F(OrderEntry_, ClearingTheLastOrderLeavesTheStartCommandGreyAndTheTargetsEm
     strip.ok();
     EXPECT_TRUE(fx.plant.orders[1].empty());
     EXPECT_EQ(fx.plant.panel.Lamp[2][1], 0);
-    EXPECT_EQ(main.commands[kStartCommand].foreColour, kGrey);
+    EXPECT_EQ(main.commands[Command::WeighingStart].foreColour, kGrey);
     EXPECT_EQ(fx.mimic.gsLine.text, "G.S 계량대기");
     EXPECT_EQ(fx.mimic.orderGrid.at(1, 0), "");
 }

@@ -118,7 +118,7 @@ TEST_F(SerialLinksOverPtys, OfficeListIsAnsweredPlannedAndTheEndOfOrderReported)
     EXPECT_EQ(plant.panel.Lamp[2][1], 1);
     EXPECT_EQ(plant.panel.Lamp[1][3], 0);
     EXPECT_EQ(mimic.orderGrid.at(1, 0), "0025");
-    EXPECT_EQ(mainScreen.commands[kStartCommand].foreColour, kRed);
+    EXPECT_EQ(mainScreen.commands[Command::WeighingStart].foreColour, kRed);
     EXPECT_EQ(status.receiveLine[0], "107");
 
     scanAndDeliver(*peerEnds[1], 1);
@@ -143,7 +143,7 @@ TEST_F(SerialLinksOverPtys, PrintLinesArriveByteExactInCodePage949) {
     ports.prBpOut(lines[0]);  // written straight away
     expected += utf8ToCp949(lines[0]);
     for (int i = 1; i < 3; ++i) {
-        plant.OutQueue.push_back({1, lines[i]});  // queued: one piece per scan
+        plant.OutQueue.push_back({OutKind::PrintPiece, lines[i]});  // queued: one piece per scan
         expected += utf8ToCp949(lines[i]);
     }
     for (int scan = 0; scan < 2; ++scan) sendQueuedOutput(plant, output);

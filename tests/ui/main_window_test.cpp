@@ -17,8 +17,8 @@ private slots:
         ui::MainWindow window({&m.rig.mainScreen, &monitor, &m.model.layout().messageDialog}, {});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        m.rig.mainScreen.commands["계량시작"] = LabelView{"계량시작", kRed};
-        m.rig.mainScreen.commands["ALARM GO"] = LabelView{"ALARM GO", kGrey};
+        m.rig.mainScreen.commands[Command::WeighingStart] = LabelView{"계량시작", kRed};
+        m.rig.mainScreen.commands[Command::AlarmGo] = LabelView{"ALARM GO", kGrey};
         m.rig.mainScreen.indicatorLamps[3] = true;
         window.refresh();
         QCOMPARE(window.control("계량시작")->shown().backColour, kRed);

@@ -164,7 +164,7 @@ private slots:
         QTest::keyClick(&r.windows->mainWindow(), Qt::Key_F1);
         r.settle();
         QCOMPARE(r.plant().ScreenNo, 1);
-        QCOMPARE(r.plant().limit(8), 65.0F);
+        QCOMPARE(r.plant().settings.Limits[8], 65.0F);
     }
 
     void endOfWorkConfirmedFromTheDialog() {

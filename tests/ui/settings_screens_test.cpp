@@ -111,7 +111,7 @@ private slots:
         QVERIFY(r.windows->mainWindow().grab().save(snapshotPath(QStringLiteral("environment-typing.png"))));
         QTest::keyClick(w, Qt::Key_Return);
         // The idle current of "close when empty": a click on its box, then the digits.
-        const bool closeWhenEmpty = r.plant().limit(10) == 1;
+        const bool closeWhenEmpty = r.plant().settings.Limits[10] == 1;
         QTest::mouseClick(w->closeWhenEmptyBox(), Qt::LeftButton);
         QTest::mouseClick(w->idleAmpsBox(), Qt::LeftButton);
         r.settle();
@@ -119,14 +119,14 @@ private slots:
         r.settle();
         QCOMPARE(QString::fromStdString(w->idleAmpsBox()->shown().text), QStringLiteral("42"));
         QVERIFY(r.windows->mainWindow().grab().save(snapshotPath(QStringLiteral("environment.png"))));
-        QCOMPARE(r.plant().option(86), 0);
+        QCOMPARE(r.plant().settings.Options[86], 0);
         QTest::keyClick(w, Qt::Key_F8);
         r.settle();
         QVERIFY(!w->isVisible());
-        QCOMPARE(r.plant().option(86), 2);
+        QCOMPARE(r.plant().settings.Options[86], 2);
         QCOMPARE(r.plant().settings.Timers[20], 4.5f);
-        QCOMPARE(r.plant().limit(10), closeWhenEmpty ? 0.0f : 1.0f);
-        QCOMPARE(r.plant().limit(11), 42.0f);
+        QCOMPARE(r.plant().settings.Limits[10], closeWhenEmpty ? 0.0f : 1.0f);
+        QCOMPARE(r.plant().settings.Limits[11], 42.0f);
         QCOMPARE(r.plant().ScreenNo, 1);
     }
 };

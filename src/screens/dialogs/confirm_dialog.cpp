@@ -12,10 +12,6 @@
 namespace kelmar {
 namespace {
 
-constexpr int kBeltLimit = 1;
-constexpr int kWaterShareLimit = 8;
-constexpr int kPlantInputRow = 4;
-constexpr int kMixerRunningBit = 5;
 
 void ensureCell(GridView& grid, int row, int col) {
     if (grid.rows > row && grid.cols > col) return;
@@ -83,13 +79,13 @@ void ConfirmDialog::openMixerTimeReset() {
 }
 
 void ConfirmDialog::openBeltTime() {
-    const double belt = plant_.limit(kBeltLimit);
+    const double belt = plant_.limit(Limit::BeltS);
     open(ConfirmPurpose::BeltTime, "벨트콘(IB)Time을 입력=>기존값(" + formatNumber(belt, "0") + "초)", true);
     main_.previousValue.text = formatNumber(belt, "0.0");
 }
 
 void ConfirmDialog::openWaterShare() {
-    const double share = plant_.limit(kWaterShareLimit);
+    const double share = plant_.limit(Limit::WaterShare);
     open(ConfirmPurpose::WaterShare,
          " 물비율(%)W1 입력=>기존값 W1:W2[" + formatNumber(share, "0") + ":" + formatNumber(100 - share, "0") + "]",
          true);
@@ -231,7 +227,7 @@ bool ConfirmDialog::accept(ConfirmPurpose purpose, const std::string& text) {
         case ConfirmPurpose::BeltTime: {
             const double value = val(text);
             if (text.empty() || value <= 0 || value >= 100) return false;
-            plant_.settings.Limits[kBeltLimit] = static_cast<float>(value);
+            plant_.settings.limit(Limit::BeltS) = static_cast<float>(value);
             ensureCell(mimic_.timeGrid, 1, 1);
             mimic_.timeGrid.at(1, 1) = alignRight(formatNumber(value, "0"), "@@@");
             packLimits(plant_);
@@ -240,7 +236,7 @@ bool ConfirmDialog::accept(ConfirmPurpose purpose, const std::string& text) {
         case ConfirmPurpose::WaterShare: {
             const double value = val(text);
             if (text.empty() || value < 0 || value > 100) return false;
-            plant_.settings.Limits[kWaterShareLimit] = static_cast<float>(value);
+            plant_.settings.limit(Limit::WaterShare) = static_cast<float>(value);
             mimicModel_.showWaterShare();
             packLimits(plant_);
             replanIfReady();
@@ -254,7 +250,7 @@ void ConfirmDialog::resetMixerRunTime() {
     plant_.MixerRunSeconds = 0;
     // A mixer that is running now starts its next count from this moment.
     plant_.mixer.MixStart =
-        plant_.panel.In[kPlantInputRow][kMixerRunningBit] == 1 ? clock_.secondsSinceMidnight() : 0;
+        plant_.panel.input(In::MixerRunning) == 1 ? clock_.secondsSinceMidnight() : 0;
     for (LabelView& label : main_.mixerRunTime) label.text = "00";
 }
 
@@ -262,8 +258,8 @@ void ConfirmDialog::replanIfReady() {
     // The new water split changes the set points of an order that is ready but not
     // yet started; one already weighing keeps the split it was planned with.
     const OrderEntry& head = plant_.orders[1];
-    if (head.SN <= 0 || plant_.panel.Lamp[2][1] == 0 || !head.Started.empty()) return;
-    plant_.panel.Lamp[1][3] = 1;
+    if (head.SN <= 0 || plant_.panel.lamp(Lamp::WeighingStart) == 0 || !head.Started.empty()) return;
+    plant_.panel.lamp(Lamp::Planning) = 1;
     if (writeLampRow_) writeLampRow_(1);
     clearBatchSummary(mimic_);
     PlanningContext planning{plant_, mimic_, clock_, writeLampRow_};

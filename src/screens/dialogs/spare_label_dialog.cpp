@@ -1,4 +1,5 @@
 #include "screens/dialogs/spare_label_dialog.h"
+#include "core/format.h"
 
 #include <algorithm>
 
@@ -6,13 +7,6 @@ namespace kelmar {
 namespace {
 
 constexpr int kMainScreen = 1;
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
 
 }  // namespace
 

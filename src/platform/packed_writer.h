@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/plant.h"
+
 namespace kelmar {
 
 /// The field text of value in pattern, right-aligned with blanks to exactly width characters.
@@ -22,5 +24,15 @@ std::string charactersFrom(std::string_view text, int first);
 /// `count` characters of a UTF-8 text from character `first` (1-based), fewer at the end.
 /// Used for records whose fields have different widths.
 std::string characters(std::string_view text, int first, int count);
+
+/// Where the zero offsets are kept besides setting text 22.
+inline constexpr const char* kZeroOffsetsApp = "QuPanel";
+inline constexpr const char* kZeroOffsetsSection = "SetG";
+inline constexpr const char* kZeroOffsetsKey = "SpanEd";
+inline constexpr int kZeroOffsetWidth = 6;
+
+/// The 16 zero offsets as one text of 6-character fields (scales above
+/// `ScaleCount` "000000"), as stored in setting text 22 and "SpanEd".
+std::string packZeroOffsets(const Plant& plant);
 
 }  // namespace kelmar

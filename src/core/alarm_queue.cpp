@@ -1,4 +1,4 @@
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 
 #include "core/format.h"
 
@@ -63,7 +63,7 @@ bool alarmPending(const std::string& queue, int source, int bin, int code) {
 
 bool raiseAlarm(std::string& queue, const AlarmEntry& entry) {
     if (alarmPending(queue, entry.source, entry.bin, entry.code)) return false;
-    if (entry.source == kAlarmUnknownDesign) {
+    if (entry.goesFirst()) {
         queue.insert(0, entry.text());
     } else {
         queue += entry.text();

@@ -1,7 +1,7 @@
-#include "links/shipping_frame.h"
+#include "platform/shipping_frame.h"
 
 #include "core/format.h"
-#include "links/frame_buffer.h"
+#include "platform/frame_buffer.h"
 #include "platform/cp949.h"
 
 namespace kelmar {

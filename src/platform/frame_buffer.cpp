@@ -1,4 +1,4 @@
-#include "links/frame_buffer.h"
+#include "platform/frame_buffer.h"
 
 namespace kelmar {
 

@@ -1,4 +1,4 @@
-#include "config/packed_writer.h"
+#include "platform/packed_writer.h"
 
 #include <charconv>
 
@@ -42,6 +42,28 @@ std::string characters(std::string_view text, int first, int count) {
         while (i < rest.size() && (static_cast<unsigned char>(rest[i]) & 0xC0) == 0x80) ++i;
     }
     return rest.substr(0, i);
+}
+
+std::string packZeroOffsets(const Plant& plant) {
+    std::string text;
+    for (int s = 1; s <= kScaleRows; ++s) {
+        if (s > plant.ScaleCount) {
+            text += "000000";
+            continue;
+        }
+        const ScaleRecord& scale = plant.scales[s];
+        // An offset too wide for its six characters would push every later scale's
+        // offset out of its field; it is written with fewer decimals instead.
+        // Rounded first so the 32-bit offset packs as the decimal it stands for.
+        const std::string_view pattern = weightPattern(scale.Pnt);
+        const PackedNumber packed = packNumber(roundWith(scale.ZeroOffset, pattern), pattern, kZeroOffsetWidth);
+        if (packed.adjusted) {
+            diag().write("io", "zero offset of scale " + std::to_string(s) + " (" + formatGeneral(scale.ZeroOffset) +
+                                   ") stored as \"" + packed.text + "\" to fit its field");
+        }
+        text += alignRight(packed.text, kZeroOffsetWidth);
+    }
+    return text;
 }
 
 }  // namespace kelmar

@@ -1,8 +1,8 @@
-#include "links/shipping_frame.h"
+#include "platform/shipping_frame.h"
 
 #include <gtest/gtest.h>
 
-#include "links/frame_buffer.h"
+#include "platform/frame_buffer.h"
 #include "platform/cp949.h"
 
 namespace kelmar {

@@ -1,4 +1,4 @@
-#include "control/alarm_queue.h"
+#include "core/alarm_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,11 @@ TEST(AlarmQueue, EntriesQueueOnceInOrderAndTheUnknownDesignGoesFirst) {
     EXPECT_EQ(alarmCount(queue), 3);
     EXPECT_EQ(alarmAt(queue, 2), (AlarmEntry{1, 7, kAlarmOverWeigh, false}));
     EXPECT_FALSE(alarmAt(queue, 4).has_value());
+
+    // A planning refusal goes in front too, once.
+    EXPECT_TRUE(raiseAlarm(queue, {kAlarmNoVolume, kAlarmNoBin, 0, true}));
+    EXPECT_FALSE(raiseAlarm(queue, {kAlarmNoVolume, kAlarmNoBin, 0, true}));
+    EXPECT_EQ(queue, "2400001" "2100001" "0107010" "0200051");
 }
 
 TEST(AlarmQueue, PendingTestMatchesWholeEntriesOnly) {

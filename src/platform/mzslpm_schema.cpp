@@ -1,4 +1,4 @@
-#include "config/mzslpm_schema.h"
+#include "platform/mzslpm_schema.h"
 
 #include "core/data_folder.h"
 

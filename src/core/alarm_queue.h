@@ -13,12 +13,16 @@ namespace kelmar {
 inline constexpr int kAlarmEntryLength = 7;
 inline constexpr int kAlarmKeyLength = 6;
 
-// Sources: scale numbers 1..16, plant alarms 17..21.
+// Sources: scale numbers 1..16, plant alarms 17..25.
 inline constexpr int kAlarmBeltStopped = 17;
 inline constexpr int kAlarmMixerStopped = 18;
 inline constexpr int kAlarmShippingBell = 19;
 inline constexpr int kAlarmUnknownDesign = 21;
-// The card cannot reach the plant (remote I/O whose link is down); 22..24 are planning's.
+// Planning refused the head order.
+inline constexpr int kAlarmCapacityNotPositive = 22;  // the design's mixer capacity is 0 or less
+inline constexpr int kAlarmTooManyBatches = 23;       // the order needs more batches than can be planned
+inline constexpr int kAlarmNoVolume = 24;             // the order's volume is 0.00 m³ or less
+// The card cannot reach the plant (remote I/O whose link is down).
 inline constexpr int kAlarmIoLink = 25;
 // Faults of the program's own parts that the operator must see and answer with
 // "ALARM GO" like the plant's: they never stop weighing by themselves.
@@ -57,6 +61,9 @@ struct AlarmEntry {
     /// Plant alarms (belt, mixer, shipping bell, unknown design) carry no scale;
     /// the display and the answers read them by source.
     bool isPlantAlarm() const { return source >= kAlarmBeltStopped; }
+    /// The alarms that keep an order from being planned (unknown design and the
+    /// planning refusals) go in front of the queue: the operator must see them first.
+    bool goesFirst() const { return source >= kAlarmUnknownDesign && source <= kAlarmNoVolume; }
     bool operator==(const AlarmEntry&) const = default;
 };
 
@@ -77,7 +84,7 @@ int findAlarm(const std::string& queue, int source, std::optional<int> bin, int 
 bool alarmPending(const std::string& queue, int source, int bin, int code);
 
 /// Queues `entry` unless an entry with the same key is pending: at the end, or in
-/// front of all others for the unknown-design alarm, which must be seen first.
+/// front of all others for the alarms that keep an order from being planned.
 /// Returns true when the entry was queued. Called by every raiser of an alarm.
 bool raiseAlarm(std::string& queue, const AlarmEntry& entry);
 
