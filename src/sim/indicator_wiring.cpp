@@ -16,7 +16,7 @@ constexpr int kDischargeGateBit = 8;
 constexpr int kVibratorBit = 4;
 
 bool scaleOutput(const PlantModel& model, int scale, int bit) {
-    return model.output(outRowOfScale(scale), bit);
+    return ((model.outputRow(outRowOfScale(scale)) >> (bit - 1)) & 1) != 0;
 }
 
 // Indicator input n (1..64) as the plant drives it now.
