@@ -24,7 +24,8 @@ GroupSteps::GroupSteps(Plant& plant, const Clock& clock, IoImage& io, Acquisitio
       mimic_(mimic),
       mainScreen_(mainScreen),
       groups_(groups),
-      endOfBatch_(endOfBatch) {}
+      endOfBatch_(endOfBatch),
+      scale_(plant, clock, io) {}
 
 void GroupSteps::step(int scale) {
     if (!OneBased<ScaleRecord, kScaleRows>::contains(scale)) return;
@@ -87,7 +88,7 @@ void GroupSteps::dischargeReady(int s) {
         mixer.LoadCycle = 1;
         mixer.LoadClock = now();
     }
-    stamp(s);
+    scale_.stamp(s);
     scale.step = Step::DischargeDelay;
     scale.DoneLatch = 0;
 }
@@ -96,28 +97,28 @@ void GroupSteps::dischargeDelay(int s) {
     ScaleRecord& scale = plant_.scales[s];
     const bool gs = plant_.isGsScale(s);
     if (!gs && alarmPending(plant_.AlarmQueue, s, kAlarmCwaDischargeBin, kAlarmManualMode)) return;
-    if (elapsed(s) < scale.DTm) return;
-    row(s)[kDischargeBit] = 1;
+    if (scale_.elapsed(s) < scale.DTm) return;
+    scale_.row(s)[kDischargeBit] = 1;
     scale.Activity = 3;
     if (!gs) {
-        writeRow(s);
+        scale_.writeRow(s);
         scale.step = Step::Discharging;
         return;
     }
     mimic_.gsLine.text = "G.S [" + wholeText(scale.CurBatch) + "] 방출중";
-    writeRow(s);
+    scale_.writeRow(s);
     scale.step = scale.D2M > 0 && scale.D2Tm > 0 ? Step::FirstDischarge : Step::Discharging;
     if (plant_.mixer.IbClock == 0) plant_.mixer.IbClock = now();
 }
 
 void GroupSteps::firstDischarge(int s) {
     ScaleRecord& scale = plant_.scales[s];
-    if (weight(s) <= scale.D2M) {
+    if (scale_.weight(s) <= scale.D2M) {
         hidePictures(s);
-        row(s)[kDischargeBit] = 0;
-        row(s)[kBusyBit] = 0;
-        writeRow(s);
-        stamp(s);
+        scale_.row(s)[kDischargeBit] = 0;
+        scale_.row(s)[kBusyBit] = 0;
+        scale_.writeRow(s);
+        scale_.stamp(s);
         scale.step = Step::DischargePause;
         return;
     }
@@ -126,18 +127,18 @@ void GroupSteps::firstDischarge(int s) {
 
 void GroupSteps::dischargePause(int s) {
     ScaleRecord& scale = plant_.scales[s];
-    if (elapsed(s) < scale.D2Tm) return;
-    row(s)[kDischargeBit] = 1;
-    writeRow(s);
+    if (scale_.elapsed(s) < scale.D2Tm) return;
+    scale_.row(s)[kDischargeBit] = 1;
+    scale_.writeRow(s);
     scale.step = Step::Discharging;
     vibrate(s);
 }
 
 void GroupSteps::discharging(int s) {
     ScaleRecord& scale = plant_.scales[s];
-    if (weight(s) <= scale.ZeroRange) {
+    if (scale_.weight(s) <= scale.ZeroRange) {
         scale.step = Step::EmptyCheck;
-        stamp(s);
+        scale_.stamp(s);
         return;
     }
     vibrate(s);
@@ -145,19 +146,19 @@ void GroupSteps::discharging(int s) {
 
 void GroupSteps::emptyCheck(int s) {
     ScaleRecord& scale = plant_.scales[s];
-    const double t = elapsed(s);
-    if (!((t > kEmptySettleS && weight(s) <= scale.ZeroRange) || t >= kEmptyCheckLimitS)) return;
+    const double t = scale_.elapsed(s);
+    if (!((t > kEmptySettleS && scale_.weight(s) <= scale.ZeroRange) || t >= kEmptyCheckLimitS)) return;
     hidePictures(s);
-    row(s)[kDischargeBit] = 0;
-    row(s)[kBusyBit] = 0;
-    writeRow(s);
+    scale_.row(s)[kDischargeBit] = 0;
+    scale_.row(s)[kBusyBit] = 0;
+    scale_.writeRow(s);
     scale.step = Step::SettleDischarge;
-    stamp(s);
+    scale_.stamp(s);
 }
 
 void GroupSteps::settleDischarge(int s) {
     ScaleRecord& scale = plant_.scales[s];
-    if (elapsed(s) < scale.DAnTm) return;
+    if (scale_.elapsed(s) < scale.DAnTm) return;
     // The automatic zero checks the lamp and the zero range itself and stores the offsets.
     (void)acquisition_.autoZero(s);
     scale.step = Step::Done;
@@ -165,9 +166,9 @@ void GroupSteps::settleDischarge(int s) {
 
 void GroupSteps::vibrate(int s) {
     // The vibrator (air blow on the C.W.A hoppers) shakes loose the last of the load.
-    if (weight(s) <= plant_.scales[s].VIB && row(s)[kBusyBit] == 0) {
-        row(s)[kBusyBit] = 1;
-        writeRow(s);
+    if (scale_.weight(s) <= plant_.scales[s].VIB && scale_.row(s)[kBusyBit] == 0) {
+        scale_.row(s)[kBusyBit] = 1;
+        scale_.writeRow(s);
     }
 }
 
@@ -175,15 +176,5 @@ void GroupSteps::hidePictures(int s) {
     mimic_.scales[s].feeding = false;
     mimic_.scales[s].discharging = false;
 }
-
-// --- Helpers -----------------------------------------------------------------------
-
-BitRow& GroupSteps::row(int s) { return plant_.outputImage[plant_.scales[s].OutRow]; }
-
-void GroupSteps::writeRow(int s) { io_.Io192OutPut(plant_.scales[s].OutRow); }
-
-void GroupSteps::stamp(int s) { plant_.scales[s].StepClock = now(); }
-
-double GroupSteps::elapsed(int s) const { return elapsedSeconds(now(), plant_.scales[s].StepClock); }
 
 }  // namespace kelmar

@@ -12,6 +12,7 @@
 //
 // The weighing sequencer hands these steps over through its dispatch; the scan
 // visits every scale once per scan in ascending order.
+#include "control/scale_io.h"
 #include "control/end_of_batch.h"
 #include "control/weighing_sequencer.h"
 #include "core/plant.h"
@@ -58,11 +59,6 @@ private:
     void vibrate(int s);
     void hidePictures(int s);
 
-    BitRow& row(int s);
-    void writeRow(int s);
-    void stamp(int s);
-    double elapsed(int s) const;
-    double weight(int s) const { return plant_.Weights[s]; }
     double now() const { return clock_.secondsSinceMidnight(); }
 
     Plant& plant_;
@@ -73,6 +69,7 @@ private:
     MainScreenView& mainScreen_;
     WeighingGroups& groups_;
     EndOfBatch& endOfBatch_;
+    ScaleIo scale_;  // each scale's output row, step clock and weight
 };
 
 }  // namespace kelmar

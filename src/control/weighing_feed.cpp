@@ -19,18 +19,14 @@ constexpr double kNakShrink = 0.3;
 void WeighingSequencer::coarseFeed(int s) {
     ScaleRecord& scale = plant_.scales[s];
     scale.Activity = 1;
-    const double w = weight(s);
+    const double w = scale_.weight(s);
     // The classic rule also stops at the lower limit, which leaves the result near
     // the low edge of the band whenever less than the band is in flight; a scale that
     // aims at the set point stops only by its fine-feed amount and free fall.
     const bool atLower = !aimsAtSetPoint(scale) && w >= lower(s);
     if (w + scale.CurMige + scale.CurNak >= target(s) || atLower) {
-        BitRow& bits = row(s);
-        bits[kFineBit] = 1;
-        bits[kCoarseBit] = 0;
-        bits[kFeedGateBit] = 0;
-        writeRow(s);
-        stamp(s);
+        scale_.setFeed(s, Feed::Fine);
+        scale_.stamp(s);
         scale.step = Step::Fine;
         topUps_[s].fineFlow.restart();
     }
@@ -42,7 +38,7 @@ void WeighingSequencer::fineFeed(int s) {
     showRate(s);
     const bool aim = aimsAtSetPoint(scale);
     if (!aim) jog(s);
-    const double w = weight(s);
+    const double w = scale_.weight(s);
     const bool atLower = !aim && w >= lower(s);
     if (aim) topUps_[s].fineFlow.add(clock_.secondsSinceMidnight(), w);
     if (w + scale.CurNak >= target(s) || atLower) {
@@ -56,9 +52,9 @@ void WeighingSequencer::fineFeed(int s) {
     // double the time the rest of the bin takes (a steady flow also leaves a steadier
     // amount in flight than one cut at any moment of a jog). Jogs still top a low
     // result up.
-    if (aim && row(s)[kFeedGateBit] == 0) {
-        row(s)[kFeedGateBit] = 1;
-        writeRow(s);
+    if (aim && scale_.row(s)[kFeedGateBit] == 0) {
+        scale_.row(s)[kFeedGateBit] = 1;
+        scale_.writeRow(s);
     }
 }
 
@@ -66,9 +62,9 @@ void WeighingSequencer::settleFeed(int s) {
     ScaleRecord& scale = plant_.scales[s];
     scale.Activity = 1;
     showRate(s);
-    if (elapsed(s) < scale.AnTm) return;
+    if (scale_.elapsed(s) < scale.AnTm) return;
 
-    const double w = weight(s);
+    const double w = scale_.weight(s);
     const bool aim = aimsAtSetPoint(scale);
     if (aim) {
         // What landed after the gate shut is this bin's material in flight: the free
@@ -92,15 +88,11 @@ void WeighingSequencer::settleFeed(int s) {
         }
     }
 
-    BitRow& bits = row(s);
     const bool low = w < lower(s) || (aim && wantsTopUp(scale, w, target(s), lower(s), upper(s)));
     if (!(w > upper(s)) && low) {
         // Short of the target: top up by jogging.
-        bits[kFineBit] = 1;
-        bits[kCoarseBit] = 0;
-        bits[kFeedGateBit] = 1;
-        writeRow(s);
-        stamp(s);
+        scale_.setFeed(s, Feed::Jog);
+        scale_.stamp(s);
         scale.step = Step::TopUp;
         topUps_[s].jogStartKg = w;
         return;
@@ -117,7 +109,7 @@ void WeighingSequencer::topUp(int s) {
         return;
     }
     jog(s);
-    if (weight(s) + scale.CurNak >= target(s)) shutFeed(s, Step::FinalCheck);
+    if (scale_.weight(s) + scale.CurNak >= target(s)) shutFeed(s, Step::FinalCheck);
 }
 
 // Topping up towards the set point: a jog ends after its on time or as soon as what
@@ -131,16 +123,16 @@ void WeighingSequencer::topUp(int s) {
 void WeighingSequencer::topUpToTarget(int s) {
     ScaleRecord& scale = plant_.scales[s];
     TopUpState& topUp = topUps_[s];
-    BitRow& bits = row(s);
-    const double w = weight(s);
-    const double sinceStamp = elapsed(s);
+    BitRow& bits = scale_.row(s);
+    const double w = scale_.weight(s);
+    const double sinceStamp = scale_.elapsed(s);
     if (bits[kFeedGateBit] == 1) {
         const double inFlight = jogInFlightKg(topUp.fineRateKgS, sinceStamp, scale.CurNak);
         if (sinceStamp >= scale.CurJOn || w + inFlight >= target(s)) {
             topUp.jogReleasedKg = topUp.fineRateKgS * sinceStamp;
             bits[kFeedGateBit] = 0;
-            writeRow(s);
-            stamp(s);
+            scale_.writeRow(s);
+            scale_.stamp(s);
         }
         return;
     }
@@ -151,34 +143,30 @@ void WeighingSequencer::topUpToTarget(int s) {
     }
     topUp.jogStartKg = w;
     bits[kFeedGateBit] = 1;
-    writeRow(s);
-    stamp(s);
+    scale_.writeRow(s);
+    scale_.stamp(s);
 }
 
 // Every feed of the scale shut (fine, coarse, feed gate), the row written, the step
 // stamped and the sequence moved on to `next`.
 void WeighingSequencer::shutFeed(int s, Step next) {
-    BitRow& bits = row(s);
-    bits[kFineBit] = 0;
-    bits[kCoarseBit] = 0;
-    bits[kFeedGateBit] = 0;
-    writeRow(s);
-    stamp(s);
+    scale_.setFeed(s, Feed::Off);
+    scale_.stamp(s);
     plant_.scales[s].step = next;
 }
 
 void WeighingSequencer::jog(int s) {
     ScaleRecord& scale = plant_.scales[s];
-    BitRow& bits = row(s);
-    const double sinceStamp = elapsed(s);
+    BitRow& bits = scale_.row(s);
+    const double sinceStamp = scale_.elapsed(s);
     if (bits[kFeedGateBit] == 1 && sinceStamp >= scale.CurJOn) {
         bits[kFeedGateBit] = 0;
-        writeRow(s);
-        stamp(s);
+        scale_.writeRow(s);
+        scale_.stamp(s);
     } else if (bits[kFeedGateBit] == 0 && sinceStamp >= scale.CurJOff) {
         bits[kFeedGateBit] = 1;
-        writeRow(s);
-        stamp(s);
+        scale_.writeRow(s);
+        scale_.stamp(s);
     }
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 WeighingSequencer::WeighingSequencer(Plant& plant, const Clock& clock, IoImage& io, Alarms& alarms,
                                      MimicView& mimic, MainScreenView& mainScreen)
-    : plant_(plant), clock_(clock), io_(io), alarms_(alarms), mimic_(mimic), mainScreen_(mainScreen) {}
+    : plant_(plant), clock_(clock), io_(io), alarms_(alarms), mimic_(mimic), mainScreen_(mainScreen), scale_(plant, clock, io) {}
 
 void WeighingSequencer::step(int scale) {
     if (!OneBased<ScaleRecord, kScaleRows>::contains(scale)) return;
@@ -69,18 +69,18 @@ void WeighingSequencer::groupSteps(int scale) {
 void WeighingSequencer::finalCheck(int s) {
     ScaleRecord& scale = plant_.scales[s];
     showRate(s);
-    if (elapsed(s) < scale.AnTm) return;
+    if (scale_.elapsed(s) < scale.AnTm) return;
     scale.Activity = 2;
 
-    const double w = weight(s);
+    const double w = scale_.weight(s);
     const bool buzzer = plant_.option(Option::SilentWeighAlarms) != 1;
-    BitRow& bits = row(s);
+    BitRow& bits = scale_.row(s);
     if (w > upper(s) && plant_.option(Option::NoOverAlarm) != 1) {
         raiseAlarm(plant_.AlarmQueue, AlarmEntry{s, scale.CurBinNo, kAlarmOverWeigh, buzzer});
         showMarker(s, kYellow);
         bits[kBusyBit] = 0;
         bits[kFineBit] = 1;
-        writeRow(s);
+        scale_.writeRow(s);
         scale.step = Step::OverWeighed;
         return;
     }
@@ -89,7 +89,7 @@ void WeighingSequencer::finalCheck(int s) {
         showMarker(s, kBlue);
         bits[kBusyBit] = 1;
         bits[kFineBit] = 0;
-        writeRow(s);
+        scale_.writeRow(s);
         scale.step = Step::UnderWeighed;
         return;
     }
@@ -101,15 +101,15 @@ void WeighingSequencer::finalCheck(int s) {
 void WeighingSequencer::awaitWeighAlarm(int s, int code) {
     ScaleRecord& scale = plant_.scales[s];
     showRate(s);
-    const double w = weight(s);
+    const double w = scale_.weight(s);
     if (w > upper(s)) showMarker(s, kYellow);
     if (w < lower(s)) showMarker(s, kBlue);
     if (w >= lower(s) && w <= upper(s) && plant_.option(Option::AlarmClearsItself) == 1) {
         alarms_.takeBackWeighAlarm(s, scale.CurBinNo, code);
-        BitRow& bits = row(s);
+        BitRow& bits = scale_.row(s);
         bits[kBusyBit] = 0;
         bits[kFineBit] = 0;
-        writeRow(s);
+        scale_.writeRow(s);
     }
     // Only this scale waits on its alarm; the others go on.
     if (alarmPending(plant_.AlarmQueue, s, scale.CurBinNo, code)) return;
@@ -117,7 +117,7 @@ void WeighingSequencer::awaitWeighAlarm(int s, int code) {
     recordActual(s);
     hideMarker(s);
     if (plant_.timer(Timer::ExtraSettleS) > 0) {
-        stamp(s);
+        scale_.stamp(s);
         scale.step = Step::ExtraSettle;
         return;
     }
@@ -126,7 +126,7 @@ void WeighingSequencer::awaitWeighAlarm(int s, int code) {
 
 void WeighingSequencer::extraSettle(int s) {
     showRate(s);
-    if (elapsed(s) < plant_.timer(Timer::ExtraSettleS)) return;
+    if (scale_.elapsed(s) < plant_.timer(Timer::ExtraSettleS)) return;
     recordActual(s);  // replaces the value recorded when the alarm was answered
     hideMarker(s);
     nextBin(s);
@@ -154,7 +154,7 @@ void WeighingSequencer::recordActual(int s) {
         const int earlier = binAtPosition(plant_, s, j);
         if (earlier != 0 && planned.SetKg[earlier] > 0) before += record.ActKg[earlier];
     }
-    double actual = roundWith(weight(s) - before, weightPattern(scale.Pnt));
+    double actual = roundWith(scale_.weight(s) - before, weightPattern(scale.Pnt));
     if (gs) {
         // An aggregate bin that was fed always counts with at least one division.
         if (actual <= 0) actual = divisionKg(scale);
@@ -200,11 +200,11 @@ bool WeighingSequencer::forceComplete(int scale) {
     }
     raiseAlarm(plant_.AlarmQueue,
                AlarmEntry{scale, binAtPosition(plant_, scale, record.CurBin), kAlarmForcedWeighing, true});
-    BitRow& bits = row(scale);
+    BitRow& bits = scale_.row(scale);
     record.SavedOutputs = bits;
     bits.fill(0);
     record.SavedStep = record.step;
-    writeRow(scale);
+    scale_.writeRow(scale);
     record.step = Step::ForcedPause;
     return true;
 }
@@ -227,7 +227,7 @@ void WeighingSequencer::showRate(int s) {
     const double t = target(s);
     std::string& text = mimic_.scales[s].rate.text;
     if (plant_.option(Option::RateText) == 1 && t > 0) {
-        text = formatNumber(weight(s) / t * 100.0, "0.0") + "%";
+        text = formatNumber(scale_.weight(s) / t * 100.0, "0.0") + "%";
     } else {
         text.clear();
     }
@@ -241,16 +241,5 @@ void WeighingSequencer::showMarker(int s, Colour colour) {
 
 void WeighingSequencer::hideMarker(int s) { mimic_.scales[s].toleranceMarker.visible = false; }
 
-BitRow& WeighingSequencer::row(int s) { return plant_.outputImage[plant_.scales[s].OutRow]; }
-
-void WeighingSequencer::writeRow(int s) { io_.Io192OutPut(plant_.scales[s].OutRow); }
-
-void WeighingSequencer::stamp(int s) { plant_.scales[s].StepClock = clock_.secondsSinceMidnight(); }
-
-double WeighingSequencer::elapsed(int s) const {
-    return elapsedSeconds(clock_.secondsSinceMidnight(), plant_.scales[s].StepClock);
-}
-
-double WeighingSequencer::weight(int s) const { return plant_.Weights[s]; }
 
 }  // namespace kelmar

@@ -7,6 +7,7 @@
 // state per scale. The aggregate group (G.S) gives the cement / water /
 // admixture group (C.W.A) its start permission for each batch, so the mixer
 // never receives a C.W.A charge before the aggregates of the same batch.
+#include "control/scale_io.h"
 #include "control/alarms.h"
 #include "control/dosing_aim.h"
 #include "core/plant.h"
@@ -96,11 +97,6 @@ private:
     void showMarker(int s, Colour colour);
     void hideMarker(int s);
 
-    BitRow& row(int s);
-    void writeRow(int s);
-    void stamp(int s);
-    double elapsed(int s) const;
-    double weight(int s) const;
     double upper(int s) const;
     double lower(int s) const;
     double target(int s) const;
@@ -113,6 +109,7 @@ private:
     Alarms& alarms_;
     MimicView& mimic_;
     MainScreenView& mainScreen_;
+    ScaleIo scale_;  // each scale's output row, step clock and weight
     WeighingGroups groups_{};
     GroupSteps* groupSteps_ = nullptr;
     // Per scale, what a scale that aims at its set point measures while it feeds, for

@@ -35,10 +35,10 @@ void WeighingSequencer::startBatch(int s) {
     ScaleRecord& scale = plant_.scales[s];
     scale.Activity = 0;
     mimic_.scales[s].rate.text.clear();
-    row(s).fill(0);
+    scale_.row(s).fill(0);
     // A C.W.A scale waits until the G.S group has started the same batch.
     if (plant_.isGsScale(s) || cwaGo(s)) scale.step = Step::SelectBin;
-    writeRow(s);
+    scale_.writeRow(s);
 }
 
 void WeighingSequencer::heldStart(int s) {
@@ -67,13 +67,13 @@ void WeighingSequencer::selectBin(int s) {
         }
     }
 
-    BitRow& bits = row(s);
+    BitRow& bits = scale_.row(s);
     if (bin == 0) {
         // Nothing more to weigh in this batch: the scale waits for its group.
         bits.fill(0);
         scale.step = Step::Weighed;
         scale.Activity = cumulativeTarget(s, scale.CurBin) != 0 ? 2 : 0;
-        writeRow(s);
+        scale_.writeRow(s);
         if (const auto worst = worstBinErrorPct(plant_, s)) mimic_.scales[s].lastError.text = worstErrorText(worst);
         return;
     }
@@ -84,9 +84,7 @@ void WeighingSequencer::selectBin(int s) {
     bits[2] = (position & 2) / 2;
     bits[3] = (position & 4) / 4;
     bits[kBusyBit] = 1;
-    bits[kFineBit] = 0;
-    bits[kCoarseBit] = 1;
-    bits[kFeedGateBit] = 1;
+    setFeedBits(bits, Feed::Coarse);
     const BinRecord& binRecord = plant_.bins[bin];
     scale.CurOver = binRecord.OverRange;
     scale.CurUnder = binRecord.UnderRange;
@@ -104,13 +102,13 @@ void WeighingSequencer::selectBin(int s) {
     scale.ShownSet = static_cast<float>(targetKg);
     mimic_.scales[s].setValue.text = alignRight(formatNumber(targetKg, weightPattern(scale.Pnt)), "@@@@@");
 
-    if (!startConditionsMet(s, position, weight(s))) {
+    if (!startConditionsMet(s, position, scale_.weight(s))) {
         bits.fill(0);
-        writeRow(s);
+        scale_.writeRow(s);
         return;
     }
     startFeeding(s);
-    writeRow(s);
+    scale_.writeRow(s);
 }
 
 bool WeighingSequencer::startConditionsMet(int s, int position, double weightKg) {

@@ -167,7 +167,9 @@ TEST(MimicLoad, GridsAndCaptions) {
     // row comes after the queue, under its own caption.
     const std::vector<int>& widths = f.layout().orderGrid.colWidths;
     for (std::size_t c = 0; c < widths.size(); ++c) {
-        if (widths[c] > 0) EXPECT_FALSE(f.mimic.orderGrid.at(0, static_cast<int>(c)).empty()) << "column " << c;
+        if (widths[c] > 0) {
+            EXPECT_FALSE(f.mimic.orderGrid.at(0, static_cast<int>(c)).empty()) << "column " << c;
+        }
     }
     EXPECT_EQ(f.layout().sequenceGrid.at(0, 0), "순  번");
     EXPECT_EQ(f.layout().sequenceGrid.at(3, 0), "차차회");

@@ -31,7 +31,9 @@ TEST(MixingGraph, TheMeasuredCurveGrowsSecondBySecondWhileMixing) {
         ASSERT_LE(view.measured.size(), shown + 1) << "one point a second";
         shown = view.measured.size();
         ASSERT_EQ(shown, static_cast<std::size_t>(intFloor(mixer.mixingSeconds())));
-        if (shown > 0) EXPECT_NEAR(view.measured.back(), 60.0 - static_cast<double>(shown), 0.1);
+        if (shown > 0) {
+            EXPECT_NEAR(view.measured.back(), 60.0 - static_cast<double>(shown), 0.1);
+        }
     }
     EXPECT_EQ(shown, 29u) << "every second but the one that ends the mixing is drawn while mixing";
     const MixingGraphView mixed = mixingGraphView(plant, 20, 50);
