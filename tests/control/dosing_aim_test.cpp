@@ -161,21 +161,26 @@ TEST(DosingAim, TopUpOnlyWhenBelowTargetAndBandCentre) {
     EXPECT_FALSE(wantsTopUp(scale, 995, 1000, 940, 1020)) << "above a low band's centre (980)";
 }
 
+// A scale aiming at 1000 kg on a slow gate whose free fall (15 kg) is set far too large,
+// so that it ends short inside its ±2 % band and tops up; `jogOnS` is how long a jog may
+// stay open.
+ControlRig::PlantTweak shortOfTarget(float jogOnS) {
+    return [jogOnS](Plant& p) {
+        p.scales[1].AimSet = 1;
+        p.dosingSteps[1].Mige[1] = 50;
+        p.dosingSteps[1].Nak[1] = 15;
+        p.dosingSteps[1].JOn[1] = jogOnS;
+        p.dosingSteps[1].JOff[1] = 0.6F;
+        p.bins[1].UnderRange = 2;
+        p.bins[1].OverRange = 2;
+    };
+}
+
 // A weighing whose free fall is set far too large ends well short of the target but
 // inside the band; the scale tops it up with jogs towards the set point, and learns a
 // smaller free fall for the next batch.
 TEST(DosingAim, ALowResultInsideTheBandIsToppedUpAndTheFreeFallLearned) {
-    ControlRig rig(
-        [](Plant& p) {
-            p.scales[1].AimSet = 1;
-            p.dosingSteps[1].Mige[1] = 50;
-            p.dosingSteps[1].Nak[1] = 15;
-            p.dosingSteps[1].JOn[1] = 0.1F;
-            p.dosingSteps[1].JOff[1] = 0.6F;
-            p.bins[1].UnderRange = 2;
-            p.bins[1].OverRange = 2;
-        },
-        [](SimPlantConfig& config) { ControlRig::slowGates(config, 1, 60, 10, 0.3); });
+    ControlRig rig(shortOfTarget(0.1F), [](SimPlantConfig& config) { ControlRig::slowGates(config, 1, 60, 10, 0.3); });
     rig.setPoint(1, 1000);
     rig.startWeighing();
     const auto samples = rig.trace(1, [&] { return rig.step(1) == Step::Weighed; }, 240);
@@ -249,17 +254,7 @@ TEST(DosingAim, AJogHasInFlightWhatItLetOutAndWaitsUntilItLanded) {
 // to the set point, not dozens of one-scan jogs shut at once because the free fall of a
 // steady flow (15 kg) is larger than what is missing.
 TEST(DosingAim, TopUpJogsAreSizedToWhatIsMissing) {
-    ControlRig rig(
-        [](Plant& p) {
-            p.scales[1].AimSet = 1;
-            p.dosingSteps[1].Mige[1] = 50;
-            p.dosingSteps[1].Nak[1] = 15;
-            p.dosingSteps[1].JOn[1] = 1.0F;
-            p.dosingSteps[1].JOff[1] = 0.6F;
-            p.bins[1].UnderRange = 2;
-            p.bins[1].OverRange = 2;
-        },
-        [](SimPlantConfig& config) { ControlRig::slowGates(config, 1, 60, 10, 0.3); });
+    ControlRig rig(shortOfTarget(1.0F), [](SimPlantConfig& config) { ControlRig::slowGates(config, 1, 60, 10, 0.3); });
     rig.setPoint(1, 1000);
     rig.startWeighing();
     const auto samples = rig.trace(1, [&] { return rig.step(1) == Step::Weighed; }, 240);
