@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -154,7 +155,15 @@ TEST(KelmarProgram, ADesignAnOrderAndAHandDeliveryTypedOnThePanelOfAHeadlessRun)
     }
     script += " Enter F8";  // save, close
     script += " Order 0031 300 77 Enter F1 wait=480";                 // 3 m³ on truck 77, weighed
-    script += " click=printCell0 0031 3.00 77 Enter 0915 click=cmdSavePrint";  // a hand-entered delivery
+    // A hand-entered delivery, started two hours before now: the run's own batch is timed
+    // by the clock from now on (at most a few plant hours), so the two printed lines can
+    // never carry the same time, whatever the hour the test runs at.
+    const std::time_t earlier = std::time(nullptr) - 2 * 3600;
+    std::tm handTm{};
+    localtime_r(&earlier, &handTm);
+    const std::string handTyped = formatNumber(handTm.tm_hour * 100 + handTm.tm_min, "0000");
+    const std::string handPrinted = " " + std::to_string(handTm.tm_hour) + ":" + formatNumber(handTm.tm_min, "00");
+    script += " click=printCell0 0031 3.00 77 Enter " + handTyped + " click=cmdSavePrint";
 
     const std::filesystem::path data = folder / "data";
     ProgramRun run(folder.path(), {"--data-dir", data.string(), "--io", "sim", "--operator", "auto", "--keys", script,
@@ -180,14 +189,14 @@ TEST(KelmarProgram, ADesignAnOrderAndAHandDeliveryTypedOnThePanelOfAHeadlessRun)
     EXPECT_EQ(rows[1].integer("SN"), 31);
     EXPECT_EQ(rows[1].integer("Sp1"), 1);
     EXPECT_EQ(rows[1].text("SVal"), rows[1].text("AVal"));
-    EXPECT_EQ(rows[1].text("PTm").substr(0, 4), "0915");
+    EXPECT_EQ(rows[1].text("PTm").substr(0, 4), handTyped);
 
     // The printer: the weighed batch's line without the mark, the hand-entered one with it.
     const std::string text = cp949ToUtf8(printed);
     std::string weighedLine, handLine;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        if (line.find(" 9:15") != std::string::npos) handLine = line;
+        if (line.find(handPrinted) != std::string::npos) handLine = line;
         else if (line.find(" 31 ") != std::string::npos && line.find(" 77 ") != std::string::npos) weighedLine = line;
     }
     ASSERT_FALSE(weighedLine.empty()) << text;
