@@ -35,10 +35,10 @@ struct Application::Parts {
           io(app.plant_, access, *app.env_.clock, app.mimic_, app.mainScreen_),
           acquisition(app.plant_, access, io, app.mimic_, app.settings_),
           alarms(app.plant_, *app.env_.clock, io, acquisition, app.mimic_, app.mainScreen_),
-          sequencer(app.plant_, *app.env_.clock, io, alarms, app.mimic_, app.mainScreen_),
-          discharge(app.plant_, *app.env_.clock, io, acquisition, alarms, sequencer, app.mimic_, app.mainScreen_),
+          discharge(app.plant_, *app.env_.clock, io, acquisition, alarms, groups, app.mimic_, app.mainScreen_),
+          sequencer(app.plant_, *app.env_.clock, io, alarms, app.mimic_, app.mainScreen_, groups,
+                    &discharge.groupSteps()),
           output(app.ports_),
-          scan(app.plant_, io, acquisition, sequencer, alarms, output, app.mimic_),
           mergeActions(app.plant_, app.mimic_, *app.env_.clock, [this](int row) { io.TenKeyLedOutPut(row); }),
           shipping(app.plant_, app.ports_, app.linkStatus_, app.mainScreen_, app.mimic_, mergeActions),
           ammeter(app.plant_, app.ports_, app.linkStatus_),
@@ -52,22 +52,22 @@ struct Application::Parts {
           code(app.plant_),
           workDate(app.plant_, mimicModel, app.mainScreen_),
           mainScreen(app.plant_, app.mainScreen_, mimicModel, io.monitor(), confirm, code, workDate, app.settings_),
-          keypad(app.plant_, io, commands, mimicModel) {
-        scan.attachDischarge(&discharge);
+          keypad(app.plant_, io, commands, mimicModel),
+          scan(app.plant_, io, acquisition, sequencer, alarms, output, app.mimic_, &discharge, &keypad) {
         keypad.attach(kMainScreenNo, mainScreen);
         keypad.attach(kConfirmDialogScreen, confirm);
         keypad.attach(kCodeDialogScreen, code);
-        scan.setKeypadPass([this] { keypad.pass(); });
     }
 
+    // In the order they are built: each part is built after every part it uses.
     CardAccess access;
     IoImage io;
     Acquisition acquisition;
     Alarms alarms;
-    WeighingSequencer sequencer;
+    WeighingGroups groups{};
     DischargeMixing discharge;
+    WeighingSequencer sequencer;
     PortOutputSink output;
-    ScanCycle scan;
     PlanningMergeActions mergeActions;
     ShippingLink shipping;
     AmmeterLink ammeter;
@@ -79,6 +79,7 @@ struct Application::Parts {
     WorkDateDialog workDate;
     MainScreenModel mainScreen;
     KeypadDispatcher keypad;
+    ScanCycle scan;  // last: it runs the parts above in its fixed order
 };
 
 }  // namespace kelmar

@@ -10,16 +10,27 @@
 namespace kelmar {
 
 ScanCycle::ScanCycle(Plant& plant, IoImage& io, Acquisition& acquisition, WeighingSequencer& sequencer,
-                     Alarms& alarms, OutputSink& output, MimicView& mimic)
+                     Alarms& alarms, OutputSink& output, MimicView& mimic, DischargeMixing* discharge,
+                     ScanPass* keypad)
     : plant_(plant),
       io_(io),
       acquisition_(acquisition),
       sequencer_(sequencer),
       alarms_(alarms),
       output_(output),
-      mimic_(mimic) {}
+      mimic_(mimic),
+      discharge_(discharge),
+      keypad_(keypad) {}
 
 void ScanCycle::scanTick() {
+    // The passes set bits in the output image; the rows reach the card together at
+    // the end, so the card sees the image of a whole scan and each row at most once.
+    io_.beginScan();
+    passes();
+    io_.endScan();
+}
+
+void ScanCycle::passes() {
     runStep("output", [&] { dispatchOutput(); });
     runStep("alarm display", [&] { alarms_.refreshDisplay(); });
     // Without the card nothing is read and no sequence moves; queued output and
@@ -49,7 +60,7 @@ void ScanCycle::scanTick() {
         runStep("loading cycle", [&] { discharge_->loadingStep(); });
         runStep("mixer running time", [&] { discharge_->mixerRunningTime(); });
     }
-    if (keypadPass_) runStep("keypad", [&] { keypadPass_(); });
+    if (keypad_ != nullptr) runStep("keypad", [&] { keypad_->pass(); });
 }
 
 template <typename Work>

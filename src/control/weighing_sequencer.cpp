@@ -27,8 +27,16 @@ int decimalsOf(int pnt) { return pnt == 0 ? 0 : pnt == 1 ? 1 : 2; }
 }  // namespace
 
 WeighingSequencer::WeighingSequencer(Plant& plant, const Clock& clock, IoImage& io, Alarms& alarms,
-                                     MimicView& mimic, MainScreenView& mainScreen)
-    : plant_(plant), clock_(clock), io_(io), alarms_(alarms), mimic_(mimic), mainScreen_(mainScreen) {}
+                                     MimicView& mimic, MainScreenView& mainScreen, WeighingGroups& groups,
+                                     GroupSteps* groupSteps)
+    : plant_(plant),
+      clock_(clock),
+      io_(io),
+      alarms_(alarms),
+      mimic_(mimic),
+      mainScreen_(mainScreen),
+      groups_(groups),
+      groupSteps_(groupSteps) {}
 
 void WeighingSequencer::step(int scale) {
     if (!OneBased<ScaleRecord, kScaleRows>::contains(scale)) return;

@@ -71,6 +71,10 @@ IoImage::IoImage(Plant& plant, CardAccess& card, const Clock& clock, MimicView& 
 
 void IoImage::Io192OutPut(int row) {
     if (!card_.enabled() || !OneBased<BitRow, kOutputRows>::contains(row)) return;
+    if (deferring_) {
+        outputMarked_[row] = true;
+        return;
+    }
     const BitRow& bits = plant_.outputImage[row];
     card_.writeByte(outputRowOffset(row), rowByte(bits));
     // The output column always follows the image, so the monitor is right the
@@ -80,10 +84,28 @@ void IoImage::Io192OutPut(int row) {
 
 void IoImage::TenKeyLedOutPut(int row) {
     if (!card_.enabled() || row < 1 || row > kKeypadRows) return;
+    if (deferring_) {
+        lampMarked_[row] = true;
+        return;
+    }
     const BitRow& bits = plant_.panel.Lamp[row];
     card_.writeByte(kKeypadFirstOffset - 1 + row, rowByte(bits));
     if (monitor_.shown()) {
         monitor_.setCell(kKeypadGrid, row, IoMonitorModel::kOutputColumn, bitText(rowByte(bits)));
+    }
+}
+
+void IoImage::endScan() {
+    deferring_ = false;
+    for (int row = 1; row <= kOutputRows; ++row) {
+        if (!outputMarked_[row]) continue;
+        outputMarked_[row] = false;
+        Io192OutPut(row);
+    }
+    for (int row = 1; row <= kKeypadRows; ++row) {
+        if (!lampMarked_[row]) continue;
+        lampMarked_[row] = false;
+        TenKeyLedOutPut(row);
     }
 }
 

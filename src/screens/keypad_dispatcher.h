@@ -9,6 +9,7 @@
 #include <string>
 
 #include "control/plant_commands.h"
+#include "control/scan_cycle.h"
 #include "core/plant.h"
 #include "io/io_image.h"
 #include "screens/key_map.h"
@@ -26,7 +27,7 @@ inline constexpr int kResetLampBit = 8;
 /// Highest `ScreenNo` a screen can register under.
 inline constexpr int kMaxScreenNo = 30;
 
-class KeypadDispatcher {
+class KeypadDispatcher final : public ScanPass {
 public:
     /// Built once by the application; every reference outlives the dispatcher.
     KeypadDispatcher(Plant& plant, IoImage& io, PlantCommands& commands, MimicModel& mimic);
@@ -39,7 +40,7 @@ public:
     void attach(int screenNo, KeypadScreen& screen);
 
     /// The keypad pass; run by the scan as its last step on every scan.
-    void pass();
+    void pass() override;
 
 private:
     template <typename Work>
