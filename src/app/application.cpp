@@ -49,6 +49,8 @@ PortSettingsModel& Application::portSettings() { return parts_->portSettings; }
 PlantCommands& Application::commands() { return parts_->commands; }
 MainScreenModel& Application::mainScreenModel() { return parts_->mainScreen; }
 ConfirmDialog& Application::confirmDialog() { return parts_->confirm; }
+DesignEditorModel& Application::designEditor() { return parts_->designs; }
+OrderEntryModel& Application::orderEntry() { return parts_->orderEntry; }
 WorkDateDialog& Application::workDateDialog() { return parts_->workDate; }
 
 }  // namespace kelmar

@@ -34,6 +34,8 @@ class PlantCommands;
 class ConfirmDialog;
 class WorkDateDialog;
 class MainScreenModel;
+class DesignEditorModel;
+class OrderEntryModel;
 
 /// Periods of the three ticks, ms.
 inline constexpr int kScanPeriodMs = 30;
@@ -113,6 +115,9 @@ public:
     /// The dialogs the main screen opens; the windows draw them.
     ConfirmDialog& confirmDialog();
     WorkDateDialog& workDateDialog();
+    /// The mix design screen and the manual order entry strip.
+    DesignEditorModel& designEditor();
+    OrderEntryModel& orderEntry();
 
 private:
     struct Parts;

@@ -18,10 +18,12 @@
 #include "links/shipping_link.h"
 #include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
+#include "screens/design_editor_model.h"
 #include "screens/dialogs/work_date_dialog.h"
 #include "screens/keypad_dispatcher.h"
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
+#include "screens/order_entry_model.h"
 #include "screens/port_settings_model.h"
 
 namespace kelmar {
@@ -52,11 +54,18 @@ struct Application::Parts {
           code(app.plant_),
           workDate(app.plant_, mimicModel, app.mainScreen_),
           mainScreen(app.plant_, app.mainScreen_, mimicModel, io.monitor(), confirm, code, workDate, app.settings_),
+          designs(app.plant_, *app.env_.clock, app.mainScreen_, screenFocus),
+          orderEntry(app.plant_, app.mainScreen_, app.mimic_, mergeActions, screenFocus),
           keypad(app.plant_, io, commands, mimicModel),
           scan(app.plant_, io, acquisition, sequencer, alarms, output, app.mimic_, &discharge, &keypad) {
         keypad.attach(kMainScreenNo, mainScreen);
         keypad.attach(kConfirmDialogScreen, confirm);
         keypad.attach(kCodeDialogScreen, code);
+        keypad.attach(kDesignScreenNo, designs);
+        keypad.attach(kOrderEntryScreenNo, orderEntry);
+        mainScreen.setScreenOpener(Screen::MixDesigns, [this] { designs.open(); });
+        mainScreen.setScreenOpener(Screen::OrderEntry, [this] { orderEntry.open(); });
+        mainScreen.printEntry().connectDelivery(*app.env_.clock, app.mimic_);
     }
 
     // In the order they are built: each part is built after every part it uses.
@@ -78,6 +87,9 @@ struct Application::Parts {
     CodeDialog code;
     WorkDateDialog workDate;
     MainScreenModel mainScreen;
+    FocusRequest screenFocus;  // where the design screen and the order strip want the focus
+    DesignEditorModel designs;
+    OrderEntryModel orderEntry;
     KeypadDispatcher keypad;
     ScanCycle scan;  // last: it runs the parts above in its fixed order
 };

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "app/sim_operator.h"
+
 namespace kelmar {
 
 namespace {
@@ -81,7 +83,8 @@ Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
             continue;
         }
         const bool known = name == "--data-dir" || name == "--io" || name == "--port" || name == "--speed" ||
-                           name == "--run-for" || name == "--link" || name == "--operator" || name == "--snapshot";
+                           name == "--run-for" || name == "--link" || name == "--operator" || name == "--snapshot" ||
+                           name == "--keys";
         if (!known) return bad("unknown argument \"" + name + "\"");
         const std::optional<std::string> value = in.value();
         if (!value) return bad(name + " needs a value");
@@ -125,8 +128,13 @@ Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
         } else if (name == "--operator") {
             if (v != "auto") return bad("--operator takes auto");
             cl.autoOperator = true;
+        } else if (name == "--keys") {
+            const auto script = parseKeyScript(v);
+            if (!script) return bad("--keys: " + script.error().message);
+            cl.keys = v;
         }
     }
+    if (!cl.keys.empty() && !cl.autoOperator) return bad("--keys needs the simulated operator (--operator auto)");
     if (cl.demo && cl.io == IoChoice::None) return bad("--demo needs the simulated plant (--io sim)");
     if (cl.autoOperator && cl.io == IoChoice::None) return bad("--operator auto needs the simulated plant (--io sim)");
     return cl;
@@ -146,6 +154,8 @@ std::string usageText() {
            "                     had been confirmed\n"
            "  --link on|off      switch the shipping link at start as the operator's switch would\n"
            "  --operator auto    a simulated operator gives the start commands and answers alarms\n"
+           "  --keys SCRIPT      ... and first types SCRIPT on the panel: F1..F8, Enter, Up, Down, Left,\n"
+           "                     Right, Erase, Order, K<row>.<bit>, digits, wait=S, click=NAME\n"
            "  --demo             the simulated shipping office sends a few orders, link on\n"
            "  --stats            print the time to the first scan and the peak memory at the end\n"
            "  --snapshot DIR     save pictures of both windows in DIR while a batch weighs and at the end\n"

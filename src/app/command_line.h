@@ -29,6 +29,7 @@ struct CommandLine {
     std::optional<double> runForS;               // --run-for S: plant seconds until the end of work
     std::optional<bool> link;                    // --link on|off
     bool autoOperator = false;                   // --operator auto
+    std::string keys;                            // --keys SCRIPT: what the simulated operator types first
     bool demo = false;                           // --demo
     bool stats = false;                          // --stats: timing and memory figures at the end
     std::filesystem::path snapshotDir;           // --snapshot DIR: pictures of both windows, drawn offscreen

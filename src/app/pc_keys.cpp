@@ -1,9 +1,11 @@
 #include "app/pc_keys.h"
 
 #include "app/application.h"
+#include "screens/design_editor_model.h"
 #include "screens/dialogs/confirm_dialog.h"
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
+#include "screens/order_entry_model.h"
 
 namespace kelmar {
 namespace {
@@ -28,9 +30,58 @@ bool dialogKey(ConfirmDialog& d, PcKey key, int digit) {
         case PcKey::F4:
         case PcKey::F5:
         case PcKey::F6:
-        case PcKey::F7: return false;
+        case PcKey::F7:
+        case PcKey::F8:
+        case PcKey::Y:
+        case PcKey::N: return false;
     }
     return false;
+}
+
+bool designKey(DesignEditorModel& d, PcKey key, int digit) {
+    if (d.view().question.open) {
+        if (key == PcKey::F1 || key == PcKey::Y) {
+            d.answer(true);
+        } else if (key == PcKey::F2 || key == PcKey::N || key == PcKey::Escape) {
+            d.answer(false);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    switch (key) {
+        case PcKey::Digit: return d.press(EntryKey::Digit, digit);
+        case PcKey::Point: return d.press(EntryKey::Point);
+        case PcKey::Backspace: return d.press(EntryKey::Erase);
+        case PcKey::Enter: return d.press(EntryKey::Enter);
+        case PcKey::Right: return d.press(EntryKey::Right);
+        case PcKey::Left: return d.press(EntryKey::Left);
+        case PcKey::Down: return d.press(EntryKey::Down);
+        case PcKey::Up: return d.press(EntryKey::Up);
+        case PcKey::Escape: d.escape(); return true;
+        case PcKey::F2:
+            // As the keypad's F2: an open box closes without committing.
+            if (!d.view().boxOpen) return false;
+            d.escape();
+            return true;
+        case PcKey::F8: d.close(); return true;
+        default: return false;
+    }
+}
+
+bool orderKey(OrderEntryModel& o, PcKey key, int digit) {
+    switch (key) {
+        case PcKey::Digit: return o.digit(digit);
+        case PcKey::Point: return o.point();
+        case PcKey::Backspace: return o.erase();
+        case PcKey::Enter: o.enter(); return true;
+        case PcKey::Escape: o.escape(); return true;
+        case PcKey::Up: o.rowUp(); return true;
+        case PcKey::Down: o.rowDown(); return true;
+        case PcKey::F1: o.ok(); return true;
+        case PcKey::F2: o.cancel(); return true;
+        default: return false;
+    }
 }
 
 bool entryKey(MimicEntry& entry, PcKey key, int digit) {
@@ -64,7 +115,10 @@ bool mainKey(MainScreenModel& m, PcKey key) {
 bool pressPcKey(Application& app, PcKey key, int digit) {
     if (!app.started()) return false;
     if (dialogKey(app.confirmDialog(), key, digit)) return true;
-    if (app.plant().ScreenNo != kMainScreen) return false;
+    const int screen = app.plant().ScreenNo;
+    if (screen == kDesignScreenNo) return designKey(app.designEditor(), key, digit);
+    if (screen == kOrderEntryScreenNo) return orderKey(app.orderEntry(), key, digit);
+    if (screen != kMainScreen) return false;
     return entryKey(app.mimicModel().entry(), key, digit) || mainKey(app.mainScreenModel(), key);
 }
 

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <pthread.h>
+#include <sched.h>
 
 #include "app/application.h"
 #include "platform/clock.h"
@@ -16,6 +18,9 @@ using Steady = std::chrono::steady_clock;
 // On a virtual clock the views are published at most this often in real time: a run
 // at many times real time would otherwise spend itself copying views nobody sees.
 constexpr auto kVirtualPublishEvery = std::chrono::milliseconds(5);
+
+// A low real-time priority: above every normal thread, below the kernel's own.
+constexpr int kRealTimePriority = 10;
 
 enum TickIndex : std::size_t { kScanTick = 0, kLinkTick = 1, kPollTick = 2 };
 
@@ -66,7 +71,18 @@ std::uint64_t PlantRunner::copyViews(ViewSnapshot& into, std::uint64_t seen) con
 }
 
 void PlantRunner::start() {
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+        // In real time the plant thread asks to run ahead of everything else on the
+        // machine (drawing, compiling, …): its work is short and it sleeps between
+        // deadlines. Where the system refuses, it runs at the normal priority. On a
+        // virtual clock it may run flat out, so it never asks.
+        if (options_.virtualClock == nullptr) {
+            sched_param param{};
+            param.sched_priority = kRealTimePriority;
+            realTime_ = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+        }
+        run();
+    });
 }
 
 void PlantRunner::join() {
@@ -211,7 +227,7 @@ double PlantRunner::wallSeconds() const {
 }
 
 std::string PlantRunner::latenessReport() const {
-    std::string text;
+    std::string text = realTime_ ? "plant thread: real-time priority (SCHED_FIFO)\n" : "plant thread: normal priority\n";
     for (std::size_t i = 0; i < ticks_.size(); ++i) text += latenessLine(ticks_[i].name, ticks_[i].periodMs, lateness_[i]);
     return text;
 }

@@ -139,6 +139,7 @@ private:
     std::unique_ptr<ViewSnapshot> published_;  // under viewsMutex_
     std::uint64_t publishedNo_ = 0;            // under viewsMutex_
 
+    bool realTime_ = false;  // the thread runs at a real-time priority
     std::atomic<bool> stopAsked_{false};
     std::atomic<bool> finished_{false};
     std::thread thread_;

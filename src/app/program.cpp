@@ -10,6 +10,7 @@
 #include "app/plant_runner.h"
 #include "app/seed_plant.h"
 #include "app/sim_operator.h"
+#include "screens/main_screen_model.h"
 #include "app/sim_site.h"
 #include "core/data_folder.h"
 #include "core/format.h"
@@ -119,6 +120,17 @@ int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
 
     std::unique_ptr<SimOperator> simOperator;
     if (cl.autoOperator && site && site->card()) simOperator = std::make_unique<SimOperator>(*site->card(), *clock);
+    if (simOperator && !cl.keys.empty()) {
+        // The hand-entry grid and its buttons are reached by the mouse: a script's
+        // clicks go to the main screen model as the window's clicks do.
+        MainScreenModel& main = app.mainScreenModel();
+        simOperator->setScript(parseKeyScript(cl.keys).valueOr({}), [&main](const std::string& name) {
+            if (name.rfind("printCell", 0) == 0 && name.size() == 10) return main.printEntry().clickCell(name[9] - '0');
+            if (name == "cmdSavePrint") return main.savePrintButton();
+            if (name == "cmdPrintOnly") return main.printButton();
+            return false;
+        });
+    }
 
     PlantRunner::Options options;
     options.virtualClock = virtualClock;

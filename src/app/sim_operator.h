@@ -4,10 +4,37 @@
 // lamps ask for them, and answers a pending alarm with "ALARM GO" once it has been
 // shown for a few seconds. It only presses and releases keys on the card; the program
 // reads them in its scan like any key.
+//
+// It can also work through a script of keys, as an operator typing a design, an order
+// or a hand-entered delivery on the panel: one key at a time with the same hold and
+// pause, pauses in plant seconds, and clicks on named controls of the main screen
+// (the hand-entry grid and its buttons are reached by the mouse only).
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
 #include "platform/clock.h"
 #include "sim/simulated_card.h"
 
 namespace kelmar {
+
+/// One item of a key script.
+struct ScriptStep {
+    enum class Kind { Key, Wait, Click };
+    Kind kind = Kind::Key;
+    int row = 0, bit = 0;  // Key
+    double seconds = 0;    // Wait
+    std::string name;      // Click
+};
+
+/// Reads a key script: items separated by blanks — "F1".."F8", "Enter", "Up", "Down",
+/// "Left", "Right", "Erase", "Order" (the shipping order key 5.5), "K<row>.<bit>" for
+/// any key, "wait=S" (S plant seconds), "click=NAME", or a run of digits and points
+/// typed one key each ("0031", "18.0"). An unknown item is an error naming it. Called
+/// by the command line and by the operator.
+Result<std::deque<ScriptStep>> parseKeyScript(std::string_view script);
 
 class SimOperator {
 public:
@@ -23,6 +50,14 @@ public:
     /// Looks at the lamps and presses or releases a key. Called before every scan.
     void act();
 
+    /// The script to type, served before the lamps whenever no pause of it runs;
+    /// `click` carries out a "click=NAME" item and says whether the control exists.
+    void setScript(std::deque<ScriptStep> steps, std::function<bool(const std::string&)> click);
+    /// Whether every item of the script has been carried out.
+    bool scriptDone() const { return script_.empty(); }
+    /// Clicks whose control was not found; for the run's summary.
+    int failedClicks() const { return failedClicks_; }
+
     /// Presses given so far, by kind; for the run's summary and tests.
     int weighingStarts() const { return weighingStarts_; }
     int dischargeStarts() const { return dischargeStarts_; }
@@ -36,6 +71,7 @@ private:
     };
 
     void press(int row, int bit, double now);
+    bool scriptStep(double now);
 
     SimulatedCard& card_;
     const Clock& clock_;
@@ -47,6 +83,10 @@ private:
     int weighingStarts_ = 0;
     int dischargeStarts_ = 0;
     int alarmAnswers_ = 0;
+    std::deque<ScriptStep> script_;
+    std::function<bool(const std::string&)> click_;
+    double scriptWaitUntil_ = 0;
+    int failedClicks_ = 0;
 };
 
 }  // namespace kelmar

@@ -3,8 +3,10 @@
 #include "app/application.h"
 #include "core/step.h"
 #include "io/io_image.h"
+#include "screens/design_editor_model.h"
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
+#include "screens/order_entry_model.h"
 
 namespace kelmar {
 namespace {
@@ -39,6 +41,8 @@ void captureViews(Application& app, ViewSnapshot& into) {
     into.mixingGraph = mixingGraphView(plant, layout.graphAxisMinimum, layout.graphAxisMaximum);
     into.confirm = app.confirmDialog().view();
     into.workDate = app.workDateDialog().view();
+    into.designEditor = app.designEditor().view();
+    into.orderEntry = app.orderEntry().view();
 }
 
 }  // namespace kelmar

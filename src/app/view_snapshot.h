@@ -10,11 +10,13 @@
 
 #include "core/views.h"
 #include "links/link_status_view.h"
+#include "screens/design_editor_model.h"
 #include "screens/dialogs/confirm_dialog.h"
 #include "screens/dialogs/work_date_dialog.h"
 #include "screens/io_monitor_model.h"
 #include "screens/mimic_view.h"
 #include "screens/mixing_graph_view.h"
+#include "screens/order_entry_model.h"
 #include "screens/print_entry.h"
 
 namespace kelmar {
@@ -40,6 +42,9 @@ struct ViewSnapshot {
     // The dialogs over the main screen.
     ConfirmDialogView confirm;
     WorkDateDialogView workDate;
+    // The mix design screen over the main window, the order strip over the mimic.
+    DesignEditorView designEditor;
+    OrderEntryView orderEntry;
     // The simulated panel's keypad lamps; all off on a plant with its real panel.
     KeypadLamps keypadLamps{};
     // The run.

@@ -82,7 +82,10 @@ Status splitWater(const Plant& plant, PlanRun& run) {
 // larger than the design's mixer capacity; the first batches take the
 // hundredths left over.
 std::optional<PlanRefusal> batchSizes(const Plant& plant, PlanRun& run) {
-    const double shown = val(formatNumber(plant.orders[1].M3, "0.00"));
+    return splitVolume(val(formatNumber(plant.orders[1].M3, "0.00")), run);
+}
+
+std::optional<PlanRefusal> splitVolume(double shown, PlanRun& run) {
     // Whole hundredths: 0.29 × 100 is 28.999… in binary and must still be 29.
     const long long volume = intFloor(roundWith(shown * 100.0, "0"));
     const double capacity = val(run.design->Capa);

@@ -43,6 +43,9 @@ Result<const DesignRow*> findDesign(const Plant& plant);                 // 1
 Status designQuantities(const Plant& plant, PlanRun& run);                // 2
 Status splitWater(const Plant& plant, PlanRun& run);                      // 3
 std::optional<PlanRefusal> batchSizes(const Plant& plant, PlanRun& run);  // 4
+/// Step 4 for a volume given as the "0.00" text shows it; also used by the hand
+/// entry of deliveries, whose volume is not a queued order's.
+std::optional<PlanRefusal> splitVolume(double shownVolume, PlanRun& run);
 Status batchSummary(PlanningContext& ctx, const PlanRun& run);            // 5
 Status batchCounters(Plant& plant, const PlanRun& run);                   // 6
 Status batchHeaders(Plant& plant, const PlanRun& run);                    // 7

@@ -22,6 +22,7 @@ struct PrintSource {
     const std::string& sandGrading;
     const BatchRecord& totals;
     const BinValues& totalWeighed;
+    bool handEntered;  // a hand-entered delivery: nothing on the line was weighed
 };
 
 PrintSource sourceOf(const Plant& plant, PrintSelector selector) {
@@ -29,16 +30,16 @@ PrintSource sourceOf(const Plant& plant, PrintSelector selector) {
         case PrintSelector::FinishedBatch: {
             const BatchRecord& r = plant.finished[1];
             const BatchRecord& t = plant.finished[3];
-            return PrintSource{r, r.SetKg, r.ActKg, r.MOS, r.LpG, r.LpS, t, t.ActKg};
+            return PrintSource{r, r.SetKg, r.ActKg, r.MOS, r.LpG, r.LpS, t, t.ActKg, false};
         }
         case PrintSelector::Delivery: {
             const BatchRecord& r = plant.printRecord;
             const BatchRecord& t = plant.deliveryTotals;
-            return PrintSource{r, r.SetKgB, r.AuxKg, r.MOS2, r.LpG2, r.LpS2, t, t.AuxKg};
+            return PrintSource{r, r.SetKgB, r.AuxKg, r.MOS2, r.LpG2, r.LpS2, t, t.AuxKg, true};
         }
     }
     const BatchRecord& r = plant.finished[1];
-    return PrintSource{r, r.SetKg, r.ActKg, r.MOS, r.LpG, r.LpS, plant.finished[3], plant.finished[3].ActKg};
+    return PrintSource{r, r.SetKg, r.ActKg, r.MOS, r.LpG, r.LpS, plant.finished[3], plant.finished[3].ActKg, false};
 }
 
 std::string blanks(int count) { return std::string(static_cast<std::size_t>(std::max(0, count)), ' '); }
@@ -122,7 +123,9 @@ std::string weighedLine(Plant& plant, const std::vector<PrintColumn>& columns, c
     for (const PrintColumn& c : columns) {
         if (c.kind != PrintColumnKind::Unit) out += blanks(c.gap);
         switch (c.kind) {
-            case PrintColumnKind::Unit: out += "  "; break;
+            // The unit column is blank on a batch line; a hand-entered batch carries
+            // its mark there, under the unit letter of the heading.
+            case PrintColumnKind::Unit: out += src.handEntered ? std::string(" ") + kHandEnteredMark : "  "; break;
             case PrintColumnKind::Date:
                 // Only the first line under a heading carries the date ("mm-dd" printed " 3-30").
                 out += plant.HeadingJustPrinted
@@ -146,6 +149,11 @@ std::string weighedLine(Plant& plant, const std::vector<PrintColumn>& columns, c
         }
     }
     plant.HeadingJustPrinted = false;
+    // Without the unit column the mark follows the last value, where no column of a
+    // weighed batch's line stands.
+    const bool unitPrinted = std::any_of(columns.begin(), columns.end(),
+                                         [](const PrintColumn& c) { return c.kind == PrintColumnKind::Unit; });
+    if (src.handEntered && !unitPrinted) out += std::string(" ") + kHandEnteredMark;
     return out + "\n";
 }
 
@@ -204,7 +212,8 @@ std::string truckTotalLine(const std::vector<PrintColumn>& columns, const PrintS
     std::string out;
     for (const PrintColumn& c : columns) {
         switch (c.kind) {
-            case PrintColumnKind::Unit: out += "  "; break;
+            // A hand-entered delivery's total is marked as its batch lines are.
+            case PrintColumnKind::Unit: out += src.handEntered ? std::string(" ") + kHandEnteredMark : "  "; break;
             case PrintColumnKind::Date: out += blanks(c.gap) + "Car'T"; break;
             case PrintColumnKind::Volume: out += blanks(c.gap) + formatNumber(decimalOf(src.totals.M3), "0.00"); break;
             case PrintColumnKind::Material: {

@@ -19,6 +19,11 @@ inline constexpr int kPageLines = 66;      // lines of one sheet
 inline constexpr int kPageLastLine = 58;   // a page is fed out once this many lines are on it
 inline constexpr int kPrintPieceChars = 50;
 
+/// The mark of a hand-entered batch on its weighed-values line: in the unit column
+/// (blank on a weighed batch's line) or, when that column is not printed, after the
+/// last value. Its values were set by hand, not measured.
+inline constexpr char kHandEnteredMark = 'M';
+
 /// The lines of the printout. The values are the kinds the plant numbers them by.
 enum class PrintLineKind {
     SetValues = 1,      // set value of every material

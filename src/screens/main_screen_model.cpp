@@ -135,6 +135,10 @@ void MainScreenModel::calibrationButton() {
     });
 }
 
+bool MainScreenModel::savePrintButton() { return guardMain() && printEntry_.deliver(DeliveryMode::SaveAndPrint); }
+
+bool MainScreenModel::printButton() { return guardMain() && printEntry_.deliver(DeliveryMode::PrintOnly); }
+
 void MainScreenModel::beltTimeLabel() {
     if (guardMain()) confirm_.openBeltTime();
 }

@@ -71,6 +71,10 @@ public:
     void workPanelButton();
     void ammeterButton();
     void calibrationButton();
+    /// The hand-entry panel's "저장/출력" and "출력": a delivery stored and printed,
+    /// or only printed. Returns whether a delivery was processed.
+    bool savePrintButton();
+    bool printButton();
 
     /// Labels: the belt time, the work date, a double click on the previous value
     /// (the I/O monitor) and the monitor's "IO 상태보기종료" button.

@@ -120,6 +120,37 @@ void PrintEntry::show() {
     view_.boxText = box_.text();
 }
 
+void PrintEntry::connectDelivery(const Clock& clock, MimicView& mimic) {
+    clock_ = &clock;
+    mimic_ = &mimic;
+}
+
+bool PrintEntry::deliver(DeliveryMode mode) {
+    if (plant_.ScreenNo != 1 || clock_ == nullptr || mimic_ == nullptr) return false;
+    if (box_.isOpen()) closeBox();
+    const GridView& grid = view_.grid;
+    const double code = val(grid.at(0, kPrintCodeCol));
+    const double volume = val(grid.at(0, kPrintVolumeCol));
+    if (code <= 0 || volume <= 0) return false;
+    std::string& time = view_.grid.at(0, kPrintTimeCol);
+    if (val(time) == 0) time = formatDate(clock_->now(), "hhmm");
+
+    const DeliveryEntry entry{code, grid.at(0, kPrintNameCol), volume, val(grid.at(0, kPrintNumberCol)), time};
+    const DeliveryResult result = processDelivery(plant_, *clock_, *mimic_, entry, mode, carriedSeconds_);
+    if (result.processed) {
+        time = result.nextStartTime;
+        main_.labels["lblBNo"].text = formatNumber(plant_.BatchNo, "0");
+        std::string shown = std::string(kHandEnteredCaption) + " B.NO " + formatNumber(result.firstBatchNo, "0");
+        if (result.lastBatchNo != result.firstBatchNo) shown += "~" + formatNumber(result.lastBatchNo, "0");
+        shown += mode == DeliveryMode::SaveAndPrint ? " 저장/출력" : " 출력";
+        if (result.failedWrites > 0) shown += " (저장 실패 " + formatNumber(result.failedWrites, "0") + ")";
+        view_.lastDelivery = shown;
+    }
+    focusGrid(kPrintCodeCol);
+    focus_.request(FocusTarget::PrintGrid);
+    return result.processed;
+}
+
 bool PrintEntry::enterRoutine() {
     if (!box_.isOpen()) return false;
     const std::string text = box_.text();

@@ -8,6 +8,8 @@
 
 #include "core/plant.h"
 #include "core/views.h"
+#include "orders/hand_delivery.h"
+#include "platform/clock.h"
 #include "screens/focus_request.h"
 #include "screens/mimic_entry.h"
 #include "screens/numeric_entry.h"
@@ -31,7 +33,12 @@ struct PrintEntryView {
     int cursorCol = kPrintCodeCol;
     bool boxVisible = false;
     std::string boxText;
+    // The last delivery entered by hand, marked as such: what was stored or printed.
+    std::string lastDelivery;
 };
+
+/// The hand-entered mark on the screens, as on the printed line.
+inline constexpr const char* kHandEnteredCaption = "[수동입력]";
 
 class PrintEntry {
 public:
@@ -53,6 +60,15 @@ public:
     /// The grid gets the focus with the cursor on `col` (after a delivery the
     /// save button puts it back on the design code).
     void focusGrid(int col);
+
+    /// The clock and the mimic a delivery needs (its times and the day totals).
+    /// Called by the application once both exist; until then the buttons do nothing.
+    void connectDelivery(const Clock& clock, MimicView& mimic);
+    /// "저장/출력" (save mode) and "출력" (print only), with the main screen in
+    /// front: the delivery in the grid is batched, stored and printed. Nothing
+    /// happens unless the code and the volume are above 0. Returns whether the
+    /// delivery was processed.
+    bool deliver(DeliveryMode mode);
 
     /// txtK's Enter routine: judges the box's text for the cursor cell, writes it,
     /// closes the box and moves on. Returns whether the value was taken.
@@ -77,6 +93,9 @@ private:
     FocusRequest& focus_;
     NumericEntry box_;
     PrintEntryView view_;
+    const Clock* clock_ = nullptr;
+    std::string carriedSeconds_;  // seconds of the time after the last delivery's last batch
+    MimicView* mimic_ = nullptr;
 };
 
 }  // namespace kelmar

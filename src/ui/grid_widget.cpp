@@ -116,12 +116,11 @@ void GridWidget::paintEvent(QPaintEvent*) {
     }
 }
 
-void GridWidget::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    const double x = event->position().x() * kTwipsPerPixel / scale();
-    const double y = event->position().y() * kTwipsPerPixel / scale();
-    int row = -1;
-    int col = -1;
+bool GridWidget::cellAt(const QPointF& at, int& row, int& col) const {
+    const double x = at.x() * kTwipsPerPixel / scale();
+    const double y = at.y() * kTwipsPerPixel / scale();
+    row = -1;
+    col = -1;
     int top = 0;
     for (int r = 0; r < grid_.rows; ++r) {
         const int h = rowHeight(r);
@@ -134,7 +133,21 @@ void GridWidget::mousePressEvent(QMouseEvent* event) {
         if (w > 0 && x >= left && x < left + w) col = c;
         left += w;
     }
-    if (row >= 0 && col >= 0) emit cellClicked(row, col);
+    return row >= 0 && col >= 0;
+}
+
+void GridWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    int row = -1;
+    int col = -1;
+    if (cellAt(event->position(), row, col)) emit cellClicked(row, col);
+}
+
+void GridWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    int row = -1;
+    int col = -1;
+    if (cellAt(event->position(), row, col)) emit cellDoubleClicked(row, col);
 }
 
 }  // namespace kelmar::ui

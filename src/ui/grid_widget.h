@@ -36,12 +36,17 @@ public:
 signals:
     /// A click on a cell, rows and columns from 0 as the grid numbers them.
     void cellClicked(int row, int col);
+    /// A double click on a cell (a list row picked).
+    void cellDoubleClicked(int row, int col);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    /// The cell under a point in pixels; false when there is none.
+    bool cellAt(const QPointF& at, int& row, int& col) const;
     int rowHeight(int row) const;
     int colWidth(int col) const;
 

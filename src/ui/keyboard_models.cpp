@@ -23,6 +23,9 @@ std::optional<MappedKey> pcKeyOf(int qtKey) {
         case Qt::Key_F5: return MappedKey{PcKey::F5};
         case Qt::Key_F6: return MappedKey{PcKey::F6};
         case Qt::Key_F7: return MappedKey{PcKey::F7};
+        case Qt::Key_F8: return MappedKey{PcKey::F8};
+        case Qt::Key_Y: return MappedKey{PcKey::Y};
+        case Qt::Key_N: return MappedKey{PcKey::N};
         default: return std::nullopt;
     }
 }

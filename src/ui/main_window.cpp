@@ -175,6 +175,21 @@ void MainWindow::buildMiddle() {
         if (found != actions_.end() && found->second) found->second();
     });
 
+    // Under the grid: "저장/출력" stores and prints the delivery typed in it, "출력"
+    // only prints it; the line below names the last one, marked as hand-entered.
+    const std::tuple<const char*, const char*, RectTwips> deliveryButtons[] = {
+        {"cmdSavePrint", "저장/출력", {14600, 3060, 2100, 420}},
+        {"cmdPrintOnly", "출력", {16790, 3060, 2100, 420}},
+    };
+    for (const auto& [name, caption, rect] : deliveryButtons) {
+        LabelWidget* button = addLabel(this, rect, 11);
+        button->setFrame(true);
+        button->showView(LabelView{caption, kBlack, kButtonBack, true});
+        bind(button, name);
+    }
+    lastDelivery_ = addLabel(this, {14600, 3540, 4290, 420}, 9);
+    lastDelivery_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
     alarmLine_ = addLabel(this, {300, 4700, 18600, 600}, 15);
     alarmLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     alarmLine_->setFrame(true);
@@ -334,6 +349,7 @@ void MainWindow::refreshPrintEntry() {
     box.text = v.boxText;
     box.rect = printGrid_->cellRect(0, v.cursorCol);
     printGrid_->showBox(box);
+    lastDelivery_->showView(LabelView{v.lastDelivery, kBlue, kWindowBack, !v.lastDelivery.empty()});
 }
 
 void MainWindow::refreshLamps() {

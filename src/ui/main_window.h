@@ -49,7 +49,7 @@ public:
     /// Built once by the program. `actions` maps a control's name to what a click
     /// on it does: command captions ("계량시작", "ALARM GO" …), the picture buttons
     /// ("cmdEnd", "cmdBahap", "cmdDoSet", "cmdPrn", "cmdSet", "cmdBuD", "cmdWater",
-    /// "cmdWork", "cmdMessage"), the shipping link switch "lblLink", the belt time
+    /// "cmdWork", "cmdMessage"), the hand-entry panel's "cmdSavePrint" and "cmdPrintOnly", the shipping link switch "lblLink", the belt time
     /// "lblBelt", the work date "lblWkDate", the batch number buttons "cmdBNoDown" and
     /// "cmdBNoUp", the previous-value label's double click
     /// "lblOld", the I/O monitor's end button "cmdIoEnd", the message dialog's
@@ -83,6 +83,7 @@ private:
 
     GridWidget* batchSummary_ = nullptr;
     GridWidget* printGrid_ = nullptr;
+    LabelWidget* lastDelivery_ = nullptr;  // the last hand-entered delivery
     std::vector<LabelWidget*> lamps_;
     std::array<LabelWidget*, 3> runTime_{};
     LabelWidget* screenLabel_ = nullptr;

@@ -8,10 +8,12 @@
 #include "app/plant_runner.h"
 #include "control/alarms.h"
 #include "control/plant_commands.h"
+#include "screens/design_editor_model.h"
 #include "screens/dialogs/confirm_dialog.h"
 #include "screens/dialogs/work_date_dialog.h"
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
+#include "screens/order_entry_model.h"
 #include "ui/keyboard_models.h"
 
 namespace kelmar::ui {
@@ -65,6 +67,8 @@ std::map<std::string, MainWindow::Action> mainWindowActions(PlantRunner& runner)
     for (const auto& [name, button] : buttons) {
         on(name, [button](Application& app) { (app.mainScreenModel().*button)(); });
     }
+    on("cmdSavePrint", [](Application& app) { (void)app.mainScreenModel().savePrintButton(); });
+    on("cmdPrintOnly", [](Application& app) { (void)app.mainScreenModel().printButton(); });
     for (int col = 0; col < kPrintColumns; ++col) {
         on("printCell" + std::to_string(col), [col](Application& app) { app.mainScreenModel().printEntry().clickCell(col); });
     }
@@ -128,6 +132,35 @@ WorkDateDialogActions workDateActions(PlantRunner& runner) {
     return w;
 }
 
+DesignEditorActions designActions(PlantRunner& runner) {
+    const auto post = [&runner](Command command) { runner.post(std::move(command)); };
+    DesignEditorActions d;
+    d.chooseSeries = [post](int index) { post([index](Application& app) { app.designEditor().chooseSeries(index); }); };
+    d.toggleFilterSide = [post] { post([](Application& app) { app.designEditor().toggleFilterSide(); }); };
+    d.pickListRow = [post](int row) { post([row](Application& app) { app.designEditor().pickListRow(row); }); };
+    d.clickField = [post](int col) { post([col](Application& app) { app.designEditor().clickField(col); }); };
+    d.clickQuantityRow = [post](int row) {
+        post([row](Application& app) {
+            DesignEditorModel& designs = app.designEditor();
+            const int slotCount = static_cast<int>(designs.view().quantities.size());
+            if (row >= 1 && row <= slotCount) designs.clickQuantity(row);
+            else if (row == slotCount + 1) designs.clickQuantity(kDesignSaveRow);
+        });
+    };
+    d.deleteDesign = [post] { post([](Application& app) { app.designEditor().deleteDesign(); }); };
+    d.deleteAll = [post] { post([](Application& app) { app.designEditor().deleteAll(); }); };
+    d.close = [post] { post([](Application& app) { app.designEditor().close(); }); };
+    d.answer = [post](bool yes) { post([yes](Application& app) { app.designEditor().answer(yes); }); };
+    return d;
+}
+
+OrderStripActions orderStripActions(PlantRunner& runner) {
+    const auto post = [&runner](Command command) { runner.post(std::move(command)); };
+    return {[post](int slot) { post([slot](Application& app) { app.orderEntry().focus(slot); }); },
+            [post] { post([](Application& app) { app.orderEntry().ok(); }); },
+            [post] { post([](Application& app) { app.orderEntry().cancel(); }); }};
+}
+
 }  // namespace
 
 OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_(runner) {
@@ -142,6 +175,10 @@ OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_
     main_->place(confirm_, {5100, 4200, 9000, 3300});
     workDate_ = new WorkDateDialogWidget(shown_.workDate, workDateActions(runner_));
     main_->place(workDate_, {6000, 4200, 7200, 3600});
+    // The design screen covers the main screen while it is open.
+    designs_ = new DesignEditorWidget(shown_.designEditor, designActions(runner_));
+    main_->place(designs_, {0, 0, kScreenWidthTwips, kScreenHeightTwips});
+    orderStrip_ = new OrderStripWidget(shown_.orderEntry, shown_.focusSlot, orderStripActions(runner_), mimic_.get());
     if (keys) {
         PlantRunner* r = &runner_;
         KeypadActions actions{
@@ -203,6 +240,8 @@ void OperatorWindows::draw() {
     mimic_->refresh();
     if (confirm_) confirm_->refresh();
     if (workDate_) workDate_->refresh();
+    if (designs_) designs_->refresh();
+    if (orderStrip_) orderStrip_->refresh();
     if (keypad_) keypad_->refreshLamps();
 }
 

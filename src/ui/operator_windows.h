@@ -13,9 +13,11 @@
 
 #include "app/view_snapshot.h"
 #include "ui/dialogs/confirm_dialog_widget.h"
+#include "ui/design_editor_widget.h"
 #include "ui/dialogs/work_date_dialog_widget.h"
 #include "ui/main_window.h"
 #include "ui/mimic_window.h"
+#include "ui/order_strip_widget.h"
 #include "ui/virtual_keypad.h"
 
 namespace kelmar {
@@ -55,6 +57,8 @@ public:
     MimicWindow& mimicWindow() { return *mimic_; }
     VirtualKeypad* keypad() { return keypad_.get(); }
     ConfirmDialogWidget* confirmDialog() { return confirm_; }
+    DesignEditorWidget* designEditor() { return designs_; }
+    OrderStripWidget* orderStrip() { return orderStrip_; }
 
 private:
     void draw();
@@ -70,6 +74,8 @@ private:
     std::unique_ptr<KeyboardModels> keyboardModels_;
     ConfirmDialogWidget* confirm_ = nullptr;
     WorkDateDialogWidget* workDate_ = nullptr;
+    DesignEditorWidget* designs_ = nullptr;
+    OrderStripWidget* orderStrip_ = nullptr;
 };
 
 }  // namespace kelmar::ui

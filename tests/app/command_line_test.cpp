@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/sim_operator.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,17 @@ TEST(CommandLine, EveryOptionInBothSpellings) {
     EXPECT_TRUE(sim->autoOperator && sim->demo);
     EXPECT_EQ(sim->link, false);
     EXPECT_DOUBLE_EQ(*sim->runForS, 0);
+
+    // A key script: named keys, digits and points one key each, pauses and clicks.
+    const auto script = parseKeyScript("F3 18.0 Enter K5.5 wait=2.5 click=cmdSavePrint");
+    ASSERT_TRUE(script) << script.error().message;
+    ASSERT_EQ(script->size(), 9u);
+    EXPECT_EQ((*script)[0].row * 10 + (*script)[0].bit, 43);
+    EXPECT_EQ((*script)[3].row * 10 + (*script)[3].bit, 26);  // the point
+    EXPECT_EQ((*script)[6].row * 10 + (*script)[6].bit, 55);
+    EXPECT_EQ((*script)[7].kind, ScriptStep::Kind::Wait);
+    EXPECT_DOUBLE_EQ((*script)[7].seconds, 2.5);
+    EXPECT_EQ((*script)[8].name, "cmdSavePrint");
 }
 
 TEST(CommandLine, UnusableArgumentsAreRefusedWithTheirReason) {
@@ -67,6 +79,10 @@ TEST(CommandLine, UnusableArgumentsAreRefusedWithTheirReason) {
         {{"--data-dir="}, "needs a folder"},
         {{"--io", "none", "--operator", "auto"}, "needs the simulated plant"},
         {{"--io", "none", "--demo"}, "needs the simulated plant"},
+        {{"--keys", "F3 0031"}, "needs the simulated operator"},
+        {{"--operator", "auto", "--keys", "F3 00x1"}, "unknown key \"00x1\""},
+        {{"--operator", "auto", "--keys", "K6.1"}, "unknown key"},
+        {{"--operator", "auto", "--keys", "wait=0"}, "unknown key"},
     };
     for (const Case& c : cases) {
         const Result<CommandLine> cl = parseCommandLine(c.args);
@@ -79,7 +95,7 @@ TEST(CommandLine, UnusableArgumentsAreRefusedWithTheirReason) {
 TEST(CommandLine, UsageNamesEveryOption) {
     const std::string usage = usageText();
     for (const char* option : {"--data-dir", "--io", "--port", "--speed", "--headless", "--run-for", "--link",
-                               "--operator", "--demo", "--stats", "--help"}) {
+                               "--operator", "--keys", "--demo", "--stats", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -14,9 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "core/composition.h"
+#include "core/format.h"
+#include "core/plant.h"
 #include "platform/cp949.h"
 #include "platform/pty_pair.h"
+#include "app/seed_plant.h"
+#include "records/print_line.h"
 #include "records/production_store.h"
+#include "sim/sim_config.h"
 #include "sim/shipping_office_peer.h"
 #include "support/scratch_data_folder.h"
 
@@ -164,6 +171,76 @@ TEST(KelmarProgram, AHeadlessRunWeighsStoresLogsAndPrintsAnOrderFromTheOffice) {
     // Ended as the end of work ends it: the link switch stored for the next start.
     EXPECT_NE(readFile(folder / "config/kelmar/settings.ini").find("ChehaOnOff=1"), std::string::npos);
     EXPECT_NE(run.out().find("launch to first scan"), std::string::npos) << run.out();
+}
+
+TEST(KelmarProgram, ADesignAnOrderAndAHandDeliveryTypedOnThePanelOfAHeadlessRun) {
+    test::ScratchDataFolder folder;
+    auto printerLine = PtyPair::create();
+    ASSERT_TRUE(printerLine);
+    auto printerEnd = printerLine->takeMaster();
+
+    // The first seeded design's quantities typed for design 0031, slot by slot in the
+    // order of the plant the simulator seeds.
+    Plant layout;
+    configureTypicalPlant(layout);
+    composePlant(layout);
+    const SeedDesign& seed = seedDesigns().front();
+    const int seedBins[] = {1, 2, 6, 7, 11, 12, 16, 21, 22, 23};
+    std::string script = "F3 0031 25 18.0 120 " + formatNumber(seed.mixSeconds, "0") + " Enter 0";
+    for (int k = 1; k <= layout.MaterialCount; ++k) {
+        const int bin = layout.material(k).BinNo;
+        double quantity = 0;
+        for (std::size_t i = 0; i < std::size(seedBins) && i < seed.perM3.size(); ++i) {
+            if (seedBins[i] == bin) quantity = seed.perM3[i];
+        }
+        const int pnt = layout.scales[layout.bins[bin].BnSc].Pnt;
+        const std::string typed = formatNumber(quantity, weightPattern(pnt));
+        if (quantity <= 0) script += " Down";
+        else script += " " + typed + (static_cast<int>(typed.size()) < (pnt == 0 ? 4 : 5) ? " Enter" : "");
+    }
+    script += " Enter F8";  // save, close
+    script += " Order 0031 300 77 Enter F1 wait=480";                 // 3 m³ on truck 77, weighed
+    script += " click=printCell0 0031 3.00 77 Enter 0915 click=cmdSavePrint";  // a hand-entered delivery
+
+    const std::filesystem::path data = folder / "data";
+    ProgramRun run(folder.path(), {"--data-dir", data.string(), "--io", "sim", "--operator", "auto", "--keys", script,
+                                   "--link", "off", "--speed", "120", "--headless", "--run-for", "600", "--stats", "--port",
+                                   "1=" + printerLine->slavePath()});
+    std::string printed;
+    const std::optional<int> status = run.wait(90, [&] { printed += printerEnd->readAll().valueOr(""); });
+    printed += printerEnd->readAll().valueOr("");
+    ASSERT_EQ(status, 0) << run.out() << run.err();
+
+    std::vector<std::filesystem::path> months;
+    for (const auto& year : std::filesystem::directory_iterator(data)) {
+        if (year.path().filename().string().rfind("Year", 0) != 0) continue;
+        for (const auto& file : std::filesystem::directory_iterator(year.path())) months.push_back(file.path());
+    }
+    ASSERT_EQ(months.size(), 1u);
+    const std::vector<DbRow> rows = test::tableRows(months[0], productionSchema(), "S");
+    ASSERT_EQ(rows.size(), 2u) << cp949ToUtf8(printed) << run.out();
+    EXPECT_EQ(rows[0].integer("SN"), 31);
+    EXPECT_EQ(rows[0].text("Na"), "25-18.0-120");
+    EXPECT_EQ(rows[0].integer("Sp1"), 0);
+    EXPECT_EQ(packedValue(rows[0].text("SVal"), 11, 5), std::round(seed.perM3[4] * 3));  // C1 for 3 m³
+    EXPECT_EQ(rows[1].integer("SN"), 31);
+    EXPECT_EQ(rows[1].integer("Sp1"), 1);
+    EXPECT_EQ(rows[1].text("SVal"), rows[1].text("AVal"));
+    EXPECT_EQ(rows[1].text("PTm").substr(0, 4), "0915");
+
+    // The printer: the weighed batch's line without the mark, the hand-entered one with it.
+    const std::string text = cp949ToUtf8(printed);
+    std::string weighedLine, handLine;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" 9:15") != std::string::npos) handLine = line;
+        else if (line.find(" 31 ") != std::string::npos && line.find(" 77 ") != std::string::npos) weighedLine = line;
+    }
+    ASSERT_FALSE(weighedLine.empty()) << text;
+    ASSERT_FALSE(handLine.empty()) << text;
+    const std::string mark = std::string(" ") + kHandEnteredMark;
+    EXPECT_EQ(weighedLine.find(mark), std::string::npos) << weighedLine;
+    EXPECT_TRUE(handLine.rfind(mark, 0) == 0 || handLine.substr(handLine.size() - mark.size()) == mark) << handLine;
 }
 
 TEST(KelmarProgram, AStopSignalEndsTheWorkAsIfItHadBeenConfirmed) {
