@@ -48,6 +48,12 @@ void DesignEditorModel::toggleFilterSide() {
 
 void DesignEditorModel::ask(std::string caption, std::function<void()> onYes) {
     if (box_.isOpen()) closeBox();
+    if (asker_) {
+        asker_(caption, [onYes = std::move(onYes)](bool yes) {
+            if (yes && onYes) onYes();
+        });
+        return;
+    }
     view_.question = DesignQuestion{true, std::move(caption)};
     onYes_ = std::move(onYes);
 }

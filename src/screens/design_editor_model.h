@@ -106,6 +106,11 @@ public:
     /// The answer to the open question: "예" or "아니오".
     void answer(bool yes);
 
+    /// Where the screen's questions go: a yes/no dialog that calls back with the answer.
+    /// Without one the screen asks over itself (`DesignEditorView::question`).
+    using Asker = std::function<void(const std::string& caption, std::function<void(bool yes)> answered)>;
+    void setAsker(Asker asker) { asker_ = std::move(asker); }
+
     const DesignEditorView& view() const { return view_; }
 
 private:
@@ -138,6 +143,7 @@ private:
     NumericEntry box_;
     std::vector<double> quantityValues_;  // per slot, as typed
     std::function<void()> onYes_;
+    Asker asker_;
     DesignEditorView view_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,27 @@ TEST_F(DesignEditor, ADesignAQueuedOrderUsesIsNotDeleted) {
     editor.answer(true);
     EXPECT_TRUE(rows().empty());
     EXPECT_EQ(editor.view().list.rows, 1);
+}
+
+TEST_F(DesignEditor, WithAYesNoDialogTheQuestionsGoThereAndItsAnswerActs) {
+    stored(25, "25-18.0-120", {{11, 320}});
+    std::string asked;
+    std::function<void(bool)> answer;
+    editor.setAsker([&](const std::string& caption, std::function<void(bool)> answered) {
+        asked = caption;
+        answer = std::move(answered);
+    });
+    editor.open();
+    type("0025");
+    editor.clickQuantity(kDesignSaveRow);
+    EXPECT_NE(asked.find("[0025]"), std::string::npos);
+    EXPECT_FALSE(editor.view().question.open) << "the dialog asks, not the screen";
+    answer(false);
+    editor.deleteAll();
+    EXPECT_EQ(asked, kDeleteAllQuestion);
+    ASSERT_EQ(rows().size(), 1u);
+    answer(true);
+    EXPECT_TRUE(rows().empty());
 }
 
 TEST_F(DesignEditor, TheSeriesFilterComparesTheFrontOrBackTwoDigits) {
