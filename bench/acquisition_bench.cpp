@@ -1,6 +1,7 @@
 // How long one acquisition pass takes: 16 current channels, 8 load cells and the
 // slump meter read, converted and put on the mimic. It runs in every 30 ms scan,
 // so it must stay a small part of it.
+#include "support/test_clock.h"
 #include "io/acquisition.h"
 
 #include <benchmark/benchmark.h>
@@ -54,7 +55,7 @@ void BM_AcquisitionPass(benchmark::State& state) {
     }
     WanderingCard card;
     CardAccess access(&card, plant.IoEnabled);
-    VirtualClock clock;
+    TestClock clock;
     MimicView mimic;
     MainScreenView mainScreen;
     IoImage io(plant, access, clock, mimic, mainScreen);

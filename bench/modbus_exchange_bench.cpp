@@ -144,7 +144,7 @@ void BM_ScanLatenessOverModbus(benchmark::State& state) {
     Plant& p = app.plant();
     const SeedDesign& design = seedDesigns().front();
     p.orders[1] = OrderEntry{static_cast<double>(design.code), design.name, 3.0F, 77, " ", ""};
-    PlanningContext planning{p, app.mimicView(), clock, [&](int row) { app.io().TenKeyLedOutPut(row); }};
+    PlanningContext planning{p, app.mimicView(), app.time(), [&](int row) { app.io().TenKeyLedOutPut(row); }};
     (void)OrderSet(planning);
     p.panel.Lamp[2][1] = 1;
     (void)app.commands().weighingStart();

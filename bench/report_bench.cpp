@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_clock.h"
 #include "control/alarms.h"
 #include "control/output_sink.h"
 #include "control/scan_cycle.h"
@@ -110,7 +111,7 @@ BENCHMARK(BM_ReportBuild)
 
 // The scan of eight weighing scales, as the scan benchmark runs it.
 struct ScanRig {
-    VirtualClock clock;
+    TestClock clock;
     MimicView mimic;
     MainScreenView mainScreen;
     SettingsStore settings{fs::temp_directory_path() / "kelmar-report-bench.ini"};

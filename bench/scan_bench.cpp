@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "support/test_clock.h"
 #include "control/alarms.h"
 #include "control/output_sink.h"
 #include "control/scan_cycle.h"
@@ -56,7 +57,7 @@ Plant benchPlant() {
 }
 
 struct ScanRig {
-    VirtualClock clock;
+    TestClock clock;
     MimicView mimic;
     MainScreenView mainScreen;
     SettingsStore settings{std::filesystem::temp_directory_path() / "kelmar-scan-bench.ini"};

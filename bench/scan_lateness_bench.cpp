@@ -62,7 +62,7 @@ void BM_ScanLatenessWhileStoring(benchmark::State& state) {
                 Plant& plant = app.plant();
                 plant.DaySerial += 1;
                 plant.BatchNo = static_cast<int>(plant.DaySerial);
-                app.recorder().submit(loadedBatchEntry(plant, clock));
+                app.recorder().submit(loadedBatchEntry(plant, clock.now()));
             }
         });
         loop.afterLink([&] { site.pump(); });

@@ -5,6 +5,9 @@
 #   io/ config/ records/ designs/ calibration/  include only core/ and platform/
 #   control/ orders/ links/                 never include screens/, app/ or ui/
 #   sim/                                    never includes links/
+#   control/ orders/ links/ io/ screens/    never include platform/clock.h: the plant parts
+#                                           read the time the application takes once per tick
+#                                           (core/scan_time.h), never a clock of their own
 #   Qt only in ui/ and in the programs' own folders (setup-utility/, report-tool/)
 # Prints every include that breaks a rule and exits 1 when there is one.
 # Usage: scripts/check-layers.sh [source folder, default: src next to this script]
@@ -58,6 +61,9 @@ while IFS= read -r file; do
         fi
         if [ -n "${forbidden[$folder]+x}" ] && [[ " ${forbidden[$folder]} " == *" $to "* ]]; then
             report "$rel" "$target" "$folder/ must not include $to/"
+        fi
+        if [ "$target" = "platform/clock.h" ] && [[ " control orders links io screens " == *" $folder "* ]]; then
+            report "$rel" "$target" "plant parts read the tick's time (core/scan_time.h), not a clock"
         fi
     done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
     if [[ " ui setup-utility report-tool " != *" $folder "* ]]; then

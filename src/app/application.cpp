@@ -35,8 +35,12 @@ Application::Application(AppEnvironment env)
 
 Application::~Application() = default;
 
+void Application::takeTime() { time_ = ScanTime::at(env_.clock->now()); }
+
 void Application::scanTick() {
     if (!parts_ || ended_) return;
+    // One stamp for the whole scan: every pass times its steps from the same instant.
+    takeTime();
     parts_->scan.scanTick();
     // The calibration screen's live values come from this scan's counts; its
     // printout sends a line whenever the print interval has passed.
@@ -53,6 +57,7 @@ void Application::scanTick() {
 
 void Application::linkTick() {
     if (!parts_ || ended_) return;
+    takeTime();
     parts_->mimicModel.refreshClock();
     // Neither link touches a port whose lamp is lit.
     if (!ports_.lampLit(kShippingRole)) parts_->shipping.receiveTick();
@@ -62,6 +67,7 @@ void Application::linkTick() {
 
 void Application::pollTick() {
     if (!parts_ || ended_) return;
+    takeTime();
     parts_->ammeter.pollTick();
     // A report the worker finished is taken up here, and its printout goes on one piece
     // per print interval.
@@ -123,7 +129,8 @@ void Application::endOfWork() {
     }
     // A failing step is in the diagnostic log; the others have run all the same.
     if (parts_) {
-        (void)programEnd(plant_, parts_->io, settings_, *env_.clock);
+        takeTime();
+        (void)programEnd(plant_, parts_->io, settings_, time_);
         // A card on the network sends the outputs switched off now, not at a next scan.
         parts_->access.endScan();
     }

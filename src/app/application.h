@@ -16,6 +16,7 @@
 #include "io/io_card.h"
 #include "links/link_status_view.h"
 #include "links/ports.h"
+#include "core/scan_time.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
@@ -91,7 +92,14 @@ public:
     /// True once loadMain has run; the ticks do nothing before.
     bool started() const { return parts_ != nullptr; }
 
-    /// Every 30 ms: the scan.
+    /// Reads the clock once into the plant's time, which every plant part reads. Called
+    /// at the start of each tick and by the plant thread before it runs the windows'
+    /// commands, so a tick's commands and passes all see one instant.
+    void takeTime();
+    /// The plant's time as last taken.
+    const ScanTime& time() const { return time_; }
+
+    /// Every 30 ms: the scan (the time taken first).
     void scanTick();
     /// Every 50 ms: the mimic's clock, the shipping link's receive and the ammeter
     /// receive (each unless its port's lamp is lit), then the ports' kept-back bytes.
@@ -166,6 +174,7 @@ private:
     void watchPorts();
 
     AppEnvironment env_;
+    ScanTime time_;  // the plant's time, taken once per tick (takeTime)
     Plant plant_;
     SettingsStore settings_;
     KeypadPlace keypadPlace_;

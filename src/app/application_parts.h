@@ -45,23 +45,23 @@ inline constexpr int kMainScreenNo = 1;
 struct Application::Parts {
     Parts(Application& app, IoCard* card)
         : access(card, app.plant_.IoEnabled),
-          io(app.plant_, access, *app.env_.clock, app.mimic_, app.mainScreen_),
+          io(app.plant_, access, app.time_, app.mimic_, app.mainScreen_),
           acquisition(app.plant_, access, io, app.mimic_, app.settings_),
-          alarms(app.plant_, *app.env_.clock, io, acquisition, app.mimic_, app.mainScreen_),
-          discharge(app.plant_, *app.env_.clock, io, acquisition, alarms, groups, app.mimic_, app.mainScreen_),
-          sequencer(app.plant_, *app.env_.clock, io, alarms, app.mimic_, app.mainScreen_, groups,
+          alarms(app.plant_, app.time_, io, acquisition, app.mimic_, app.mainScreen_),
+          discharge(app.plant_, app.time_, io, acquisition, alarms, groups, app.mimic_, app.mainScreen_),
+          sequencer(app.plant_, app.time_, io, alarms, app.mimic_, app.mainScreen_, groups,
                     &discharge.groupSteps()),
           output(app.ports_),
           linkGuard(app.plant_, access, io, alarms),
-          mergeActions(app.plant_, app.mimic_, *app.env_.clock, [this](int row) { io.TenKeyLedOutPut(row); }),
+          mergeActions(app.plant_, app.mimic_, app.time_, [this](int row) { io.TenKeyLedOutPut(row); }),
           shipping(app.plant_, app.ports_, app.linkStatus_, app.mainScreen_, app.mimic_, mergeActions),
           ammeter(app.plant_, app.ports_, app.linkStatus_),
-          mimicModel(app.plant_, app.mimic_, app.mainScreen_, *app.env_.clock,
+          mimicModel(app.plant_, app.mimic_, app.mainScreen_, app.time_,
                      PanelWriters{[this](int row) { io.Io192OutPut(row); },
                                   [this](int row) { io.TenKeyLedOutPut(row); }}),
           portSettings(app.plant_, app.ports_),
           commands(app.plant_, io, acquisition, alarms, sequencer, shipping, app.mimic_, app.mainScreen_),
-          confirm(app.plant_, *app.env_.clock, mimicModel, app.mimic_, app.mainScreen_,
+          confirm(app.plant_, app.time_, mimicModel, app.mimic_, app.mainScreen_,
                   [this](int row) { io.TenKeyLedOutPut(row); }, [&app] { app.endOfWork(); }),
           code(app.plant_),
           range(app.plant_),
@@ -69,9 +69,9 @@ struct Application::Parts {
           spareLabel(app.plant_, app.mainScreen_),
           workDate(app.plant_, mimicModel, app.mainScreen_),
           mainScreen(app.plant_, app.mainScreen_, mimicModel, ioMonitor, confirm, code, workDate, app.settings_),
-          designs(app.plant_, *app.env_.clock, app.mainScreen_, screenFocus),
+          designs(app.plant_, app.time_, app.mainScreen_, screenFocus),
           orderEntry(app.plant_, app.mainScreen_, app.mimic_, mergeActions, screenFocus),
-          calibration(app.plant_, *app.env_.clock, app.settings_, code),
+          calibration(app.plant_, app.time_, app.settings_, code),
           keypad(app.plant_, io, commands, mimicModel),
           dosing(app.plant_, app.mainScreen_, dosingStoreWriters()),
           ammeters(app.plant_, mimicModel,
@@ -99,7 +99,7 @@ struct Application::Parts {
         keypad.attach(kOrderEntryScreenNo, orderEntry);
         mainScreen.setScreenOpener(Screen::MixDesigns, [this] { designs.open(); });
         mainScreen.setScreenOpener(Screen::OrderEntry, [this] { orderEntry.open(); });
-        mainScreen.printEntry().connectDelivery(*app.env_.clock, app.mimic_);
+        mainScreen.printEntry().connectDelivery(app.time_, app.mimic_);
     }
 
     // In the order they are built: each part is built after every part it uses.

@@ -8,8 +8,8 @@ namespace kelmar {
 Status loadPlantMakeUp(Plant& plant, const std::filesystem::path& dataDir, const Clock& clock) {
     plant.DataPath = dataDir.string();
     plant.ScaleCount = kScaleCountDefault;
-    Status bins = loadBinSetup(plant, clock);
-    Status scales = loadScaleCalibration(plant, clock);
+    Status bins = loadBinSetup(plant, clock.now());
+    Status scales = loadScaleCalibration(plant, clock.now());
     composePlant(plant);
     if (!bins) return bins;
     return scales;

@@ -191,6 +191,8 @@ void PlantRunner::runCommands() {
         const std::lock_guard lock(commandsMutex_);
         queued.swap(commands_);
     }
+    // The commands see the time of this deadline, as the ticks after them do.
+    if (!queued.empty()) app_.takeTime();
     for (Command& command : queued) {
         if (app_.ended()) break;  // after the end of work nothing more reaches the plant
         command(app_);

@@ -61,8 +61,8 @@ void keepFirst(Status& first, Status next) {
 Status seedCalibration(Plant& plant, const Clock& clock) {
     // On an empty calibration file the loaders create every row from the plant in
     // memory, exactly as the controller creates rows it does not find.
-    Status first = loadBinSetup(plant, clock);
-    keepFirst(first, loadScaleCalibration(plant, clock));
+    Status first = loadBinSetup(plant, clock.now());
+    keepFirst(first, loadScaleCalibration(plant, clock.now()));
     return first;
 }
 
@@ -122,7 +122,7 @@ Status seedDesignTable(Plant& plant, const Clock& clock) {
         fields.capacity = design.capacityM3;
         fields.seasonCode = "0";
         fields.quantities = buildDesignQuantities(plant);
-        keepFirst(first, saveDesign(plant, clock, fields));
+        keepFirst(first, saveDesign(plant, clock.now(), fields));
     }
     return first;
 }

@@ -59,8 +59,8 @@ void Application::loadSplash() {
 
     logFailure("settings", loadSettings(plant_, settings_, *env_.clock));
     // The bin assignment, then the scales, as the calibration file is always read.
-    logFailure("calibration bins", loadBinSetup(plant_, *env_.clock));
-    logFailure("calibration scales", loadScaleCalibration(plant_, *env_.clock));
+    logFailure("calibration bins", loadBinSetup(plant_, env_.clock->now()));
+    logFailure("calibration scales", loadScaleCalibration(plant_, env_.clock->now()));
 
     plant_.AwaitTruck = false;
     plant_.NextOrderPending = false;
@@ -98,6 +98,7 @@ void Application::initScreen() {
 
 void Application::loadMain() {
     if (parts_) return;
+    takeTime();  // the time the parts built here (and the first order planned) see until the first tick
     initScreen();
 
     const DateTime today = env_.clock->now();

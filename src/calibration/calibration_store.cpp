@@ -96,10 +96,10 @@ double defaultSpan(double fuSc) {
     return roundWith((fuSc + fuSc * 0.15) / 4095, "0.0000000000000");
 }
 
-Status loadBinSetup(Plant& plant, const Clock& clock) {
+Status loadBinSetup(Plant& plant, const DateTime& now) {
     auto db = openCalibration(plant, "bin set-up not loaded");
     if (!db) return db.error();
-    const std::string now = formatDate(clock.now(), kStampPattern);
+    const std::string now = formatDate(now, kStampPattern);
     // One transaction for the whole table: a first start creates every row with one
     // write to the disk instead of one per row.
     return db->transaction([&](Database& d) -> Status {
@@ -129,10 +129,10 @@ Status loadBinSetup(Plant& plant, const Clock& clock) {
     });
 }
 
-Status loadScaleCalibration(Plant& plant, const Clock& clock) {
+Status loadScaleCalibration(Plant& plant, const DateTime& now) {
     auto db = openCalibration(plant, "scale calibration not loaded");
     if (!db) return db.error();
-    const std::string now = formatDate(clock.now(), kStampPattern);
+    const std::string now = formatDate(now, kStampPattern);
     return db->transaction([&](Database& d) -> Status {
         for (int co = 1; co <= kScaleRows; ++co) {
             const std::vector<DbValue> key{DbValue{static_cast<long long>(co)}};
@@ -173,12 +173,12 @@ Status loadScaleCalibration(Plant& plant, const Clock& clock) {
     });
 }
 
-Status saveScaleCalibration(Plant& plant, const Clock& clock, int scale) {
+Status saveScaleCalibration(Plant& plant, const DateTime& now, int scale) {
     if (!OneBased<ScaleRecord, kScaleRows>::contains(scale))
         return logged("calibration of scale " + std::to_string(scale) + " not stored: no such scale");
     auto db = openCalibration(plant, "calibration of scale " + std::to_string(scale) + " not stored");
     if (!db) return db.error();
-    const std::string now = formatDate(clock.now(), kStampPattern);
+    const std::string now = formatDate(now, kStampPattern);
     const std::string& inCharge = plant.settings.text(SettingText::InCharge);
     const ScaleRecord& record = plant.scales[scale];
     const std::vector<DbValue> key{DbValue{static_cast<long long>(scale)}};

@@ -9,7 +9,6 @@
 
 #include "core/plant.h"
 #include "core/result.h"
-#include "platform/clock.h"
 #include "platform/database.h"
 
 namespace kelmar {
@@ -37,18 +36,18 @@ double defaultSpan(double fuSc);
 /// and BnSc of bins 1..35 from table Bn, creating each missing row from the in-memory
 /// bin (Tm1 now, Dam1 "init"). Stops at the first failure; a database that cannot be
 /// opened is repaired for the next start and the bins stay as they are.
-Status loadBinSetup(Plant& plant, const Clock& clock);
+Status loadBinSetup(Plant& plant, const DateTime& now);
 
 /// Called by start-up right after loadBinSetup: reads FuSc, Enkg, Pnt, SoJa, Span and
 /// ZeroG of scales 1..16 from table Sc. A missing row is created from the in-memory
 /// scale with the default span and zero count 360, which the scale takes too; a stored
 /// span of 0 on a scale with a capacity is replaced by the default span and zero count
 /// 360 in memory and in the row (Tm now, Dam "init"). A division of 0 is taken as 1.
-Status loadScaleCalibration(Plant& plant, const Clock& clock);
+Status loadScaleCalibration(Plant& plant, const DateTime& now);
 
 /// Called when the operator confirms a calibration: writes Span and ZeroG of the scale
 /// with Tm now and Dam the person in charge (setting text 23); a missing row is created
 /// with the scale's set-up columns as well.
-Status saveScaleCalibration(Plant& plant, const Clock& clock, int scale);
+Status saveScaleCalibration(Plant& plant, const DateTime& now, int scale);
 
 }  // namespace kelmar

@@ -69,9 +69,9 @@ std::string alarmMessage(const AlarmEntry& entry) {
     }
 }
 
-Alarms::Alarms(Plant& plant, const Clock& clock, IoImage& io, Acquisition& acquisition, MimicView& mimic,
+Alarms::Alarms(Plant& plant, const ScanTime& time, IoImage& io, Acquisition& acquisition, MimicView& mimic,
                MainScreenView& mainScreen)
-    : plant_(plant), clock_(clock), io_(io), acquisition_(acquisition), mimic_(mimic), mainScreen_(mainScreen) {}
+    : plant_(plant), time_(time), io_(io), acquisition_(acquisition), mimic_(mimic), mainScreen_(mainScreen) {}
 
 void Alarms::setLabel(Command label, bool open) {
     mainScreen_.commands[label].foreColour = open ? kRed : kGrey;
@@ -228,7 +228,7 @@ bool Alarms::removeBellAlarm() {
 void Alarms::settleForcedWeighing(int scale) {
     ScaleRecord& record = plant_.scales[scale];
     if (record.step != Step::ForcedPause) return;
-    record.StepClock = clock_.secondsSinceMidnight();
+    record.StepClock = time_.seconds;
     record.step = Step::FinalCheck;
 }
 

@@ -11,7 +11,7 @@
 #include "core/views.h"
 #include "io/acquisition.h"
 #include "io/io_image.h"
-#include "platform/clock.h"
+#include "core/scan_time.h"
 
 namespace kelmar {
 
@@ -28,7 +28,7 @@ std::string alarmMessage(const AlarmEntry& entry);
 class Alarms {
 public:
     /// Built once by the application; every reference outlives the alarms.
-    Alarms(Plant& plant, const Clock& clock, IoImage& io, Acquisition& acquisition, MimicView& mimic,
+    Alarms(Plant& plant, const ScanTime& time, IoImage& io, Acquisition& acquisition, MimicView& mimic,
            MainScreenView& mainScreen);
 
     /// Second step of every scan, also while the card is off: shows the first
@@ -72,7 +72,7 @@ private:
     void setLabel(Command label, bool open);
 
     Plant& plant_;
-    const Clock& clock_;
+    const ScanTime& time_;
     IoImage& io_;
     Acquisition& acquisition_;
     MimicView& mimic_;

@@ -2,12 +2,12 @@
 
 namespace kelmar {
 
-DischargeMixing::DischargeMixing(Plant& plant, const Clock& clock, IoImage& io, Acquisition& acquisition,
+DischargeMixing::DischargeMixing(Plant& plant, const ScanTime& time, IoImage& io, Acquisition& acquisition,
                                  Alarms& alarms, WeighingGroups& groups, MimicView& mimic, MainScreenView& mainScreen)
-    : endOfBatch_(plant, clock, io, mimic, mainScreen),
-      groupSteps_(plant, clock, io, acquisition, mimic, mainScreen, groups, endOfBatch_),
-      mixer_(plant, clock, io, mimic, mainScreen, groups, endOfBatch_),
-      loading_(plant, clock, io, mimic, endOfBatch_, mixer_),
-      truck_(plant, clock, io, alarms, mimic) {}
+    : endOfBatch_(plant, time, io, mimic, mainScreen),
+      groupSteps_(plant, time, io, acquisition, mimic, mainScreen, groups, endOfBatch_),
+      mixer_(plant, time, io, mimic, mainScreen, groups, endOfBatch_),
+      loading_(plant, time, io, mimic, endOfBatch_, mixer_),
+      truck_(plant, time, io, alarms, mimic) {}
 
 }  // namespace kelmar

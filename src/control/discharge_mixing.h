@@ -19,7 +19,7 @@
 #include "core/views.h"
 #include "io/acquisition.h"
 #include "io/io_image.h"
-#include "platform/clock.h"
+#include "core/scan_time.h"
 
 namespace kelmar {
 
@@ -27,7 +27,7 @@ class DischargeMixing {
 public:
     /// Built once by the application before the weighing sequencer; every reference
     /// outlives it. `groups` are the weighing groups the sequencer flags.
-    DischargeMixing(Plant& plant, const Clock& clock, IoImage& io, Acquisition& acquisition, Alarms& alarms,
+    DischargeMixing(Plant& plant, const ScanTime& time, IoImage& io, Acquisition& acquisition, Alarms& alarms,
                     WeighingGroups& groups, MimicView& mimic, MainScreenView& mainScreen);
     DischargeMixing(const DischargeMixing&) = delete;
     DischargeMixing& operator=(const DischargeMixing&) = delete;

@@ -31,8 +31,8 @@ Status logged(const std::string& message) {
 
 }  // namespace
 
-EndOfBatch::EndOfBatch(Plant& plant, const Clock& clock, IoImage& io, MimicView& mimic, MainScreenView& mainScreen)
-    : plant_(plant), clock_(clock), io_(io), mimic_(mimic), mainScreen_(mainScreen) {}
+EndOfBatch::EndOfBatch(Plant& plant, const ScanTime& time, IoImage& io, MimicView& mimic, MainScreenView& mainScreen)
+    : plant_(plant), time_(time), io_(io), mimic_(mimic), mainScreen_(mainScreen) {}
 
 void EndOfBatch::stepsOf(const char* what, const std::function<void()>& work) {
     // Each step of the end of a batch runs on its own: a fault in one (a table
@@ -51,7 +51,7 @@ void EndOfBatch::assembleFinished(int batch, int batchTotal) {
     if (!isPlannedBatch(batch)) return;
     BatchRecord& discharged = plant_.discharged[batch];
     BatchRecord& finished = plant_.finished[1];
-    const DateTime now = clock_.now();
+    const DateTime now = time_.now;
     const std::string time = formatDate(now, "hhmmss");
 
     finished.PrD = formatDate(now, "mm-dd");
@@ -107,7 +107,7 @@ void EndOfBatch::recordLoadedBatch() {
     BatchRecord& finished = plant_.finished[1];
     stepsOf("time of loading", [&] {
         plant_.FirstCwaStart = false;
-        const std::string time = formatDate(clock_.now(), "hhmmss");
+        const std::string time = formatDate(time_.now, "hhmmss");
         for (int i = 3; i <= 5; ++i) finished.TimeTexts[i] = time;
         plant_.finished[5].TimeTexts = finished.TimeTexts;
         finished.PTm = finished.TimeTexts[3];
@@ -123,7 +123,7 @@ void EndOfBatch::recordLoadedBatch() {
         // The row and the log line go to the batch writer as one entry; the scan never
         // waits for the disk. A batch the disk refuses stays with the writer, which
         // raises the store alarm and tries again.
-        (void)hand(loadedBatchEntry(plant_, clock_));
+        (void)hand(loadedBatchEntry(plant_, time_.now));
         plant_.StoredSerial = plant_.DaySerial;
     });
     stepsOf("order totals", [&] {
@@ -218,7 +218,7 @@ void EndOfBatch::takeUpNextOrder() {
             plant_.panel.lamp(Lamp::Planning) = 1;
             clearBatchSummary(mimic_);
             io_.TenKeyLedOutPut(kPlantLampRow);
-            PlanningContext planning{plant_, mimic_, clock_, [this](int row) { io_.TenKeyLedOutPut(row); }};
+            PlanningContext planning{plant_, mimic_, time_, [this](int row) { io_.TenKeyLedOutPut(row); }};
             const PlanReport report = OrderSet(planning);
             // An order planning refused leaves the previous order's batches in the
             // tables; it must not be started under the new order's name.

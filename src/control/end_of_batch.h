@@ -12,7 +12,7 @@
 #include "core/result.h"
 #include "core/views.h"
 #include "io/io_image.h"
-#include "platform/clock.h"
+#include "core/scan_time.h"
 #include "records/batch_recorder.h"
 
 namespace kelmar {
@@ -23,7 +23,7 @@ inline constexpr const char* kOrderEndMessage = "N";
 class EndOfBatch {
 public:
     /// Built once by the discharge and mixing sequences; every reference outlives it.
-    EndOfBatch(Plant& plant, const Clock& clock, IoImage& io, MimicView& mimic, MainScreenView& mainScreen);
+    EndOfBatch(Plant& plant, const ScanTime& time, IoImage& io, MimicView& mimic, MainScreenView& mainScreen);
 
     /// Builds the finished record Finished[1] of batch `batch` from its Discharged
     /// record and clears the latter. Called by the C.W.A group rule once every C.W.A
@@ -61,7 +61,7 @@ private:
     void stepsOf(const char* what, const std::function<void()>& work);
 
     Plant& plant_;
-    const Clock& clock_;
+    const ScanTime& time_;
     IoImage& io_;
     MimicView& mimic_;
     MainScreenView& mainScreen_;

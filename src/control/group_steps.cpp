@@ -15,17 +15,17 @@ constexpr double kEmptyCheckLimitS = 1.5;
 
 }  // namespace
 
-GroupSteps::GroupSteps(Plant& plant, const Clock& clock, IoImage& io, Acquisition& acquisition, MimicView& mimic,
+GroupSteps::GroupSteps(Plant& plant, const ScanTime& time, IoImage& io, Acquisition& acquisition, MimicView& mimic,
                        MainScreenView& mainScreen, WeighingGroups& groups, EndOfBatch& endOfBatch)
     : plant_(plant),
-      clock_(clock),
+      time_(time),
       io_(io),
       acquisition_(acquisition),
       mimic_(mimic),
       mainScreen_(mainScreen),
       groups_(groups),
       endOfBatch_(endOfBatch),
-      scale_(plant, clock, io) {}
+      scale_(plant, time, io) {}
 
 void GroupSteps::step(int scale) {
     if (!OneBased<ScaleRecord, kScaleRows>::contains(scale)) return;

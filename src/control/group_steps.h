@@ -19,14 +19,14 @@
 #include "core/views.h"
 #include "io/acquisition.h"
 #include "io/io_image.h"
-#include "platform/clock.h"
+#include "core/scan_time.h"
 
 namespace kelmar {
 
 class GroupSteps {
 public:
     /// Built once by the discharge and mixing sequences; every reference outlives it.
-    GroupSteps(Plant& plant, const Clock& clock, IoImage& io, Acquisition& acquisition, MimicView& mimic,
+    GroupSteps(Plant& plant, const ScanTime& time, IoImage& io, Acquisition& acquisition, MimicView& mimic,
                MainScreenView& mainScreen, WeighingGroups& groups, EndOfBatch& endOfBatch);
 
     /// One step of `scale` in steps 8 to 15, by its `Step`; nothing in the weighing
@@ -59,10 +59,10 @@ private:
     void vibrate(int s);
     void hidePictures(int s);
 
-    double now() const { return clock_.secondsSinceMidnight(); }
+    double now() const { return time_.seconds; }
 
     Plant& plant_;
-    const Clock& clock_;
+    const ScanTime& time_;
     IoImage& io_;
     Acquisition& acquisition_;
     MimicView& mimic_;

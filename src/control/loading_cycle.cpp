@@ -14,9 +14,9 @@ constexpr int kBeltRow = 1;  // row of the belt time in the mimic's time panel
 
 }  // namespace
 
-LoadingCycle::LoadingCycle(Plant& plant, const Clock& clock, IoImage& io, MimicView& mimic, EndOfBatch& endOfBatch,
+LoadingCycle::LoadingCycle(Plant& plant, const ScanTime& time, IoImage& io, MimicView& mimic, EndOfBatch& endOfBatch,
                            MixerPhases& mixer)
-    : plant_(plant), clock_(clock), io_(io), mimic_(mimic), endOfBatch_(endOfBatch), mixer_(mixer) {}
+    : plant_(plant), time_(time), io_(io), mimic_(mimic), endOfBatch_(endOfBatch), mixer_(mixer) {}
 
 int LoadingCycle::input(In point) const { return plant_.panel.input(point); }
 

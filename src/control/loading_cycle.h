@@ -17,7 +17,7 @@
 #include "core/plant.h"
 #include "core/views.h"
 #include "io/io_image.h"
-#include "platform/clock.h"
+#include "core/scan_time.h"
 
 namespace kelmar {
 
@@ -27,7 +27,7 @@ enum class AfterPhase { Idle = 0, CwaDischarge = 1, AwaitEmptyBin = 2 };
 class LoadingCycle {
 public:
     /// Built once by the discharge and mixing sequences; every reference outlives it.
-    LoadingCycle(Plant& plant, const Clock& clock, IoImage& io, MimicView& mimic, EndOfBatch& endOfBatch,
+    LoadingCycle(Plant& plant, const ScanTime& time, IoImage& io, MimicView& mimic, EndOfBatch& endOfBatch,
                  MixerPhases& mixer);
 
     /// The scan's loading step, after the mixer and truck steps: one step of the
@@ -44,10 +44,10 @@ private:
     bool loadingTimeOver(double since);
     void showCountdown(const std::string& text);
     int input(In point) const;
-    double now() const { return clock_.secondsSinceMidnight(); }
+    double now() const { return time_.seconds; }
 
     Plant& plant_;
-    const Clock& clock_;
+    const ScanTime& time_;
     IoImage& io_;
     MimicView& mimic_;
     EndOfBatch& endOfBatch_;

@@ -23,10 +23,10 @@ std::string batchTag(int batch) { return "[" + wholeText(batch) + "]"; }
 
 }  // namespace
 
-MixerPhases::MixerPhases(Plant& plant, const Clock& clock, IoImage& io, MimicView& mimic,
+MixerPhases::MixerPhases(Plant& plant, const ScanTime& time, IoImage& io, MimicView& mimic,
                          MainScreenView& mainScreen, WeighingGroups& groups, EndOfBatch& endOfBatch)
     : plant_(plant),
-      clock_(clock),
+      time_(time),
       io_(io),
       mimic_(mimic),
       mainScreen_(mainScreen),

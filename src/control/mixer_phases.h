@@ -14,7 +14,7 @@
 #include "core/plant.h"
 #include "core/views.h"
 #include "io/io_image.h"
-#include "platform/clock.h"
+#include "core/scan_time.h"
 
 namespace kelmar {
 
@@ -31,7 +31,7 @@ inline constexpr const char* kTruckNumberLabel = "lblTruckNo";
 class MixerPhases {
 public:
     /// Built once by the discharge and mixing sequences; every reference outlives it.
-    MixerPhases(Plant& plant, const Clock& clock, IoImage& io, MimicView& mimic, MainScreenView& mainScreen,
+    MixerPhases(Plant& plant, const ScanTime& time, IoImage& io, MimicView& mimic, MainScreenView& mainScreen,
                 WeighingGroups& groups, EndOfBatch& endOfBatch);
 
     /// The scan's mixer step: the door captions, then one step of the mixer phase.
@@ -61,10 +61,10 @@ private:
     void setPhase(MixerPhase phase) { plant_.mixer.MixerPhase = static_cast<int>(phase); }
     void writeMixerRow(Out point, int value);
     int input(In point) const;
-    double now() const { return clock_.secondsSinceMidnight(); }
+    double now() const { return time_.seconds; }
 
     Plant& plant_;
-    const Clock& clock_;
+    const ScanTime& time_;
     IoImage& io_;
     MimicView& mimic_;
     MainScreenView& mainScreen_;

@@ -12,7 +12,6 @@
 #include "io/acquisition.h"
 #include "io/io_image.h"
 #include "links/shipping_link.h"
-#include "platform/clock.h"
 
 namespace kelmar {
 

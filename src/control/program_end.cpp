@@ -32,11 +32,11 @@ void runStep(ProgramEndReport& report, const char* name, Work&& work) {
 
 }  // namespace
 
-ProgramEndReport programEnd(Plant& plant, IoImage& io, SettingsStore& store, const Clock& clock) {
+ProgramEndReport programEnd(Plant& plant, IoImage& io, SettingsStore& store, const ScanTime& time) {
     ProgramEndReport report;
     runStep(report, "mixer running time", [&]() -> Status {
         if (plant.mixer.MixStart != 0) {
-            plant.MixerRunSeconds += elapsedSeconds(clock.secondsSinceMidnight(), plant.mixer.MixStart);
+            plant.MixerRunSeconds += elapsedSeconds(time.seconds, plant.mixer.MixStart);
             plant.mixer.MixStart = 0;
         }
         packMixerRunSeconds(plant);

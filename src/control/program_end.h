@@ -10,7 +10,7 @@
 #include "core/plant.h"
 #include "core/result.h"
 #include "io/io_image.h"
-#include "platform/clock.h"
+#include "core/scan_time.h"
 
 namespace kelmar {
 
@@ -29,6 +29,6 @@ struct ProgramEndReport {
 /// settings block and stores "ChehaOnOff". Every step runs even when one before it
 /// failed. Called by the application when the end of work is confirmed (or its
 /// headless run time is up); the application then ends the program.
-ProgramEndReport programEnd(Plant& plant, IoImage& io, SettingsStore& store, const Clock& clock);
+ProgramEndReport programEnd(Plant& plant, IoImage& io, SettingsStore& store, const ScanTime& time);
 
 }  // namespace kelmar

@@ -5,7 +5,7 @@
 #include "core/plant.h"
 #include "io/io_image.h"
 #include "core/format.h"
-#include "platform/clock.h"
+#include "core/scan_time.h"
 
 namespace kelmar {
 
@@ -22,7 +22,7 @@ void setFeedBits(BitRow& bits, Feed feed);
 
 class ScaleIo {
 public:
-    ScaleIo(Plant& plant, const Clock& clock, IoImage& io) : plant_(plant), clock_(clock), io_(io) {}
+    ScaleIo(Plant& plant, const ScanTime& time, IoImage& io) : plant_(plant), time_(time), io_(io) {}
 
     /// The scale's output row (`ScaleRecord::OutRow`) in the output image.
     BitRow& row(int s) { return plant_.outputImage[plant_.scales[s].OutRow]; }
@@ -32,15 +32,15 @@ public:
     void setFeed(int s, Feed feed);
 
     /// The current step of the scale begins now.
-    void stamp(int s) { plant_.scales[s].StepClock = clock_.secondsSinceMidnight(); }
+    void stamp(int s) { plant_.scales[s].StepClock = time_.seconds; }
     /// Seconds since the current step began (across midnight too).
-    double elapsed(int s) const { return elapsedSeconds(clock_.secondsSinceMidnight(), plant_.scales[s].StepClock); }
+    double elapsed(int s) const { return elapsedSeconds(time_.seconds, plant_.scales[s].StepClock); }
     /// The scale's net weight of this scan.
     double weight(int s) const { return plant_.Weights[s]; }
 
 private:
     Plant& plant_;
-    const Clock& clock_;
+    const ScanTime& time_;
     IoImage& io_;
 };
 

@@ -10,13 +10,13 @@ constexpr int kStanding = 0, kLeaving = 1, kComingBack = 2;
 
 }  // namespace
 
-TruckCall::TruckCall(Plant& plant, const Clock& clock, IoImage& io, Alarms& alarms, MimicView& mimic)
-    : plant_(plant), clock_(clock), io_(io), alarms_(alarms), mimic_(mimic) {}
+TruckCall::TruckCall(Plant& plant, const ScanTime& time, IoImage& io, Alarms& alarms, MimicView& mimic)
+    : plant_(plant), time_(time), io_(io), alarms_(alarms), mimic_(mimic) {}
 
 void TruckCall::callTimer() {
     MixerState& mixer = plant_.mixer;
     if (mixer.BellTimerOn != 1) return;
-    if (elapsedSeconds(clock_.secondsSinceMidnight(), mixer.BellClock) < plant_.timer(Timer::TruckCallS)) return;
+    if (elapsedSeconds(time_.seconds, mixer.BellClock) < plant_.timer(Timer::TruckCallS)) return;
     plant_.out(Out::TruckCall) = 1;
     io_.Io192OutPut(kTruckRow);
     plant_.AwaitTruck = true;

@@ -8,7 +8,7 @@
 #include "core/plant.h"
 #include "core/views.h"
 #include "io/io_image.h"
-#include "platform/clock.h"
+#include "core/scan_time.h"
 
 namespace kelmar {
 
@@ -19,7 +19,7 @@ inline constexpr int kTruckDropTwips = 5;
 class TruckCall {
 public:
     /// Built once by the discharge and mixing sequences; every reference outlives it.
-    TruckCall(Plant& plant, const Clock& clock, IoImage& io, Alarms& alarms, MimicView& mimic);
+    TruckCall(Plant& plant, const ScanTime& time, IoImage& io, Alarms& alarms, MimicView& mimic);
 
     /// The scan's truck-call timer: once the delay after an automatic call has run,
     /// the truck call goes out and the next truck is awaited.
@@ -33,7 +33,7 @@ private:
     void movePicture();
 
     Plant& plant_;
-    const Clock& clock_;
+    const ScanTime& time_;
     IoImage& io_;
     Alarms& alarms_;
     MimicView& mimic_;

@@ -40,7 +40,7 @@ void WeighingSequencer::fineFeed(int s) {
     if (!aim) jog(s);
     const double w = scale_.weight(s);
     const bool atLower = !aim && w >= lower(s);
-    if (aim) topUps_[s].fineFlow.add(clock_.secondsSinceMidnight(), w);
+    if (aim) topUps_[s].fineFlow.add(time_.seconds, w);
     if (w + scale.CurNak >= target(s) || atLower) {
         shutFeed(s, Step::SettleFeed);
         scale.FeedCloseKg = static_cast<float>(w);

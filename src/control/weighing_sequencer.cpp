@@ -16,16 +16,16 @@ namespace {
 
 }  // namespace
 
-WeighingSequencer::WeighingSequencer(Plant& plant, const Clock& clock, IoImage& io, Alarms& alarms,
+WeighingSequencer::WeighingSequencer(Plant& plant, const ScanTime& time, IoImage& io, Alarms& alarms,
                                      MimicView& mimic, MainScreenView& mainScreen, WeighingGroups& groups,
                                      GroupSteps* groupSteps)
     : plant_(plant),
-      clock_(clock),
+      time_(time),
       io_(io),
       alarms_(alarms),
       mimic_(mimic),
       mainScreen_(mainScreen),
-      scale_(plant, clock, io),
+      scale_(plant, time, io),
       groups_(groups),
       groupSteps_(groupSteps) {}
 

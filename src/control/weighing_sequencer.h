@@ -13,7 +13,7 @@
 #include "core/plant.h"
 #include "core/views.h"
 #include "io/io_image.h"
-#include "platform/clock.h"
+#include "core/scan_time.h"
 
 namespace kelmar {
 
@@ -48,7 +48,7 @@ public:
     /// `groupSteps` takes steps 8 to 15 (the group rules and the discharge); without
     /// it a scale that has finished weighing stays in its state and nothing is
     /// discharged (the weighing-only rigs of the tests).
-    WeighingSequencer(Plant& plant, const Clock& clock, IoImage& io, Alarms& alarms, MimicView& mimic,
+    WeighingSequencer(Plant& plant, const ScanTime& time, IoImage& io, Alarms& alarms, MimicView& mimic,
                       MainScreenView& mainScreen, WeighingGroups& groups, GroupSteps* groupSteps = nullptr);
 
     /// The scan's scale pass: one step of the sequence of `scale`, chosen by its
@@ -101,7 +101,7 @@ private:
     bool cwaGo(int s) const;
 
     Plant& plant_;
-    const Clock& clock_;
+    const ScanTime& time_;
     IoImage& io_;
     Alarms& alarms_;
     MimicView& mimic_;

@@ -155,7 +155,7 @@ void WeighingSequencer::startFeeding(int s) {
         mimic_.cwaLine.text = "C.W.A [" + batchText(n) + "] 계량중";
         if (!plant_.FirstCwaStart) {
             plant_.FirstCwaStart = true;
-            const std::string now = formatDate(clock_.now(), "hhmmss");
+            const std::string now = formatDate(time_.now, "hhmmss");
             for (std::string& text : planned.TimeTexts) text = now;
             if (plant_.ShippingLinkOn) plant_.OutQueue.push_back(OutItem{OutKind::ShippingFrame, "B"});
         }

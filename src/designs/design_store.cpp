@@ -67,7 +67,7 @@ Status mfBRead(Plant& plant) {
     return {};
 }
 
-Status saveDesign(const Plant& plant, const Clock& clock, const DesignFields& design) {
+Status saveDesign(const Plant& plant, const DateTime& now, const DesignFields& design) {
     const std::string what = "design " + codeText(design.code) + " not saved";
     auto db = openDesigns(plant, what);
     if (!db) return db.error();
@@ -80,7 +80,7 @@ Status saveDesign(const Plant& plant, const Clock& clock, const DesignFields& de
     row.set("Capa", design.capacity);
     row.set("Sp1", static_cast<long long>(intFloor(val(design.seasonCode))));
     row.set("SoJa", design.quantities);
-    row.set("Tm", formatDate(clock.now(), "yyyymmddhhmmss"));
+    row.set("Tm", formatDate(now, "yyyymmddhhmmss"));
     row.set("Dam", " ");
 
     Status saved = db->transaction([&](Database& d) -> Status {

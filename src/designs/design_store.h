@@ -8,7 +8,6 @@
 
 #include "core/plant.h"
 #include "core/result.h"
-#include "platform/clock.h"
 #include "platform/database.h"
 
 namespace kelmar {
@@ -40,7 +39,7 @@ Status mfBRead(Plant& plant);
 
 /// Called by the design editor's save: adds the design or rewrites the row with the same
 /// number, stamping Tm with the clock's "yyyymmddhhmmss". All or nothing.
-Status saveDesign(const Plant& plant, const Clock& clock, const DesignFields& design);
+Status saveDesign(const Plant& plant, const DateTime& now, const DesignFields& design);
 
 /// Called by the design editor's delete: removes the design with that number; a number
 /// that is not stored changes nothing.

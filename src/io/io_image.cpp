@@ -62,9 +62,9 @@ bool scaleInAutomatic(const Plant& plant, int scale) {
     return true;
 }
 
-IoImage::IoImage(Plant& plant, CardAccess& card, const Clock& clock, MimicView& mimic,
+IoImage::IoImage(Plant& plant, CardAccess& card, const ScanTime& time, MimicView& mimic,
                  MainScreenView& mainScreen)
-    : plant_(plant), card_(card), clock_(clock), mimic_(mimic), mainScreen_(mainScreen) {}
+    : plant_(plant), card_(card), time_(time), mimic_(mimic), mainScreen_(mainScreen) {}
 
 void IoImage::Io192OutPut(int row) {
     if (!card_.enabled() || !OneBased<BitRow, kOutputRows>::contains(row)) return;
@@ -137,7 +137,7 @@ void IoImage::scanInputs() {
 }
 
 void IoImage::processSpecialInputs() {
-    const double now = clock_.secondsSinceMidnight();
+    const double now = time_.seconds;
     BitRow& special = plant_.outputImage[kSpecialOutputRow];
     for (int input = 1; input <= kSpecialInputCount; ++input) {
         const int value = plant_.panel.In[kSpecialInputRow][specialInputBit(input)];

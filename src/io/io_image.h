@@ -10,7 +10,7 @@
 #include "core/plant.h"
 #include "core/views.h"
 #include "io/io_card.h"
-#include "platform/clock.h"
+#include "core/scan_time.h"
 
 namespace kelmar {
 
@@ -40,7 +40,7 @@ bool scaleInAutomatic(const Plant& plant, int scale);
 
 class IoImage {
 public:
-    IoImage(Plant& plant, CardAccess& card, const Clock& clock, MimicView& mimic,
+    IoImage(Plant& plant, CardAccess& card, const ScanTime& time, MimicView& mimic,
             MainScreenView& mainScreen);
 
     /// Writes output image row `row` (1..32) to its port as one byte. Called by
@@ -91,7 +91,7 @@ private:
 
     Plant& plant_;
     CardAccess& card_;
-    const Clock& clock_;
+    const ScanTime& time_;
     MimicView& mimic_;
     MainScreenView& mainScreen_;
     std::array<int, kCardOffsets> read_{};

@@ -20,7 +20,7 @@ const char* kindLetter(int soJa) {
 }  // namespace
 
 bool PlanningMergeActions::planHeadOrder() {
-    PlanningContext ctx{plant_, mimic_, clock_, writeLampRow_};
+    PlanningContext ctx{plant_, mimic_, time_, writeLampRow_};
     return OrderSet(ctx, PlanMode::StoredDesign).outcome == PlanOutcome::Planned;
 }
 

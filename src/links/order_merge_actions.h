@@ -7,7 +7,7 @@
 #include "core/plant.h"
 #include "core/views.h"
 #include "links/shipping_link.h"
-#include "platform/clock.h"
+#include "core/scan_time.h"
 
 namespace kelmar {
 
@@ -15,8 +15,8 @@ class PlanningMergeActions final : public OrderMergeActions {
 public:
     /// `writeLampRow` is the I/O image's TenKeyLedOutPut (empty when no panel is wired).
     /// The references outlive the object.
-    PlanningMergeActions(Plant& plant, MimicView& mimic, const Clock& clock, std::function<void(int)> writeLampRow)
-        : plant_(plant), mimic_(mimic), clock_(clock), writeLampRow_(std::move(writeLampRow)) {}
+    PlanningMergeActions(Plant& plant, MimicView& mimic, const ScanTime& time, std::function<void(int)> writeLampRow)
+        : plant_(plant), mimic_(mimic), time_(time), writeLampRow_(std::move(writeLampRow)) {}
 
     bool planHeadOrder() override;
     void writeLampRow(int row) override;
@@ -27,7 +27,7 @@ public:
 private:
     Plant& plant_;
     MimicView& mimic_;
-    const Clock& clock_;
+    const ScanTime& time_;
     std::function<void(int)> writeLampRow_;
 };
 

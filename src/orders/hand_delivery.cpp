@@ -34,7 +34,7 @@ std::string deliveryClock(double t) {
            formatNumber(static_cast<double>(inDay % 60), "00");
 }
 
-DeliveryResult processDelivery(Plant& plant, const Clock& clock, MimicView& mimic, const DeliveryEntry& entry,
+DeliveryResult processDelivery(Plant& plant, const ScanTime& time, MimicView& mimic, const DeliveryEntry& entry,
                                DeliveryMode mode, std::string& carriedSeconds) {
     using namespace planning;
     DeliveryResult result;
@@ -56,7 +56,7 @@ DeliveryResult processDelivery(Plant& plant, const Clock& clock, MimicView& mimi
     // 4, 5. The generator is drawn on as the plant always did, so that later draws
     // do not depend on whether deliveries were typed in; the start time takes the
     // seconds carried from the last delivery.
-    const DateTime now = clock.now();
+    const DateTime now = time.now;
     const std::string start = entry.startTime.size() == 4 && val(entry.startTime) > 0
                                   ? entry.startTime
                                   : formatDate(now, "hhmm");

@@ -13,7 +13,7 @@
 
 #include "core/plant.h"
 #include "core/views.h"
-#include "platform/clock.h"
+#include "core/scan_time.h"
 
 namespace kelmar {
 
@@ -41,13 +41,13 @@ struct DeliveryResult {
 };
 
 /// Processes one delivery: batches in Planned's manner, times from the start time (or
-/// the clock when it is 0) and the carried seconds, set values corrected for grading,
+/// the tick's time when it is 0) and the carried seconds, set values corrected for grading,
 /// moisture and water as planning does, the batch counters advanced, each batch stored
 /// with `saveManualRecord` (save mode only) and printed from `printRecord`. The mimic's
 /// day totals are shown. Called by the main screen's "저장/출력" and "출력" buttons.
 /// `carriedSeconds` is the hand entry's carried seconds ("ss" of the time that
 /// follows the last batch, blank before the first delivery); it is read and advanced.
-DeliveryResult processDelivery(Plant& plant, const Clock& clock, MimicView& mimic, const DeliveryEntry& entry,
+DeliveryResult processDelivery(Plant& plant, const ScanTime& time, MimicView& mimic, const DeliveryEntry& entry,
                                DeliveryMode mode, std::string& carriedSeconds);
 
 /// The time `t` seconds after midnight as "hhmmss", wrapping past midnight.

@@ -199,7 +199,7 @@ Status setPoints(Plant& plant, const PlanRun& run, std::vector<Error>& skipped) 
 // seconds plus five, so the hand-entered deliveries that draw from it later do
 // not repeat the same sequence every day.
 Status randomDraws(PlanningContext& ctx) {
-    ctx.plant.random.discard(ctx.clock.now().second + 5);
+    ctx.plant.random.discard(ctx.time.now.second + 5);
     return {};
 }
 

@@ -11,7 +11,7 @@
 #include "core/plant.h"
 #include "core/result.h"
 #include "core/views.h"
-#include "platform/clock.h"
+#include "core/scan_time.h"
 
 namespace kelmar {
 
@@ -21,7 +21,7 @@ namespace kelmar {
 struct PlanningContext {
     Plant& plant;
     MimicView& mimic;
-    const Clock& clock;
+    const ScanTime& time;
     std::function<void(int row)> writeLampRow;
 };
 

@@ -6,7 +6,7 @@
 
 namespace kelmar {
 
-BatchEntry loadedBatchEntry(Plant& plant, const Clock& clock) {
+BatchEntry loadedBatchEntry(Plant& plant, const DateTime& now) {
     BatchEntry entry;
     entry.kind = BatchEntry::Kind::Batch;
     entry.workDate = plant.WorkDate;
@@ -14,7 +14,7 @@ BatchEntry loadedBatchEntry(Plant& plant, const Clock& clock) {
     entry.batchNo = plant.BatchNo;
     entry.volumeM3 = decimalOf(plant.finished[1].M3);
     entry.row = batchRow(plant);
-    entry.logLine = batchLogBytes(plant, clock);
+    entry.logLine = batchLogBytes(plant, now);
     return entry;
 }
 

@@ -128,8 +128,8 @@ std::string batchLogLine(const Plant& plant) {
     return out;
 }
 
-std::string batchLogBytes(const Plant& plant, const Clock& clock) {
-    return utf8ToCp949(formatDate(clock.now(), "hhmmss") + " " + batchLogLine(plant));
+std::string batchLogBytes(const Plant& plant, const DateTime& now) {
+    return utf8ToCp949(formatDate(now, "hhmmss") + " " + batchLogLine(plant));
 }
 
 Status appendLogLine(const fs::path& dataFolder, const std::string& workDate, std::string_view text) {
@@ -175,8 +175,8 @@ Status appendLogLine(const fs::path& dataFolder, const std::string& workDate, st
     return {};
 }
 
-Status writeBatchLog(const Plant& plant, const Clock& clock) {
-    return appendLogLine(plant.DataPath, plant.WorkDate, batchLogBytes(plant, clock));
+Status writeBatchLog(const Plant& plant, const DateTime& now) {
+    return appendLogLine(plant.DataPath, plant.WorkDate, batchLogBytes(plant, now));
 }
 
 Result<std::vector<std::string>> readLogLines(const fs::path& path) {

@@ -17,7 +17,6 @@
 
 #include "core/plant.h"
 #include "core/result.h"
-#include "platform/clock.h"
 
 namespace kelmar {
 
@@ -31,10 +30,10 @@ Result<std::filesystem::path> batchLogPath(const std::filesystem::path& dataFold
 /// and padded to 11 bytes of code page 949. Used by writeBatchLog.
 std::string batchLogLine(const Plant& plant);
 
-/// "hhmmss" (the clock's time), a blank and batchLogLine, in code page 949: the bytes the
+/// "hhmmss" (the time `now`), a blank and batchLogLine, in code page 949: the bytes the
 /// log file receives before the line end. Used by the end of batch for the batch's
 /// durable entry and by writeBatchLog.
-std::string batchLogBytes(const Plant& plant, const Clock& clock);
+std::string batchLogBytes(const Plant& plant, const DateTime& now);
 
 /// Appends line (code page 949 bytes, without line end) and CR LF to the log file of
 /// workDate, creating its folder when missing; the line goes out in one write and is
@@ -43,7 +42,7 @@ Status appendLogLine(const std::filesystem::path& dataFolder, const std::string&
 
 /// Appends batchLogBytes to the log file of WorkDate (appendLogLine). Called where a
 /// batch is logged at once, without the batch writer.
-Status writeBatchLog(const Plant& plant, const Clock& clock);
+Status writeBatchLog(const Plant& plant, const DateTime& now);
 
 /// Every line of a day's log as code page 949 bytes without the line end, whether the
 /// file was written in code page 949 or, by earlier versions, in UTF-8 (each line is

@@ -33,8 +33,8 @@ Result<Plant> loadReportLayout(const fs::path& dataFolder, const fs::path& scrat
     SettingsStore store(scratch / "settings.ini");
     // Each loader runs on its own; a missing file leaves the plant's defaults.
     (void)loadSettings(*plant, store, clock);
-    (void)loadBinSetup(*plant, clock);
-    (void)loadScaleCalibration(*plant, clock);
+    (void)loadBinSetup(*plant, clock.now());
+    (void)loadScaleCalibration(*plant, clock.now());
     composePlant(*plant);
     (void)mfBRead(*plant);
     titleSet(*plant);

@@ -31,8 +31,8 @@ std::string scaleMaterialText(const Plant& plant, int scale) {
     return text;
 }
 
-CalibrationModel::CalibrationModel(Plant& plant, const Clock& clock, SettingsStore& store, CodeDialog& code)
-    : plant_(plant), clock_(clock), store_(store), code_(code), entry_(EntryRules{false, 0, false}) {}
+CalibrationModel::CalibrationModel(Plant& plant, const ScanTime& time, SettingsStore& store, CodeDialog& code)
+    : plant_(plant), time_(time), store_(store), code_(code), entry_(EntryRules{false, 0, false}) {}
 
 void CalibrationModel::open() {
     view_ = CalibrationView{};
@@ -286,7 +286,7 @@ bool CalibrationModel::confirm() {
     scale.ZeroOffset = 0;
     fillRow(s);
     // A failed write is in the diagnostic log; the plant goes on with the new values.
-    (void)saveScaleCalibration(plant_, clock_, s);
+    (void)saveScaleCalibration(plant_, time_.now, s);
 
     std::string offsets;
     for (int n = 1; n <= kScaleRows; ++n) {

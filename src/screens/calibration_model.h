@@ -12,7 +12,7 @@
 
 #include "core/plant.h"
 #include "core/views.h"
-#include "platform/clock.h"
+#include "core/scan_time.h"
 #include "screens/dialogs/code_dialog.h"
 #include "screens/key_map.h"
 #include "screens/numeric_entry.h"
@@ -77,7 +77,7 @@ class CalibrationModel : public KeypadScreen {
 public:
     /// Built once by the application; every reference outlives the model. `store`
     /// keeps the access codes, `code` is the dialog that asks for a new one.
-    CalibrationModel(Plant& plant, const Clock& clock, SettingsStore& store, CodeDialog& code);
+    CalibrationModel(Plant& plant, const ScanTime& time, SettingsStore& store, CodeDialog& code);
     CalibrationModel(const CalibrationModel&) = delete;
     CalibrationModel& operator=(const CalibrationModel&) = delete;
 
@@ -150,7 +150,7 @@ private:
     std::string slumpLine() const;
 
     Plant& plant_;
-    const Clock& clock_;
+    const ScanTime& time_;
     SettingsStore& store_;
     CodeDialog& code_;
     CalibrationView view_;

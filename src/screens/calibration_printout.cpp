@@ -24,7 +24,7 @@ void CalibrationModel::startPrintout() {
     plant_.PrintLineCount = 0;
     printStage_ = 1;
     view_.printing = true;
-    lastPrintStamp_ = clock_.secondsSinceMidnight();
+    lastPrintStamp_ = time_.seconds;
 }
 
 void CalibrationModel::printLine(const std::string& line) {
@@ -34,7 +34,7 @@ void CalibrationModel::printLine(const std::string& line) {
 
 void CalibrationModel::printTick() {
     if (printStage_ == 0) return;
-    const double now = clock_.secondsSinceMidnight();
+    const double now = time_.seconds;
     if (elapsedSeconds(now, lastPrintStamp_) < plant_.limit(Limit::PrintIntervalS)) return;
     lastPrintStamp_ = now;
 

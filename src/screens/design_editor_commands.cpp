@@ -115,7 +115,7 @@ void DesignEditorModel::storeDesign() {
     fields.quantities = buildDesignQuantities(plant_);
     for (int b = 1; b <= kBinCount; ++b) plant_.bins[b].DesignQty = kept[b];
 
-    if (!saveDesign(plant_, clock_, fields)) {
+    if (!saveDesign(plant_, time_.now, fields)) {
         // The operator must not leave believing the design is stored.
         view_.message = kNotSavedMessage;
         return;

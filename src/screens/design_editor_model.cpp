@@ -25,8 +25,8 @@ std::string codeText(int code) { return formatNumber(code, "0000"); }
 
 }  // namespace
 
-DesignEditorModel::DesignEditorModel(Plant& plant, const Clock& clock, MainScreenView& main, FocusRequest& focus)
-    : plant_(plant), clock_(clock), main_(main), focus_(focus) {
+DesignEditorModel::DesignEditorModel(Plant& plant, const ScanTime& time, MainScreenView& main, FocusRequest& focus)
+    : plant_(plant), time_(time), main_(main), focus_(focus) {
     view_.filterItems = designFilterItems();
 }
 

@@ -17,7 +17,7 @@
 
 #include "core/plant.h"
 #include "core/views.h"
-#include "platform/clock.h"
+#include "core/scan_time.h"
 #include "screens/design_list.h"
 #include "screens/focus_request.h"
 #include "screens/key_map.h"
@@ -71,7 +71,7 @@ struct DesignEditorView {
 class DesignEditorModel : public KeypadScreen {
 public:
     /// Built once by the application; the references outlive the model.
-    DesignEditorModel(Plant& plant, const Clock& clock, MainScreenView& main, FocusRequest& focus);
+    DesignEditorModel(Plant& plant, const ScanTime& time, MainScreenView& main, FocusRequest& focus);
     DesignEditorModel(const DesignEditorModel&) = delete;
     DesignEditorModel& operator=(const DesignEditorModel&) = delete;
 
@@ -138,7 +138,7 @@ private:
     double capacity() const;
 
     Plant& plant_;
-    const Clock& clock_;
+    const ScanTime& time_;
     MainScreenView& main_;
     FocusRequest& focus_;
     NumericEntry box_;

@@ -44,14 +44,14 @@ RunTimeParts splitRunTime(double seconds) {
     return RunTimeParts{whole / 3600, static_cast<int>(whole % 3600 / 60), static_cast<int>(whole % 60)};
 }
 
-MimicModel::MimicModel(Plant& plant, MimicView& mimic, MainScreenView& main, const Clock& clock,
+MimicModel::MimicModel(Plant& plant, MimicView& mimic, MainScreenView& main, const ScanTime& time,
                        PanelWriters writers)
     : plant_(plant),
       mimic_(mimic),
       main_(main),
-      clock_(clock),
+      time_(time),
       writers_(std::move(writers)),
-      planning_{plant, mimic, clock, writers_.writeLampRow},
+      planning_{plant, mimic, time, writers_.writeLampRow},
       entry_(plant, layout_, main, planning_) {}
 
 void MimicModel::showDial(int channel) {
@@ -83,7 +83,7 @@ void MimicModel::showDayTotals() {
 }
 
 void MimicModel::refreshClock() {
-    mimic_.clock.text = formatDate(clock_.now(), "yyyy년mm월dd일 hh시mm분ss초");
+    mimic_.clock.text = formatDate(time_.now, "yyyy년mm월dd일 hh시mm분ss초");
     main_.screenLabel.text = formatNumber(plant_.FocusSlot, "00") + formatNumber(plant_.ScreenNo, "00");
     main_.printLine.text = formatNumber(plant_.PrintLineCount, "0");
     for (int n = 1; n <= kGaugePanels; ++n) layout_.gauges[n].kgFullScale = gaugeKgFullScale(plant_.scales[n]);

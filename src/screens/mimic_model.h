@@ -14,7 +14,7 @@
 #include "core/result.h"
 #include "core/views.h"
 #include "orders/order_set.h"
-#include "platform/clock.h"
+#include "core/scan_time.h"
 #include "screens/mimic_entry.h"
 #include "screens/mimic_view.h"
 
@@ -56,7 +56,7 @@ class MimicModel {
 public:
     /// Built once by the application with the views it shares with the rest of
     /// the program; every reference outlives the model.
-    MimicModel(Plant& plant, MimicView& mimic, MainScreenView& main, const Clock& clock, PanelWriters writers);
+    MimicModel(Plant& plant, MimicView& mimic, MainScreenView& main, const ScanTime& time, PanelWriters writers);
     MimicModel(const MimicModel&) = delete;
     MimicModel& operator=(const MimicModel&) = delete;
 
@@ -140,7 +140,7 @@ private:
     Plant& plant_;
     MimicView& mimic_;
     MainScreenView& main_;
-    const Clock& clock_;
+    const ScanTime& time_;
     PanelWriters writers_;
     MimicLayout layout_;
     PlanningContext planning_;

@@ -112,23 +112,23 @@ void PrintEntry::show() {
     view_.boxText = box_.text();
 }
 
-void PrintEntry::connectDelivery(const Clock& clock, MimicView& mimic) {
-    clock_ = &clock;
+void PrintEntry::connectDelivery(const ScanTime& time, MimicView& mimic) {
+    time_ = &time;
     mimic_ = &mimic;
 }
 
 bool PrintEntry::deliver(DeliveryMode mode) {
-    if (plant_.ScreenNo != 1 || clock_ == nullptr || mimic_ == nullptr) return false;
+    if (plant_.ScreenNo != 1 || time_ == nullptr || mimic_ == nullptr) return false;
     if (box_.isOpen()) closeBox();
     const GridView& grid = view_.grid;
     const double code = val(grid.at(0, kPrintCodeCol));
     const double volume = val(grid.at(0, kPrintVolumeCol));
     if (code <= 0 || volume <= 0) return false;
     std::string& time = view_.grid.at(0, kPrintTimeCol);
-    if (val(time) == 0) time = formatDate(clock_->now(), "hhmm");
+    if (val(time) == 0) time = formatDate(time_->now, "hhmm");
 
     const DeliveryEntry entry{code, grid.at(0, kPrintNameCol), volume, val(grid.at(0, kPrintNumberCol)), time};
-    const DeliveryResult result = processDelivery(plant_, *clock_, *mimic_, entry, mode, carriedSeconds_);
+    const DeliveryResult result = processDelivery(plant_, *time_, *mimic_, entry, mode, carriedSeconds_);
     if (result.processed) {
         time = result.nextStartTime;
         main_.labels["lblBNo"].text = formatNumber(plant_.BatchNo, "0");

@@ -9,7 +9,7 @@
 #include "core/plant.h"
 #include "core/views.h"
 #include "orders/hand_delivery.h"
-#include "platform/clock.h"
+#include "core/scan_time.h"
 #include "screens/focus_request.h"
 #include "screens/mimic_entry.h"
 #include "screens/numeric_entry.h"
@@ -63,7 +63,7 @@ public:
 
     /// The clock and the mimic a delivery needs (its times and the day totals).
     /// Called by the application once both exist; until then the buttons do nothing.
-    void connectDelivery(const Clock& clock, MimicView& mimic);
+    void connectDelivery(const ScanTime& time, MimicView& mimic);
     /// "저장/출력" (save mode) and "출력" (print only), with the main screen in
     /// front: the delivery in the grid is batched, stored and printed. Nothing
     /// happens unless the code and the volume are above 0. Returns whether the
@@ -93,7 +93,7 @@ private:
     FocusRequest& focus_;
     NumericEntry box_;
     PrintEntryView view_;
-    const Clock* clock_ = nullptr;
+    const ScanTime* time_ = nullptr;
     std::string carriedSeconds_;  // seconds of the time after the last delivery's last batch
     MimicView* mimic_ = nullptr;
 };

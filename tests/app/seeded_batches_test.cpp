@@ -35,7 +35,7 @@ TEST(SeededPlant, EveryDesignWeighsWithinItsTolerancesWithoutAnAlarm) {
         Plant& plant = app.plant();
 
         plant.orders[1] = OrderEntry{static_cast<double>(design.code), design.name, 3.0F, 77, " ", ""};
-        PlanningContext planning{plant, app.mimicView(), rig.clock, [&](int row) { app.io().TenKeyLedOutPut(row); }};
+        PlanningContext planning{plant, app.mimicView(), app.time(), [&](int row) { app.io().TenKeyLedOutPut(row); }};
         ASSERT_EQ(OrderSet(planning).outcome, PlanOutcome::Planned);
         plant.panel.Lamp[2][1] = 1;  // the start command is awaited, as after an order list
         ASSERT_TRUE(app.commands().weighingStart());

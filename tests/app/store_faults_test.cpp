@@ -55,7 +55,7 @@ TEST(StoreFaults, ARefusedBatchIsOnTheAlarmLineNamedAtTheEndOfWorkAndStoredOnceT
     plant.BatchNo = 1;
     plant.finished[1].PTm = "080000";
     plant.finished[1].M3 = 2.5f;
-    app->recorder().submit(loadedBatchEntry(plant, app->clock()));
+    app->recorder().submit(loadedBatchEntry(plant, app->clock().now()));
     ASSERT_TRUE(eventually([&] { return app->recorder().failing(); }));
     app->pollTick();
     EXPECT_EQ(app->mimicView().alarmMessage.text, "생산 Data 저장 실패");

@@ -23,8 +23,8 @@ protected:
         return std::move(*db);
     }
     void loadAll(Plant& p) {
-        ASSERT_TRUE(loadBinSetup(p, clock).ok());
-        ASSERT_TRUE(loadScaleCalibration(p, clock).ok());
+        ASSERT_TRUE(loadBinSetup(p, clock.now()).ok());
+        ASSERT_TRUE(loadScaleCalibration(p, clock.now()).ok());
     }
 
     ScratchDataFolder folder;
@@ -107,7 +107,7 @@ TEST_F(CalibrationStore, SpansAtLoad) {
                             .ok());
         }
     }
-    ASSERT_TRUE(loadScaleCalibration(plant, clock).ok());
+    ASSERT_TRUE(loadScaleCalibration(plant, clock.now()).ok());
     const auto rows = rowsOf("Sc");
     for (int i = 0; i < 4; ++i) {
         const Case& c = cases[i];
@@ -143,7 +143,7 @@ TEST_F(CalibrationStore, BinAssignmentIsReadFromExistingRows) {
     }
     plant.bins[7].BnSe = 1;  // left from before: a created row takes the in-memory bin
     plant.bins[7].BnSc = 4;
-    ASSERT_TRUE(loadBinSetup(plant, clock).ok());
+    ASSERT_TRUE(loadBinSetup(plant, clock.now()).ok());
     EXPECT_EQ(plant.bins[6].BnSe, 1);
     EXPECT_EQ(plant.bins[6].BnSc, 3);
     EXPECT_EQ(plant.bins[35].BnSc, 16);
@@ -160,7 +160,7 @@ TEST_F(CalibrationStore, ConfirmedCalibrationRoundTrips) {
     plant.scales[3].Span = 1.2345678901234;
     plant.scales[3].ZeroG = 371.5f;
     clock.advance(90);
-    ASSERT_TRUE(saveScaleCalibration(plant, clock, 3).ok());
+    ASSERT_TRUE(saveScaleCalibration(plant, clock.now(), 3).ok());
 
     const DbRow row = rowsOf("Sc")[2];
     EXPECT_EQ(row.text("Tm"), "20261212070639");
@@ -183,7 +183,7 @@ TEST_F(CalibrationStore, CalibrationOfAScaleWithoutRowCreatesIt) {
     s.SoJa = 4;
     s.Span = 0.42;
     s.ZeroG = 355;
-    ASSERT_TRUE(saveScaleCalibration(plant, clock, 16).ok());
+    ASSERT_TRUE(saveScaleCalibration(plant, clock.now(), 16).ok());
     const auto rows = rowsOf("Sc");
     ASSERT_EQ(rows.size(), 1u);
     const DbRow& row = rows[0];
@@ -199,7 +199,7 @@ TEST_F(CalibrationStore, CalibrationOfAScaleWithoutRowCreatesIt) {
     EXPECT_EQ(row.text("Dam1"), "init");
     EXPECT_EQ(row.text("ST2"), " ");
 
-    EXPECT_FALSE(saveScaleCalibration(plant, clock, 17).ok());
+    EXPECT_FALSE(saveScaleCalibration(plant, clock.now(), 17).ok());
     EXPECT_TRUE(folder.logged("scale 17"));
 }
 

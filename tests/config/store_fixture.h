@@ -10,6 +10,7 @@
 
 #include "core/plant.h"
 #include "platform/clock.h"
+#include "support/test_clock.h"
 #include "platform/database.h"
 #include "platform/diag_log.h"
 #include "platform/settings_store.h"
@@ -69,7 +70,7 @@ protected:
     DiagLog log_;
     ScopedDiagLog scoped_{log_};
     SettingsStore store_;
-    VirtualClock clock_{DateTime{2026, 3, 5, 7, 30, 0, 0}};
+    TestClock clock_{DateTime{2026, 3, 5, 7, 30, 0, 0}};
     Plant plant_;
 };
 

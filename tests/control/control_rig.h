@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_clock.h"
 #include "control/alarms.h"
 #include "control/discharge_mixing.h"
 #include "control/output_sink.h"
@@ -180,7 +181,7 @@ public:
         return true;
     }
 
-    VirtualClock clock;
+    TestClock clock;
     MimicView mimic;
     MainScreenView mainScreen;
     SettingsStore settings{SettingsStore::defaultPath()};

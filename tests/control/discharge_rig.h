@@ -80,7 +80,7 @@ public:
         fields.capacity = capacityM3;
         fields.seasonCode = "1";
         fields.quantities = buildDesignQuantities(plant);
-        EXPECT_TRUE(saveDesign(plant, clock, fields).ok());
+        EXPECT_TRUE(saveDesign(plant, clock.now(), fields).ok());
         EXPECT_TRUE(mfBRead(plant).ok());
     }
 

@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(DesignStore, SavingADesignTwiceKeepsOneRowWithTheSecondValues) {
-    ASSERT_TRUE(saveDesign(plant, clock, design(25, "25-18.0-120")).ok());
+    ASSERT_TRUE(saveDesign(plant, clock.now(), design(25, "25-18.0-120")).ok());
     DesignFields second = design(25, "19-21.0-150");
     second.mixSeconds = 60;
     second.waterSplit = 0;
@@ -44,7 +44,7 @@ TEST_F(DesignStore, SavingADesignTwiceKeepsOneRowWithTheSecondValues) {
     second.seasonCode = "7";
     second.quantities = std::string(170, ' ') + "  812";
     clock.advance(65);
-    ASSERT_TRUE(saveDesign(plant, clock, second).ok());
+    ASSERT_TRUE(saveDesign(plant, clock.now(), second).ok());
 
     const auto stored = rows();
     ASSERT_EQ(stored.size(), 1u);
@@ -75,7 +75,7 @@ TEST_F(DesignStore, SavingADesignTwiceKeepsOneRowWithTheSecondValues) {
 }
 
 TEST_F(DesignStore, ListHoldsDesignsBelow10000InNumberOrder) {
-    for (double code : {9999.0, 310.0, 25.0}) ASSERT_TRUE(saveDesign(plant, clock, design(code, "x")).ok());
+    for (double code : {9999.0, 310.0, 25.0}) ASSERT_TRUE(saveDesign(plant, clock.now(), design(code, "x")).ok());
     {
         // Another program may keep numbers of 10000 and above in the same table.
         auto db = Database::open(designDatabasePath(plant), designSchema());
@@ -94,7 +94,7 @@ TEST_F(DesignStore, ListHoldsDesignsBelow10000InNumberOrder) {
 }
 
 TEST_F(DesignStore, DeletingDesigns) {
-    for (double code : {1.0, 25.0, 26.0}) ASSERT_TRUE(saveDesign(plant, clock, design(code, "x")).ok());
+    for (double code : {1.0, 25.0, 26.0}) ASSERT_TRUE(saveDesign(plant, clock.now(), design(code, "x")).ok());
     {
         auto db = Database::open(designDatabasePath(plant), designSchema());
         ASSERT_TRUE(db.ok());
@@ -119,7 +119,7 @@ TEST_F(DesignStore, AShortQuantitiesTextKeepsItsFieldsAndReadsZeroBeyond) {
     short30.quantities.clear();
     for (int b = 1; b <= 30; ++b) short30.quantities += alignRight(std::to_string(b * 10), 5);
     ASSERT_EQ(short30.quantities.size(), 150u);
-    ASSERT_TRUE(saveDesign(plant, clock, short30).ok());
+    ASSERT_TRUE(saveDesign(plant, clock.now(), short30).ok());
     ASSERT_TRUE(mfBRead(plant).ok());
     const std::string& soJa = plant.designTable.at(0).SoJa;
     EXPECT_EQ(soJa, short30.quantities);
@@ -164,7 +164,7 @@ TEST_F(DesignStore, QuantitiesTextFollowsEachBinsScale) {
 }
 
 TEST_F(DesignStore, ADamagedFileIsRepairedAndTheNextOperationWorks) {
-    ASSERT_TRUE(saveDesign(plant, clock, design(25, "25-18.0-120")).ok());
+    ASSERT_TRUE(saveDesign(plant, clock.now(), design(25, "25-18.0-120")).ok());
     ASSERT_TRUE(mfBRead(plant).ok());
     const std::filesystem::path file = designDatabasePath(plant);
     {
@@ -182,7 +182,7 @@ TEST_F(DesignStore, ADamagedFileIsRepairedAndTheNextOperationWorks) {
     }
     EXPECT_TRUE(copyKept) << "the damaged file is set aside unchanged";
 
-    ASSERT_TRUE(saveDesign(plant, clock, design(26, "25-21.0-120")).ok());
+    ASSERT_TRUE(saveDesign(plant, clock.now(), design(26, "25-21.0-120")).ok());
     ASSERT_TRUE(mfBRead(plant).ok());
     ASSERT_EQ(plant.designTable.size(), 1u);
     EXPECT_EQ(plant.designTable[0].SN, "26");

@@ -1,3 +1,4 @@
+#include "support/test_clock.h"
 #include "io/acquisition.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +115,7 @@ protected:
     Plant plant;
     RecordingCard card;
     CardAccess access{&card, plant.IoEnabled};
-    VirtualClock clock;
+    TestClock clock;
     MimicView mimic;
     MainScreenView mainScreen;
     IoImage io{plant, access, clock, mimic, mainScreen};

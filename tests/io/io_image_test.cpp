@@ -1,3 +1,4 @@
+#include "support/test_clock.h"
 #include "io/io_image.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ protected:
     Plant plant;
     RecordingCard card;
     CardAccess access{&card, plant.IoEnabled};
-    VirtualClock clock{DateTime{2026, 12, 12, 8, 0, 0, 0}};
+    TestClock clock{DateTime{2026, 12, 12, 8, 0, 0, 0}};
     MimicView mimic;
     MainScreenView mainScreen;
     IoImage io{plant, access, clock, mimic, mainScreen};
@@ -140,7 +141,7 @@ TEST_F(IoImageTest, SpecialInputReachesRow13OnlyAfterItsOnDelay) {
         p.settings.Timers[c.input] = c.delayS;
         RecordingCard rc;
         CardAccess ca(&rc, p.IoEnabled);
-        VirtualClock vc(c.start);
+        TestClock vc(c.start);
         MimicView m;
         MainScreenView ms;
         IoImage image(p, ca, vc, m, ms);

@@ -67,7 +67,7 @@ void runOutage(Outage outage) {
     Plant& plant = app.plant();
     const SeedDesign& design = seedDesigns().front();
     plant.orders[1] = OrderEntry{static_cast<double>(design.code), design.name, 3.0F, 77, " ", ""};
-    PlanningContext planning{plant, app.mimicView(), clock, [&](int row) { app.io().TenKeyLedOutPut(row); }};
+    PlanningContext planning{plant, app.mimicView(), app.time(), [&](int row) { app.io().TenKeyLedOutPut(row); }};
     ASSERT_EQ(OrderSet(planning).outcome, PlanOutcome::Planned);
     plant.panel.Lamp[2][1] = 1;
     ASSERT_TRUE(app.commands().weighingStart());

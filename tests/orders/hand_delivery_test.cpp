@@ -1,5 +1,6 @@
 // Deliveries typed in by hand on the plant as the set-up utility ships it, stored in a
 // real month database of a scratch folder and printed onto the plant's print queue.
+#include "support/test_clock.h"
 #include "orders/hand_delivery.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ protected:
     Plant plant;
     MimicView mimic;
     std::string carried;
-    VirtualClock clock{DateTime{2026, 12, 12, 8, 30, 17, 0}};
+    TestClock clock{DateTime{2026, 12, 12, 8, 30, 17, 0}};
 };
 
 TEST_F(HandDelivery, SavedBatchesHoldTheirSetValuesAsWeighedAndArePrintedWithTheMark) {

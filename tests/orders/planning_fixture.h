@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_clock.h"
 #include "core/composition.h"
 #include "core/format.h"
 #include "core/plant.h"
@@ -86,7 +87,7 @@ public:
 
     Plant plant;
     MimicView mimic;
-    VirtualClock clock{DateTime{2026, 12, 12, 8, 30, 17, 0}};
+    TestClock clock{DateTime{2026, 12, 12, 8, 30, 17, 0}};
     std::vector<int> lampRowsWritten;
     PlanningContext ctx{plant, mimic, clock, [this](int row) { lampRowsWritten.push_back(row); }};
 };

@@ -76,7 +76,7 @@ TEST_F(BatchLog, LineHoldsCountersHeaderMoistureGradingAndEveryMaterial) {
 TEST_F(BatchLog, AppendsOneLinePerBatchToTheDaysFile) {
     ASSERT_FALSE(fs::exists(folder / "Data"));
     finishBatch(1);
-    ASSERT_TRUE(writeBatchLog(plant, clock).ok());
+    ASSERT_TRUE(writeBatchLog(plant, clock.now()).ok());
 
     // The second batch weighs 1234.5 kg of C2 on a scale in tenths: five places cannot hold
     // "1234.5", so it is logged as "01235" rather than "234.5", and the maintainer is told.
@@ -84,7 +84,7 @@ TEST_F(BatchLog, AppendsOneLinePerBatchToTheDaysFile) {
     plant.finished[1].ActKg[12] = 1234.5f;
     plant.finished[1].Na = "고강도25-18-120";
     clock.advance(95);
-    ASSERT_TRUE(writeBatchLog(plant, clock).ok());
+    ASSERT_TRUE(writeBatchLog(plant, clock.now()).ok());
     EXPECT_TRUE(folder.logged("does not fit five places; logged as 01235"));
 
     test::expectGolden("batch_log_1212.txt", logText());
@@ -113,7 +113,7 @@ TEST_F(BatchLog, AFailedAppendIsReportedAndKeptInTheDiagnosticLog) {
         p.BatchNo = 7;
         p.finished[1].PTm = "081507";
         c.breakIt(p, scratch.path());
-        const Status written = writeBatchLog(p, clock);
+        const Status written = writeBatchLog(p, clock.now());
         EXPECT_FALSE(written.ok()) << c.name;
         // The line itself reaches the maintainer's log, so the batch is not lost with it.
         EXPECT_TRUE(scratch.logged("batch log line not written")) << c.name;

@@ -59,7 +59,7 @@ protected:
         r.SetKg[1] = 820;
         r.ActKg[1] = 823;
         plant.StoredSerial = plant.DaySerial;
-        return loadedBatchEntry(plant, clock);
+        return loadedBatchEntry(plant, clock.now());
     }
 
     std::vector<DbRow> rows() { return tableRows(*monthDatabasePath(plant, plant.WorkDate), productionSchema(), "S"); }

@@ -40,13 +40,13 @@ public:
         // The layout stored in the data folder as the plant keeps it, so that a program
         // reading the folder finds the same plant.
         VirtualClock clock;
-        (void)loadBinSetup(plant, clock);
-        (void)loadScaleCalibration(plant, clock);
+        (void)loadBinSetup(plant, clock.now());
+        (void)loadScaleCalibration(plant, clock.now());
         packOptions(plant);
         (void)saveSettings(plant);
-        (void)saveDesign(plant, clock, DesignFields{25, "25-18-120", 40, 0, 3, "0",
+        (void)saveDesign(plant, clock.now(), DesignFields{25, "25-18-120", 40, 0, 3, "0",
                                                     designQuantities({{1, 800}, {6, 550}, {9, 35}, {11, 310}, {12, 44.5f}, {16, 160}, {30, 1.25f}})});
-        (void)saveDesign(plant, clock, DesignFields{31, "25-24-150 고강도", 45, 0, 3, "0",
+        (void)saveDesign(plant, clock.now(), DesignFields{31, "25-24-150 고강도", 45, 0, 3, "0",
                                                     designQuantities({{1, 790}, {6, 600}, {11, 350}, {16, 170}})});
         (void)mfBRead(plant);
         titleSet(plant);

@@ -1,6 +1,7 @@
 // The ammeter settings screen driven by the panel keypad: each column's check, the
 // invariants between a channel's currents, the overload output, the zero button, and
 // table Am as the next start reads it.
+#include "support/test_clock.h"
 #include "screens/ammeter_screen.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ struct Rig {
     Plant plant;
     MimicView mimicView;
     MainScreenView main;
-    VirtualClock clock;
+    TestClock clock;
     MimicModel mimic{plant, mimicView, main, clock, PanelWriters{}};
     std::vector<int> outputRows, lampRows;
     AmmeterScreen screen{plant, mimic,

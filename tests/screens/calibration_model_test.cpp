@@ -1,6 +1,7 @@
 // The calibration screen driven as the operator drives it: counts set as the scan
 // would read them, clicks and keypad keys on the model, the result read back from
 // the calibration database and the settings.
+#include "support/test_clock.h"
 #include "screens/calibration_model.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ protected:
 
     test::ScratchDataFolder root;
     SettingsStore store{root / "settings.ini"};
-    VirtualClock clock{DateTime{2026, 12, 12, 8, 0, 0, 0}};
+    TestClock clock{DateTime{2026, 12, 12, 8, 0, 0, 0}};
     Plant plant;
     CodeDialog code{plant};
     CalibrationModel model{plant, clock, store, code};

@@ -37,7 +37,7 @@ protected:
         d.waterSplit = 1;
         d.capacity = capa;
         d.quantities = fx.packQuantities(perM3);
-        ASSERT_TRUE(saveDesign(fx.plant, fx.clock, d).ok());
+        ASSERT_TRUE(saveDesign(fx.plant, fx.clock.now(), d).ok());
         ASSERT_TRUE(mfBRead(fx.plant).ok());
     }
 

@@ -1,6 +1,7 @@
 // The environment settings screen: the timer grid by keypad, names and messages by
 // keyboard, the labels that step round, the save in its order and what reaches
 // table S and the per-user store, and the settings sheet.
+#include "support/test_clock.h"
 #include "screens/environment_screen.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ struct Rig {
     Plant plant;
     MimicView mimicView;
     MainScreenView main;
-    VirtualClock clock;
+    TestClock clock;
     MimicModel mimic{plant, mimicView, main, clock, PanelWriters{}};
     SettingsStore store{data / "settings.ini"};
     EnvironmentScreen screen{plant, main, mimic, store};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_clock.h"
 #include "control/alarms.h"
 #include "control/control_rig.h"
 #include "control/plant_commands.h"
@@ -112,7 +113,7 @@ public:
     }
     std::size_t lampMark() const { return lampTap.lampWrites.size(); }
 
-    VirtualClock clock;
+    TestClock clock;
     MimicView mimic;
     MainScreenView mainView;
     SettingsStore settings{SettingsStore::defaultPath()};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_clock.h"
 #include "calibration/ammeter_store.h"
 #include "config/settings_block.h"
 #include "core/composition.h"
@@ -84,7 +85,7 @@ public:
     Plant plant;
     MimicView mimic;
     MainScreenView main;
-    VirtualClock clock{DateTime{2026, 3, 7, 9, 5, 4, 0}};
+    TestClock clock{DateTime{2026, 3, 7, 9, 5, 4, 0}};
     std::vector<int> lampRows;
     std::vector<int> outputRows;
     std::vector<bool> taken;

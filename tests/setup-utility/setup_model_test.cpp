@@ -102,7 +102,7 @@ TEST_F(SetupUtility, StoringKeepsTheCalibrationAndCreatesMissingScaleRows) {
         plant.scales[1].FuSc = 5000;
         plant.scales[1].Span = 1.25;
         plant.scales[1].ZeroG = 412;
-        ASSERT_TRUE(saveScaleCalibration(plant, clock, 1));
+        ASSERT_TRUE(saveScaleCalibration(plant, clock.now(), 1));
     }
     ASSERT_TRUE(model.open());
     type(SetupGrid::Scales, 1, 1, "6000");

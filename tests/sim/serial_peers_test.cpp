@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/test_clock.h"
 #include "core/format.h"
 #include "links/ammeter_link.h"
 #include "links/order_merge_actions.h"
@@ -65,7 +66,7 @@ protected:
         ASSERT_GE(waitForBytes(peerEnd, bytes), bytes);
     }
 
-    VirtualClock clock;
+    TestClock clock;
     SimulatedCard card{clock, SimPlantConfig::typical()};
     std::vector<std::unique_ptr<PtyPair>> pairs;
     std::vector<std::unique_ptr<PosixSerialPort>> peerEnds;
@@ -80,7 +81,7 @@ protected:
     LinkStatusView status;
     MainScreenView mainScreen;
     std::vector<int> lampRowsWritten;
-    PlanningMergeActions actions{plant, mimic, planning.clock, [this](int row) { lampRowsWritten.push_back(row); }};
+    PlanningMergeActions actions{plant, mimic, planning.time, [this](int row) { lampRowsWritten.push_back(row); }};
     Ports ports{*programPorts[0], *programPorts[1], *programPorts[2], status,
                 [this](int n) { return devicePath(n); }};
     ShippingLink shipping{plant, ports, status, mainScreen, mimic, actions};

@@ -37,11 +37,11 @@ const char* purposeCode(ConfirmPurpose purpose) {
     return "00";
 }
 
-ConfirmDialog::ConfirmDialog(Plant& plant, const Clock& clock, MimicModel& mimicModel, MimicView& mimic,
+ConfirmDialog::ConfirmDialog(Plant& plant, const ScanTime& time, MimicModel& mimicModel, MimicView& mimic,
                              MainScreenView& main, std::function<void(int)> writeLampRow,
                              std::function<void()> endOfWork)
     : plant_(plant),
-      clock_(clock),
+      time_(time),
       mimicModel_(mimicModel),
       mimic_(mimic),
       main_(main),
@@ -250,7 +250,7 @@ void ConfirmDialog::resetMixerRunTime() {
     plant_.MixerRunSeconds = 0;
     // A mixer that is running now starts its next count from this moment.
     plant_.mixer.MixStart =
-        plant_.panel.input(In::MixerRunning) == 1 ? clock_.secondsSinceMidnight() : 0;
+        plant_.panel.input(In::MixerRunning) == 1 ? time_.seconds : 0;
     for (LabelView& label : main_.mixerRunTime) label.text = "00";
 }
 
@@ -262,7 +262,7 @@ void ConfirmDialog::replanIfReady() {
     plant_.panel.lamp(Lamp::Planning) = 1;
     if (writeLampRow_) writeLampRow_(1);
     clearBatchSummary(mimic_);
-    PlanningContext planning{plant_, mimic_, clock_, writeLampRow_};
+    PlanningContext planning{plant_, mimic_, time_, writeLampRow_};
     const PlanReport report = OrderSet(planning);
     for (const Error& e : report.skipped) diag().write("planning", "re-plan after the water share: " + e.message);
 }

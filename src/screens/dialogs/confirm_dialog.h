@@ -10,7 +10,7 @@
 
 #include "core/plant.h"
 #include "core/views.h"
-#include "platform/clock.h"
+#include "core/scan_time.h"
 #include "screens/key_map.h"
 #include "screens/mimic_model.h"
 #include "screens/numeric_entry.h"
@@ -48,7 +48,7 @@ public:
     /// Built once by the application. `writeLampRow` is the I/O image's
     /// TenKeyLedOutPut (may be empty); `endOfWork` runs the program end and stops
     /// the program, called when the end of work is confirmed.
-    ConfirmDialog(Plant& plant, const Clock& clock, MimicModel& mimicModel, MimicView& mimic,
+    ConfirmDialog(Plant& plant, const ScanTime& time, MimicModel& mimicModel, MimicView& mimic,
                   MainScreenView& main, std::function<void(int)> writeLampRow, std::function<void()> endOfWork);
     ConfirmDialog(const ConfirmDialog&) = delete;
     ConfirmDialog& operator=(const ConfirmDialog&) = delete;
@@ -110,7 +110,7 @@ private:
     void replanIfReady();
 
     Plant& plant_;
-    const Clock& clock_;
+    const ScanTime& time_;
     MimicModel& mimicModel_;
     MimicView& mimic_;
     MainScreenView& main_;
