@@ -99,7 +99,7 @@ double defaultSpan(double fuSc) {
 Status loadBinSetup(Plant& plant, const DateTime& now) {
     auto db = openCalibration(plant, "bin set-up not loaded");
     if (!db) return db.error();
-    const std::string now = formatDate(now, kStampPattern);
+    const std::string stamp = formatDate(now, kStampPattern);
     // One transaction for the whole table: a first start creates every row with one
     // write to the disk instead of one per row.
     return db->transaction([&](Database& d) -> Status {
@@ -120,7 +120,7 @@ Status loadBinSetup(Plant& plant, const DateTime& now) {
             row.set("Na", " ");
             row.set("Tm", " ");
             row.set("Dam", " ");
-            row.set("Tm1", now);
+            row.set("Tm1", stamp);
             row.set("Dam1", kCreatedByController);
             if (Status added = d.add(kBinTable, row); !added)
                 return logged("bin " + std::to_string(co) + " row not created: " + added.error().message);
@@ -132,7 +132,7 @@ Status loadBinSetup(Plant& plant, const DateTime& now) {
 Status loadScaleCalibration(Plant& plant, const DateTime& now) {
     auto db = openCalibration(plant, "scale calibration not loaded");
     if (!db) return db.error();
-    const std::string now = formatDate(now, kStampPattern);
+    const std::string stamp = formatDate(now, kStampPattern);
     return db->transaction([&](Database& d) -> Status {
         for (int co = 1; co <= kScaleRows; ++co) {
             const std::vector<DbValue> key{DbValue{static_cast<long long>(co)}};
@@ -142,7 +142,7 @@ Status loadScaleCalibration(Plant& plant, const DateTime& now) {
             if (!found->has_value()) {
                 scale.Span = defaultSpan(scale.FuSc);
                 scale.ZeroG = kDefaultZeroCount;
-                if (Status added = d.add(kScaleTable, newScaleRow(scale, co, now)); !added)
+                if (Status added = d.add(kScaleTable, newScaleRow(scale, co, stamp)); !added)
                     return logged("scale " + std::to_string(co) + " row not created: " + added.error().message);
             } else {
                 const DbRow& row = **found;
@@ -159,7 +159,7 @@ Status loadScaleCalibration(Plant& plant, const DateTime& now) {
                     DbRow changed;
                     changed.set("Span", scale.Span);
                     changed.set("ZeroG", decimalOf(scale.ZeroG));
-                    changed.set("Tm", now);
+                    changed.set("Tm", stamp);
                     changed.set("Dam", kCreatedByController);
                     if (Status updated = d.update(kScaleTable, key, changed); !updated)
                         return logged("scale " + std::to_string(co) + " default span not stored: " +
@@ -178,7 +178,7 @@ Status saveScaleCalibration(Plant& plant, const DateTime& now, int scale) {
         return logged("calibration of scale " + std::to_string(scale) + " not stored: no such scale");
     auto db = openCalibration(plant, "calibration of scale " + std::to_string(scale) + " not stored");
     if (!db) return db.error();
-    const std::string now = formatDate(now, kStampPattern);
+    const std::string stamp = formatDate(now, kStampPattern);
     const std::string& inCharge = plant.settings.text(SettingText::InCharge);
     const ScaleRecord& record = plant.scales[scale];
     const std::vector<DbValue> key{DbValue{static_cast<long long>(scale)}};
@@ -187,15 +187,15 @@ Status saveScaleCalibration(Plant& plant, const DateTime& now, int scale) {
         auto found = d.seek(kScaleTable, key);
         if (!found) return found.error();
         if (!found->has_value()) {
-            DbRow row = newScaleRow(record, scale, now);
-            row.set("Tm", now);
+            DbRow row = newScaleRow(record, scale, stamp);
+            row.set("Tm", stamp);
             row.set("Dam", inCharge);
             return d.add(kScaleTable, row);
         }
         DbRow changed;
         changed.set("Span", record.Span);
         changed.set("ZeroG", decimalOf(record.ZeroG));
-        changed.set("Tm", now);
+        changed.set("Tm", stamp);
         changed.set("Dam", inCharge);
         return d.update(kScaleTable, key, changed);
     });

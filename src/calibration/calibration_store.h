@@ -7,6 +7,7 @@
 // This code depends on the plant model and the database only.
 #include <filesystem>
 
+#include "core/format.h"
 #include "core/plant.h"
 #include "core/result.h"
 #include "platform/database.h"

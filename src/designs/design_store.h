@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/format.h"
 #include "core/plant.h"
 #include "core/result.h"
 #include "platform/database.h"

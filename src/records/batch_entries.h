@@ -1,6 +1,7 @@
 #pragma once
 // The entries the end of batch hands to the batch writer, put together on the scan from
 // the plant's finished record and day counters, so that the writer never reads the plant.
+#include "core/format.h"
 #include "core/plant.h"
 #include "records/batch_journal.h"
 

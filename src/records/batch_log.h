@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/format.h"
 #include "core/plant.h"
 #include "core/result.h"
 

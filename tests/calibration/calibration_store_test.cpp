@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "support/scratch_data_folder.h"
 
 namespace kelmar {

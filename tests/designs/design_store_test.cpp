@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/format.h"
+#include "platform/clock.h"
 #include "support/scratch_data_folder.h"
 
 namespace kelmar {

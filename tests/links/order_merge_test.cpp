@@ -34,7 +34,7 @@ protected:
     LinkStatusView status;
     MainScreenView mainScreen;
     std::vector<int> lampRows;
-    PlanningMergeActions actions{plant, mimic, planning.time, [this](int row) { lampRows.push_back(row); }};
+    PlanningMergeActions actions{plant, mimic, planning.clock, [this](int row) { lampRows.push_back(row); }};
     Ports ports{print, shipping, ammeter, status, [](int n) { return defaultDevicePath(n); }};
     ShippingLink link{plant, ports, status, mainScreen, mimic, actions};
 };

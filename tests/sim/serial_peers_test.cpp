@@ -81,7 +81,7 @@ protected:
     LinkStatusView status;
     MainScreenView mainScreen;
     std::vector<int> lampRowsWritten;
-    PlanningMergeActions actions{plant, mimic, planning.time, [this](int row) { lampRowsWritten.push_back(row); }};
+    PlanningMergeActions actions{plant, mimic, planning.clock, [this](int row) { lampRowsWritten.push_back(row); }};
     Ports ports{*programPorts[0], *programPorts[1], *programPorts[2], status,
                 [this](int n) { return devicePath(n); }};
     ShippingLink shipping{plant, ports, status, mainScreen, mimic, actions};
