@@ -6,6 +6,7 @@
 // Run: ./build/bench/settings_store_bench --benchmark_time_unit=us
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -46,10 +47,15 @@ void BM_SettingsStoreSet(benchmark::State& state) {
     kelmar::SettingsStore store(file);
     fillLikeASite(store);
     long long n = 0;
+    std::chrono::steady_clock::duration longest{};
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         if (!store.set("QuPanel", "SetG", "SpanEd", offsetsText(++n))) state.SkipWithError("set failed");
+        longest = std::max(longest, std::chrono::steady_clock::now() - start);
     }
     state.counters["file_bytes"] = static_cast<double>(fs::file_size(file));
+    // The mean hides what the scan feels: the slowest single write.
+    state.counters["max_ms"] = std::chrono::duration<double, std::milli>(longest).count();
     fs::remove(file);
 }
 BENCHMARK(BM_SettingsStoreSet)->UseRealTime()->Unit(benchmark::kMicrosecond);
