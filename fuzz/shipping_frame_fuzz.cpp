@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int tick = 0; tick < 64; ++tick) link.receiveTick();
 
     // The only answers to received bytes are "O".
-    for (const auto& item : plant.OutQueue) check(item.kind == OutKind::ShippingFrame && item.text == "O");
+    for (const auto& item : plant.OutQueue) check(item.kind == kelmar::OutKind::ShippingFrame && item.text == "O");
     check(shipping.written().find_first_not_of('O') == std::string::npos);
     (void)kelmar::cp949ToUtf8(status.receiveLine[3]);
     return 0;
