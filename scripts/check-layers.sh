@@ -4,6 +4,7 @@
 #   platform/                               includes only core/ and platform/
 #   io/ config/ records/ designs/ calibration/  include only core/ and platform/
 #   control/ orders/ links/                 never include screens/, app/ or ui/
+#   orders/                                 never includes links/
 #   sim/                                    never includes links/
 #   control/ orders/ links/ io/ screens/    never include platform/clock.h: the plant parts
 #                                           read the time the application takes once per tick
@@ -32,7 +33,7 @@ declare -A allowed=(
 )
 declare -A forbidden=(
     [control]="screens app ui"
-    [orders]="screens app ui"
+    [orders]="screens app ui links"
     [links]="screens app ui"
     [sim]="links"
 )

@@ -14,9 +14,11 @@
 #include "io/io_card.h"
 #include "io/io_image.h"
 #include "links/ammeter_link.h"
-#include "links/order_merge_actions.h"
 #include "links/port_output_sink.h"
 #include "links/shipping_link.h"
+#include "orders/order_merge.h"
+#include "orders/order_merge_actions.h"
+#include "platform/settings_writer.h"
 #include "reports/report_worker.h"
 #include "screens/calibration_model.h"
 #include "screens/dialogs/code_dialog.h"
@@ -46,7 +48,8 @@ struct Application::Parts {
     Parts(Application& app, IoCard* card)
         : access(card, app.plant_.IoEnabled),
           io(app.plant_, access, app.time_, app.mimic_, app.mainScreen_),
-          acquisition(app.plant_, access, io, app.mimic_, app.settings_),
+          settingsWriter(app.settings_),
+          acquisition(app.plant_, access, io, app.mimic_, settingsWriter),
           alarms(app.plant_, app.time_, io, acquisition, app.mimic_, app.mainScreen_),
           discharge(app.plant_, app.time_, io, acquisition, alarms, groups, app.mimic_, app.mainScreen_),
           sequencer(app.plant_, app.time_, io, alarms, app.mimic_, app.mainScreen_, groups,
@@ -54,7 +57,8 @@ struct Application::Parts {
           output(app.ports_),
           linkGuard(app.plant_, access, io, alarms),
           mergeActions(app.plant_, app.mimic_, app.time_, [this](int row) { io.TenKeyLedOutPut(row); }),
-          shipping(app.plant_, app.ports_, app.linkStatus_, app.mainScreen_, app.mimic_, mergeActions),
+          orderMerge(app.plant_, app.mainScreen_, app.mimic_, mergeActions),
+          shipping(app.plant_, app.ports_, app.linkStatus_, [this] { orderMerge.mergeReceivedOrders(); }),
           ammeter(app.plant_, app.ports_, app.linkStatus_),
           mimicModel(app.plant_, app.mimic_, app.mainScreen_, app.time_,
                      PanelWriters{[this](int row) { io.Io192OutPut(row); },
@@ -105,6 +109,8 @@ struct Application::Parts {
     // In the order they are built: each part is built after every part it uses.
     CardAccess access;
     IoImage io;
+    // Stores the values the scan changes (the zero offsets) on a thread of its own.
+    SettingsWriter settingsWriter;
     Acquisition acquisition;
     Alarms alarms;
     WeighingGroups groups{};
@@ -113,6 +119,7 @@ struct Application::Parts {
     PortOutputSink output;
     IoLinkGuard linkGuard;
     PlanningMergeActions mergeActions;
+    OrderMerge orderMerge;  // takes each list the link receives into the order queue
     ShippingLink shipping;
     AmmeterLink ammeter;
     MimicModel mimicModel;

@@ -16,9 +16,10 @@
 #include "control/weighing_sequencer.h"
 #include "io/acquisition.h"
 #include "io/io_image.h"
-#include "links/order_merge_actions.h"
 #include "links/ports.h"
 #include "links/shipping_link.h"
+#include "orders/order_merge.h"
+#include "orders/order_merge_actions.h"
 #include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
 #include "screens/dialogs/range_dialog.h"
@@ -117,21 +118,23 @@ public:
     MimicView mimic;
     MainScreenView mainView;
     SettingsStore settings{SettingsStore::defaultPath()};
+    SettingsWriter settingsWriter{settings};
     MemoryOutputSink output;
     Plant plant;
     SimulatedCard card;
     LampTap lampTap{card};
     CardAccess access{&lampTap, plant.IoEnabled};
     IoImage io{plant, access, clock, mimic, mainView};
-    Acquisition acquisition{plant, access, io, mimic, settings};
+    Acquisition acquisition{plant, access, io, mimic, settingsWriter};
     Alarms alarms{plant, clock, io, acquisition, mimic, mainView};
     WeighingGroups groups{};
     WeighingSequencer sequencer{plant, clock, io, alarms, mimic, mainView, groups};
     FakeSerialPort print, shipping, ammeter;
     LinkStatusView status;
     PlanningMergeActions actions{plant, mimic, clock, [this](int row) { io.TenKeyLedOutPut(row); }};
+    OrderMerge merge{plant, mainView, mimic, actions};
     Ports ports{print, shipping, ammeter, status, [](int n) { return defaultDevicePath(n); }};
-    ShippingLink link{plant, ports, status, mainView, mimic, actions};
+    ShippingLink link{plant, ports, status, [this] { merge.mergeReceivedOrders(); }};
     PlantCommands commands{plant, io, acquisition, alarms, sequencer, link, mimic, mainView};
     MimicModel mimicModel{plant, mimic, mainView, clock,
                           PanelWriters{[this](int row) { io.Io192OutPut(row); },
