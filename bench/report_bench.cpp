@@ -128,7 +128,8 @@ struct ScanRig {
     IoImage io{plant, access, clock, mimic, mainScreen};
     Acquisition acquisition{plant, access, io, mimic, settings};
     Alarms alarms{plant, clock, io, acquisition, mimic, mainScreen};
-    WeighingSequencer sequencer{plant, clock, io, alarms, mimic, mainScreen};
+    WeighingGroups groups{};
+    WeighingSequencer sequencer{plant, clock, io, alarms, mimic, mainScreen, groups};
     ScanCycle scan{plant, io, acquisition, sequencer, alarms, output, mimic};
 
     ScanRig() {

@@ -48,10 +48,10 @@ struct Application::Parts {
           io(app.plant_, access, *app.env_.clock, app.mimic_, app.mainScreen_),
           acquisition(app.plant_, access, io, app.mimic_, app.settings_),
           alarms(app.plant_, *app.env_.clock, io, acquisition, app.mimic_, app.mainScreen_),
-          sequencer(app.plant_, *app.env_.clock, io, alarms, app.mimic_, app.mainScreen_),
-          discharge(app.plant_, *app.env_.clock, io, acquisition, alarms, sequencer, app.mimic_, app.mainScreen_),
+          discharge(app.plant_, *app.env_.clock, io, acquisition, alarms, groups, app.mimic_, app.mainScreen_),
+          sequencer(app.plant_, *app.env_.clock, io, alarms, app.mimic_, app.mainScreen_, groups,
+                    &discharge.groupSteps()),
           output(app.ports_),
-          scan(app.plant_, io, acquisition, sequencer, alarms, output, app.mimic_),
           linkGuard(app.plant_, access, io, alarms),
           mergeActions(app.plant_, app.mimic_, *app.env_.clock, [this](int row) { io.TenKeyLedOutPut(row); }),
           shipping(app.plant_, app.ports_, app.linkStatus_, app.mainScreen_, app.mimic_, mergeActions),
@@ -78,9 +78,9 @@ struct Application::Parts {
                    AmmeterPanel{[this](int row) { io.Io192OutPut(row); }, [this](int row) { io.TenKeyLedOutPut(row); }},
                    [](const Plant& plant) { return saveAmmeters(plant); }),
           environment(app.plant_, app.mainScreen_, mimicModel, app.settings_),
-          reports(app.plant_, reportWorker, range, [&app] { return app.ports_.lampLit(kPrintRole); }) {
-        scan.attachDischarge(&discharge);
-        scan.attachLinkGuard(&linkGuard);
+          reports(app.plant_, reportWorker, range, [&app] { return app.ports_.lampLit(kPrintRole); }),
+          scan(app.plant_, io, acquisition, sequencer, alarms, output, app.mimic_,
+               ScanPasses{&linkGuard, &discharge, &keypad}) {
         keypad.attach(kMainScreenNo, mainScreen);
         keypad.attach(kConfirmDialogScreen, confirm);
         keypad.attach(kCodeDialogScreen, code);
@@ -100,17 +100,17 @@ struct Application::Parts {
         mainScreen.setScreenOpener(Screen::MixDesigns, [this] { designs.open(); });
         mainScreen.setScreenOpener(Screen::OrderEntry, [this] { orderEntry.open(); });
         mainScreen.printEntry().connectDelivery(*app.env_.clock, app.mimic_);
-        scan.setKeypadPass([this] { keypad.pass(); });
     }
 
+    // In the order they are built: each part is built after every part it uses.
     CardAccess access;
     IoImage io;
     Acquisition acquisition;
     Alarms alarms;
-    WeighingSequencer sequencer;
+    WeighingGroups groups{};
     DischargeMixing discharge;
+    WeighingSequencer sequencer;
     PortOutputSink output;
-    ScanCycle scan;
     IoLinkGuard linkGuard;
     PlanningMergeActions mergeActions;
     ShippingLink shipping;
@@ -137,6 +137,7 @@ struct Application::Parts {
     // Reports are built on the worker's thread from their own read-only connection.
     ReportWorker reportWorker;
     ReportScreenModel reports;
+    ScanCycle scan;  // last: it runs the parts above in its fixed order
 };
 
 }  // namespace kelmar

@@ -1,9 +1,9 @@
 #pragma once
 // Everything that happens to a batch after it is weighed, put together: the
 // group steps 8 to 15 of the scales, the mixer loading cycle, the mixer, the
-// truck and the end of the batch. The application builds one, attaches it to
-// the weighing sequencer (for the group steps) and to the scan (for the mixer,
-// truck and loading steps), and the scan runs it in its fixed order.
+// truck and the end of the batch. The application builds one before the
+// weighing sequencer (which hands it steps 8 to 15) and the scan (which runs the
+// mixer, truck and loading steps in its fixed order), and gives both a reference.
 //
 // All sequencing state lives in the plant tables (`plant.mixer`, the scales'
 // steps, `GsPhase`, `LastBatch`, `NextOrderPending`, `AwaitTruck`, …), so the
@@ -25,11 +25,10 @@ namespace kelmar {
 
 class DischargeMixing {
 public:
-    /// Built once by the application after the weighing sequencer; every reference
-    /// outlives it. Takes over steps 8 to 15 from the sequencer at once.
+    /// Built once by the application before the weighing sequencer; every reference
+    /// outlives it. `groups` are the weighing groups the sequencer flags.
     DischargeMixing(Plant& plant, const Clock& clock, IoImage& io, Acquisition& acquisition, Alarms& alarms,
-                    WeighingSequencer& sequencer, MimicView& mimic, MainScreenView& mainScreen);
-    ~DischargeMixing();
+                    WeighingGroups& groups, MimicView& mimic, MainScreenView& mainScreen);
     DischargeMixing(const DischargeMixing&) = delete;
     DischargeMixing& operator=(const DischargeMixing&) = delete;
 
@@ -48,7 +47,6 @@ public:
     MixerPhases& mixer() { return mixer_; }
 
 private:
-    WeighingSequencer& sequencer_;
     EndOfBatch endOfBatch_;
     GroupSteps groupSteps_;
     MixerPhases mixer_;

@@ -11,27 +11,39 @@
 namespace kelmar {
 
 ScanCycle::ScanCycle(Plant& plant, IoImage& io, Acquisition& acquisition, WeighingSequencer& sequencer,
-                     Alarms& alarms, OutputSink& output, MimicView& mimic)
+                     Alarms& alarms, OutputSink& output, MimicView& mimic, ScanPasses passes)
     : plant_(plant),
       io_(io),
       acquisition_(acquisition),
       sequencer_(sequencer),
       alarms_(alarms),
       output_(output),
-      mimic_(mimic) {}
+      mimic_(mimic),
+      passes_(passes) {}
 
 void ScanCycle::scanTick() {
+    // The passes set bits in the output image and mark their rows; the rows reach the
+    // card together at the end, so the card sees the image of a whole scan and each
+    // row at most once. A networked card then sends them in its one exchange.
+    io_.beginScan();
+    const bool exchanging = passes();
+    io_.endScan();
+    if (exchanging) runStep("exchange end", [&] { passes_.linkGuard->endScan(); });
+}
+
+bool ScanCycle::passes() {
     runStep("output", [&] { dispatchOutput(); });
     // The card's inputs of this scan come in one exchange; while the card cannot reach
     // the plant nothing is read and no sequence moves.
+    const bool exchanging = plant_.IoEnabled == 1 && passes_.linkGuard != nullptr;
     bool readable = true;
-    if (plant_.IoEnabled == 1 && linkGuard_ != nullptr) runStep("exchange", [&] { readable = linkGuard_->beginScan(); });
+    if (exchanging) runStep("exchange", [&] { readable = passes_.linkGuard->beginScan(); });
     runStep("alarm display", [&] { alarms_.refreshDisplay(); });
     // Without the card nothing is read and no sequence moves; queued output and
     // the alarm text still go on.
-    if (plant_.IoEnabled != 1) return;
+    if (plant_.IoEnabled != 1) return false;
     if (readable) scanPlant();
-    if (linkGuard_ != nullptr) runStep("exchange end", [&] { linkGuard_->endScan(); });
+    return exchanging;
 }
 
 void ScanCycle::scanPlant() {
@@ -51,14 +63,14 @@ void ScanCycle::scanPlant() {
         blinkFeeding(groups.gs, 1, std::min(plant_.GsScaleCount, scales));
         blinkFeeding(groups.cwa, plant_.GsScaleCount + 1, scales);
     });
-    if (discharge_ != nullptr) {
-        runStep("mixer", [&] { discharge_->mixerStep(); });
-        runStep("truck call", [&] { discharge_->truckCallTimer(); });
-        runStep("truck", [&] { discharge_->truckStep(); });
-        runStep("loading cycle", [&] { discharge_->loadingStep(); });
-        runStep("mixer running time", [&] { discharge_->mixerRunningTime(); });
+    if (DischargeMixing* discharge = passes_.discharge; discharge != nullptr) {
+        runStep("mixer", [&] { discharge->mixerStep(); });
+        runStep("truck call", [&] { discharge->truckCallTimer(); });
+        runStep("truck", [&] { discharge->truckStep(); });
+        runStep("loading cycle", [&] { discharge->loadingStep(); });
+        runStep("mixer running time", [&] { discharge->mixerRunningTime(); });
     }
-    if (keypadPass_) runStep("keypad", [&] { keypadPass_(); });
+    if (passes_.keypad != nullptr) runStep("keypad", [&] { passes_.keypad->pass(); });
 }
 
 template <typename Work>

@@ -17,8 +17,17 @@ namespace {
 }  // namespace
 
 WeighingSequencer::WeighingSequencer(Plant& plant, const Clock& clock, IoImage& io, Alarms& alarms,
-                                     MimicView& mimic, MainScreenView& mainScreen)
-    : plant_(plant), clock_(clock), io_(io), alarms_(alarms), mimic_(mimic), mainScreen_(mainScreen), scale_(plant, clock, io) {}
+                                     MimicView& mimic, MainScreenView& mainScreen, WeighingGroups& groups,
+                                     GroupSteps* groupSteps)
+    : plant_(plant),
+      clock_(clock),
+      io_(io),
+      alarms_(alarms),
+      mimic_(mimic),
+      mainScreen_(mainScreen),
+      scale_(plant, clock, io),
+      groups_(groups),
+      groupSteps_(groupSteps) {}
 
 void WeighingSequencer::step(int scale) {
     if (!OneBased<ScaleRecord, kScaleRows>::contains(scale)) return;

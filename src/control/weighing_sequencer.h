@@ -45,8 +45,11 @@ int binAtPosition(const Plant& plant, int scale, int position);
 class WeighingSequencer {
 public:
     /// Built once by the application; every reference outlives the sequencer.
+    /// `groupSteps` takes steps 8 to 15 (the group rules and the discharge); without
+    /// it a scale that has finished weighing stays in its state and nothing is
+    /// discharged (the weighing-only rigs of the tests).
     WeighingSequencer(Plant& plant, const Clock& clock, IoImage& io, Alarms& alarms, MimicView& mimic,
-                      MainScreenView& mainScreen);
+                      MainScreenView& mainScreen, WeighingGroups& groups, GroupSteps* groupSteps = nullptr);
 
     /// The scan's scale pass: one step of the sequence of `scale`, chosen by its
     /// `Step`. Scales are visited in ascending order, each once per scan.
@@ -61,12 +64,6 @@ public:
     /// Cumulative target of the bins at positions 1..`position` in the scale's
     /// current batch: the weight the scale must show when that bin is done.
     double cumulativeTarget(int scale, int position) const;
-
-    /// Hands steps 8 to 15 (the group rules and the discharge) to `groupSteps`, or
-    /// takes them back with nullptr. Called by the discharge and mixing sequences
-    /// when they are built and destroyed; until then a scale that has finished
-    /// weighing stays in its state and nothing is discharged.
-    void attachGroupSteps(GroupSteps* groupSteps) { groupSteps_ = groupSteps; }
 
     /// The weighing flags and blink counters of both groups; the scan blinks with
     /// them and the discharge sequence clears the flags when a group is done.
@@ -110,8 +107,8 @@ private:
     MimicView& mimic_;
     MainScreenView& mainScreen_;
     ScaleIo scale_;  // each scale's output row, step clock and weight
-    WeighingGroups groups_{};
-    GroupSteps* groupSteps_ = nullptr;
+    WeighingGroups& groups_;
+    GroupSteps* const groupSteps_;
     // Per scale, what a scale that aims at its set point measures while it feeds, for
     // sizing its top-up jogs.
     OneBased<TopUpState, kScaleRows> topUps_{};

@@ -68,6 +68,10 @@ IoImage::IoImage(Plant& plant, CardAccess& card, const Clock& clock, MimicView& 
 
 void IoImage::Io192OutPut(int row) {
     if (!card_.enabled() || !OneBased<BitRow, kOutputRows>::contains(row)) return;
+    if (deferring_) {
+        outputMarked_[row] = true;
+        return;
+    }
     const BitRow& bits = plant_.outputImage[row];
     card_.writeByte(outputRowOffset(row), rowByte(bits));
     written_[static_cast<std::size_t>(outputRowOffset(row))] = rowByte(bits);
@@ -75,6 +79,10 @@ void IoImage::Io192OutPut(int row) {
 
 void IoImage::TenKeyLedOutPut(int row) {
     if (!card_.enabled() || row < 1 || row > kKeypadRows) return;
+    if (deferring_) {
+        lampMarked_[row] = true;
+        return;
+    }
     const BitRow& bits = plant_.panel.Lamp[row];
     card_.writeByte(kKeypadFirstOffset - 1 + row, rowByte(bits));
     written_[static_cast<std::size_t>(kKeypadFirstOffset - 1 + row)] = rowByte(bits);
@@ -87,6 +95,20 @@ int IoImage::lastWritten(int offset) const { return onCard(offset) ? written_[st
 void IoImage::noteAnalogue(int offset, int count) {
     if (onCard(offset)) read_[static_cast<std::size_t>(offset)] = count & 0xFF;
     if (onCard(offset + 1)) read_[static_cast<std::size_t>(offset + 1)] = (count >> 8) & 0xFF;
+}
+
+void IoImage::endScan() {
+    deferring_ = false;
+    for (int row = 1; row <= kOutputRows; ++row) {
+        if (!outputMarked_[row]) continue;
+        outputMarked_[row] = false;
+        Io192OutPut(row);
+    }
+    for (int row = 1; row <= kKeypadRows; ++row) {
+        if (!lampMarked_[row]) continue;
+        lampMarked_[row] = false;
+        TenKeyLedOutPut(row);
+    }
 }
 
 void IoImage::writeAllRows() {

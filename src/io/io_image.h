@@ -46,12 +46,21 @@ public:
     /// Writes output image row `row` (1..32) to its port as one byte. Called by
     /// every sequence and command right after it changes bits of that row, and
     /// at start-up for every row. Does nothing while the card is not enabled.
+    /// During a scan the row is only marked; `endScan` writes it.
     void Io192OutPut(int row);
 
     /// Writes keypad lamp row `row` (1..5) to the panel. Called by the commands
     /// and the alarm display whenever a lamp bit changes. Does nothing while the
-    /// card is not enabled.
+    /// card is not enabled. During a scan the row is only marked; `endScan` writes it.
     void TenKeyLedOutPut(int row);
+
+    /// The scan's bracket around its passes: between the two the sequences set bits
+    /// in the image and mark their rows, and at the end each marked row reaches the
+    /// card once, in row order (output rows 1..32, then lamp rows 1..5), as the
+    /// image stands after the whole scan. Writes outside a scan (commands, start-up,
+    /// end of work) go to the card at once.
+    void beginScan() { deferring_ = true; }
+    void endScan();
 
     /// Start-up and end of work: writes all 32 output rows and the 5 lamp rows.
     void writeAllRows();
@@ -94,6 +103,9 @@ private:
     OneBased<int, kLampPointCount> lampPointsPrev_{};
     OneBased<int, kIndicatorBitCount> indicatorBits_{};
     OneBased<int, kIndicatorBitCount> indicatorBitsPrev_{};
+    bool deferring_ = false;
+    OneBased<bool, kOutputRows> outputMarked_{};
+    OneBased<bool, kKeypadRows> lampMarked_{};
 };
 
 }  // namespace kelmar

@@ -40,20 +40,21 @@ void KeypadDispatcher::runStep(const char* name, Work&& work) {
 }
 
 void KeypadDispatcher::pass() {
-    runStep("diagnostic panel", [&] { diagnosticPanel(); });
-    runStep("screen", [&] { screenKeys(); });
-    runStep("stop inputs", [&] { stopInputs(); });
-    runStep("plant commands", [&] {
-        if (plantCommandKeys()) acknowledge();
-    });
+    // The lamp row reaches the panel once, at the end of the scan: a lamp lit by the
+    // last pass (a key taken, the reset, the mixer emptied) has shown for one scan
+    // and goes out now; one lit by this pass shows until the next.
     runStep("acknowledge lamps", [&] {
         plant_.panel.lamp(Lamp::MixerEmptied) = 0;
         plant_.panel.lamp(Lamp::KeyTaken) = 0;
         plant_.panel.lamp(Lamp::MixingDone) = 0;
         io_.TenKeyLedOutPut(kPlantLampRow);
     });
-    // The alarm answers come after the lamps went out, so their acknowledgement
-    // stays lit until the next pass.
+    runStep("diagnostic panel", [&] { diagnosticPanel(); });
+    runStep("screen", [&] { screenKeys(); });
+    runStep("stop inputs", [&] { stopInputs(); });
+    runStep("plant commands", [&] {
+        if (plantCommandKeys()) acknowledge();
+    });
     runStep("alarm keys", [&] {
         if (alarmKeys()) acknowledge();
     });

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "control/plant_commands.h"
+#include "control/scan_cycle.h"
 #include "core/plant.h"
 #include "io/io_image.h"
 #include "screens/key_map.h"
@@ -19,7 +20,7 @@ namespace kelmar {
 /// Highest `ScreenNo` a screen can register under.
 inline constexpr int kMaxScreenNo = 30;
 
-class KeypadDispatcher {
+class KeypadDispatcher final : public ScanPass {
 public:
     /// Built once by the application; every reference outlives the dispatcher.
     KeypadDispatcher(Plant& plant, IoImage& io, PlantCommands& commands, MimicModel& mimic);
@@ -32,7 +33,7 @@ public:
     void attach(int screenNo, KeypadScreen& screen);
 
     /// The keypad pass; run by the scan as its last step on every scan.
-    void pass();
+    void pass() override;
 
     /// What F1..F8 do on the screen in front, for the on-screen keypad's keys;
     /// all empty while no handler serves that screen.

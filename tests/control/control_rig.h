@@ -6,10 +6,12 @@
 // whatever their case needs before or between scans.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "control/alarms.h"
+#include "control/discharge_mixing.h"
 #include "control/output_sink.h"
 #include "control/scan_cycle.h"
 #include "control/weighing_sequencer.h"
@@ -58,15 +60,22 @@ public:
     using PlantTweak = std::function<void(Plant&)>;
     using SimTweak = std::function<void(SimPlantConfig&)>;
 
-    explicit ControlRig(const PlantTweak& tweakPlant = {}, const SimTweak& tweakSim = {}, std::uint32_t seed = 7)
+    /// `withDischarge`: the discharge and mixing sequences join the scan (steps 8 to 15,
+    /// the mixer, the truck, the loading cycle); without them a weighed scale stays put.
+    explicit ControlRig(const PlantTweak& tweakPlant = {}, const SimTweak& tweakSim = {}, std::uint32_t seed = 7,
+                        bool withDischarge = false)
         : plant(makePlant(tweakPlant)),
           card(clock, makeSim(plant, tweakSim, seed)),
           access(&card, plant.IoEnabled),
           io(plant, access, clock, mimic, mainScreen),
           acquisition(plant, access, io, mimic, settings),
           alarms(plant, clock, io, acquisition, mimic, mainScreen),
-          sequencer(plant, clock, io, alarms, mimic, mainScreen),
-          scan(plant, io, acquisition, sequencer, alarms, output, mimic) {
+          dischargeParts(withDischarge ? std::make_unique<DischargeMixing>(plant, clock, io, acquisition, alarms, groups,
+                                                                           mimic, mainScreen)
+                                       : nullptr),
+          sequencer(plant, clock, io, alarms, mimic, mainScreen, groups,
+                    dischargeParts ? &dischargeParts->groupSteps() : nullptr),
+          scan(plant, io, acquisition, sequencer, alarms, output, mimic, ScanPasses{.discharge = dischargeParts.get()}) {
         access.initialize();
         io.writeAllRows();
     }
@@ -182,6 +191,8 @@ public:
     IoImage io;
     Acquisition acquisition;
     Alarms alarms;
+    WeighingGroups groups{};
+    std::unique_ptr<DischargeMixing> dischargeParts;
     WeighingSequencer sequencer;
     ScanCycle scan;
 };

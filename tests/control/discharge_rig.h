@@ -59,9 +59,8 @@ public:
                   config.beltTravelS = 30;
                   if (tweakSim) tweakSim(config);
               },
-              seed),
-          discharge(plant, clock, io, acquisition, alarms, sequencer, mimic, mainScreen) {
-        scan.attachDischarge(&discharge);
+              seed, true),
+          discharge(*dischargeParts) {
         plant.DataPath = folder.path().string() + "/";
         plant.WorkDate = "20261212";
         (void)prepareWorkDateStore(plant, plant.WorkDate);
@@ -120,7 +119,7 @@ public:
     }
 
     test::ScratchDataFolder folder;
-    DischargeMixing discharge;
+    DischargeMixing& discharge;
     // The operator's commands over a shipping link on fake ports: its messages land
     // in the scan's output queue.
     FakeSerialPort printPort, shippingPort, ammeterPort;

@@ -164,7 +164,9 @@ TEST(KeypadPass, KeysOnTheSimulatedPanel) {
              r.card.pressKey(2, 4);  // digit 0
              r.scanOnce();
              EXPECT_TRUE(r.lampLitSince(mark, 1, bitOf(Lamp::KeyTaken)));
-             EXPECT_FALSE(r.card.lamp(1, bitOf(Lamp::KeyTaken))) << "out again at the end of the pass";
+             EXPECT_TRUE(r.card.lamp(1, bitOf(Lamp::KeyTaken))) << "lit at the end of the scan that took the key";
+             r.scanOnce();
+             EXPECT_FALSE(r.card.lamp(1, bitOf(Lamp::KeyTaken))) << "out again at the end of the next scan";
              r.card.releaseKey(2, 4);
          },
          [](KeypadRig& r) { EXPECT_EQ(boxText(r), "0"); }},

@@ -65,7 +65,6 @@ public:
         keypad.attach(kConfirmDialogScreen, confirm);
         keypad.attach(kCodeDialogScreen, code);
         keypad.attach(kRangeDialogScreen, range);
-        scan.setKeypadPass([this] { keypad.pass(); });
     }
     KeypadRig(const KeypadRig&) = delete;
     KeypadRig& operator=(const KeypadRig&) = delete;
@@ -125,8 +124,8 @@ public:
     IoImage io{plant, access, clock, mimic, mainView};
     Acquisition acquisition{plant, access, io, mimic, settings};
     Alarms alarms{plant, clock, io, acquisition, mimic, mainView};
-    WeighingSequencer sequencer{plant, clock, io, alarms, mimic, mainView};
-    ScanCycle scan{plant, io, acquisition, sequencer, alarms, output, mimic};
+    WeighingGroups groups{};
+    WeighingSequencer sequencer{plant, clock, io, alarms, mimic, mainView, groups};
     FakeSerialPort print, shipping, ammeter;
     LinkStatusView status;
     PlanningMergeActions actions{plant, mimic, clock, [this](int row) { io.TenKeyLedOutPut(row); }};
@@ -145,6 +144,7 @@ public:
     IoMonitorModel ioMonitor;
     MainScreenModel mainScreen{plant, mainView, mimicModel, ioMonitor, confirm, code, workDate, settings};
     KeypadDispatcher keypad{plant, io, commands, mimicModel};
+    ScanCycle scan{plant, io, acquisition, sequencer, alarms, output, mimic, ScanPasses{.keypad = &keypad}};
 };
 
 }  // namespace kelmar::testing
