@@ -11,6 +11,7 @@
 #include "links/port_output_sink.h"
 #include "platform/shipping_frame.h"
 #include "links/shipping_link.h"
+#include "orders/order_merge.h"
 #include "platform/cp949.h"
 #include "platform/diag_log.h"
 #include "support/fake_serial_port.h"
@@ -83,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     roles[kelmar::kShippingRole] = {2, "9600,n,8,1"};
     kelmar::Ports ports{print, shipping, ammeter, status, [](int n) { return kelmar::defaultDevicePath(n); }};
     ports.openPorts(roles);
-    kelmar::ShippingLink link{plant, ports, status, mainScreen, mimic, actions};
+    kelmar::OrderMerge merge{plant, mainScreen, mimic, actions};
+    kelmar::ShippingLink link{plant, ports, status, [&merge] { merge.mergeReceivedOrders(); }};
     kelmar::PortOutputSink output{ports};
 
     const std::size_t piece = size > 0 ? 1 + data[0] % 64 : 1;
@@ -99,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int tick = 0; tick < 64; ++tick) link.receiveTick();
 
     // The only answers to received bytes are "O".
-    for (const auto& item : plant.OutQueue) check(item.kind == OutKind::ShippingFrame && item.text == "O");
+    for (const auto& item : plant.OutQueue) check(item.kind == kelmar::OutKind::ShippingFrame && item.text == "O");
     check(shipping.written().find_first_not_of('O') == std::string::npos);
     (void)kelmar::cp949ToUtf8(status.receiveLine[3]);
     return 0;

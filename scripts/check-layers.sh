@@ -4,6 +4,7 @@
 #   platform/                               includes only core/ and platform/
 #   io/ config/ records/ designs/ calibration/  include only core/ and platform/
 #   control/ orders/ links/                 never include screens/, app/ or ui/
+#   orders/                                 never includes links/
 #   sim/                                    never includes links/
 #   Qt only in ui/ and in the programs' own folders (setup-utility/, report-tool/)
 # Prints every include that breaks a rule and exits 1 when there is one.
@@ -29,7 +30,7 @@ declare -A allowed=(
 )
 declare -A forbidden=(
     [control]="screens app ui"
-    [orders]="screens app ui"
+    [orders]="screens app ui links"
     [links]="screens app ui"
     [sim]="links"
 )

@@ -14,9 +14,10 @@
 #include "io/io_card.h"
 #include "io/io_image.h"
 #include "links/ammeter_link.h"
-#include "links/order_merge_actions.h"
 #include "links/port_output_sink.h"
 #include "links/shipping_link.h"
+#include "orders/order_merge.h"
+#include "orders/order_merge_actions.h"
 #include "reports/report_worker.h"
 #include "screens/calibration_model.h"
 #include "screens/dialogs/code_dialog.h"
@@ -54,7 +55,8 @@ struct Application::Parts {
           output(app.ports_),
           linkGuard(app.plant_, access, io, alarms),
           mergeActions(app.plant_, app.mimic_, *app.env_.clock, [this](int row) { io.TenKeyLedOutPut(row); }),
-          shipping(app.plant_, app.ports_, app.linkStatus_, app.mainScreen_, app.mimic_, mergeActions),
+          orderMerge(app.plant_, app.mainScreen_, app.mimic_, mergeActions),
+          shipping(app.plant_, app.ports_, app.linkStatus_, [this] { orderMerge.mergeReceivedOrders(); }),
           ammeter(app.plant_, app.ports_, app.linkStatus_),
           mimicModel(app.plant_, app.mimic_, app.mainScreen_, *app.env_.clock,
                      PanelWriters{[this](int row) { io.Io192OutPut(row); },
@@ -113,6 +115,7 @@ struct Application::Parts {
     PortOutputSink output;
     IoLinkGuard linkGuard;
     PlanningMergeActions mergeActions;
+    OrderMerge orderMerge;  // takes each list the link receives into the order queue
     ShippingLink shipping;
     AmmeterLink ammeter;
     MimicModel mimicModel;

@@ -81,7 +81,14 @@ bool PlantCommands::toggleContinuousWork() {
     return toggleMode(Lamp::ContinuousWork, Command::ContinuousWork);
 }
 
-void PlantCommands::switchShippingLink() { link_.switchLink(); }
+void PlantCommands::switchShippingLink() {
+    link_.switchLink();
+    if (!plant_.ShippingLinkOn) return;
+    // Continuous work repeats the head order, which would fight the office's lists.
+    plant_.panel.lamp(Lamp::ContinuousWork) = 0;
+    showCommand(Command::ContinuousWork, false);
+    io_.TenKeyLedOutPut(kModeLampRow);
+}
 
 bool PlantCommands::zero() { return acquisition_.zero(); }
 

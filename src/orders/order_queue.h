@@ -14,7 +14,7 @@ inline constexpr int kOrderGridCols = 7;
 
 /// Writes grid row `row` (1..3) from `Orders`[row]: "0000", the name, "0.00",
 /// "0000", "", the site, ""; an empty entry shows seven empty cells. Called by
-/// the shipping-link merge and manual order entry after they change a row.
+/// the order merge and manual order entry after they change a row.
 void drawOrderRow(const Plant& plant, MimicView& mimic, int row);
 
 /// Redraws grid rows 1..3. Called after the queue moves and when the mimic loads.

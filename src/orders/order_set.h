@@ -48,7 +48,7 @@ struct PlanReport {
     std::vector<Error> skipped;       // steps, or parts of steps, that failed and were skipped
 };
 
-/// Plans the head order `Orders`[1] (`OrderSet`). Called by the shipping-link
+/// Plans the head order `Orders`[1] (`OrderSet`). Called by the order
 /// merge, end of batch, manual order entry, and the moisture / grading and water
 /// share entries while the head order is ready and not started. Those callers
 /// light lamp row 1 bit 3 and clear the batch summary first; planning clears the

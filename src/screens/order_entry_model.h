@@ -11,7 +11,7 @@
 
 #include "core/plant.h"
 #include "core/views.h"
-#include "links/shipping_link.h"
+#include "orders/order_merge.h"
 #include "screens/focus_request.h"
 #include "screens/key_map.h"
 

@@ -7,9 +7,10 @@
 
 #include "control/control_rig.h"
 #include "control/plant_commands.h"
-#include "links/order_merge_actions.h"
 #include "links/ports.h"
 #include "links/shipping_link.h"
+#include "orders/order_merge.h"
+#include "orders/order_merge_actions.h"
 #include "support/fake_serial_port.h"
 
 namespace kelmar::testing {
@@ -48,8 +49,9 @@ public:
     FakeSerialPort print, shipping, ammeter;
     LinkStatusView status;
     PlanningMergeActions actions{rig.plant, rig.mimic, rig.clock, [this](int row) { rig.io.TenKeyLedOutPut(row); }};
+    OrderMerge merge{rig.plant, rig.mainScreen, rig.mimic, actions};
     Ports ports{print, shipping, ammeter, status, [](int n) { return defaultDevicePath(n); }};
-    ShippingLink link{rig.plant, ports, status, rig.mainScreen, rig.mimic, actions};
+    ShippingLink link{rig.plant, ports, status, [this] { merge.mergeReceivedOrders(); }};
     PlantCommands commands{rig.plant,  rig.io,    rig.acquisition, rig.alarms, rig.sequencer,
                            link,       rig.mimic, rig.mainScreen};
 };

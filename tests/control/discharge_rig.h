@@ -13,9 +13,10 @@
 #include "control/plant_commands.h"
 #include "core/format.h"
 #include "designs/design_store.h"
-#include "links/order_merge_actions.h"
 #include "links/ports.h"
 #include "links/shipping_link.h"
+#include "orders/order_merge.h"
+#include "orders/order_merge_actions.h"
 #include "orders/order_set.h"
 #include "records/print_line.h"
 #include "records/production_store.h"
@@ -125,8 +126,9 @@ public:
     FakeSerialPort printPort, shippingPort, ammeterPort;
     LinkStatusView linkStatus;
     PlanningMergeActions mergeActions{plant, mimic, clock, [this](int row) { io.TenKeyLedOutPut(row); }};
+    OrderMerge merge{plant, mainScreen, mimic, mergeActions};
     Ports ports{printPort, shippingPort, ammeterPort, linkStatus, [](int n) { return defaultDevicePath(n); }};
-    ShippingLink link{plant, ports, linkStatus, mainScreen, mimic, mergeActions};
+    ShippingLink link{plant, ports, linkStatus, [this] { merge.mergeReceivedOrders(); }};
     PlantCommands commands{plant, io, acquisition, alarms, sequencer, link, mimic, mainScreen};
 };
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "platform/frame_buffer.h"
 #include "links/port_output_sink.h"
 #include "platform/cp949.h"
@@ -12,21 +16,6 @@ namespace {
 
 using testing::FakeSerialPort;
 
-struct RecordingActions : OrderMergeActions {
-    std::vector<std::string> calls;
-    bool planned = true;  // what planning answers
-    bool planHeadOrder() override {
-        calls.push_back("plan");
-        return planned;
-    }
-    void writeLampRow(int row) override { calls.push_back("lamp" + std::to_string(row)); }
-    void showOrderRows(int first, int last) override {
-        calls.push_back("rows" + std::to_string(first) + std::to_string(last));
-    }
-    void clearBatchSummary() override { calls.push_back("summary"); }
-    void showNoTargets() override { calls.push_back("noTargets"); }
-};
-
 std::string frame(std::string_view payload) { return std::string(1, kStx) + std::string(payload) + kEtx; }
 
 std::string list(std::string_view o1, std::string_view o2 = "00000000000", std::string_view o3 = "00000000000") {
@@ -36,8 +25,6 @@ std::string list(std::string_view o1, std::string_view o2 = "00000000000", std::
 class ShippingLinkTest : public ::testing::Test {
 protected:
     ShippingLinkTest() {
-        plant.designTable.push_back({"25", "1", " 25-21-150 ", "30", "0", "3", ""});
-        plant.designTable.push_back({"31", "1", "31-24-120", "30", "0", "3", ""});
         plant.ShippingLinkOn = true;
         assignments[kPrintRole] = {1, "9600,n,8,1"};
         assignments[kShippingRole] = {2, "9600,n,8,1"};
@@ -49,39 +36,35 @@ protected:
         for (int i = 0; i < ticks; ++i) link.receiveTick();
     }
 
+    // What the link hands on: ReceivedOrders as it stood at each call.
+    void listReceived() { lists.push_back(plant.receivedOrders); }
+
     Plant plant;
     FakeSerialPort print, shipping, ammeter;
     LinkStatusView status;
-    MainScreenView main;
-    MimicView mimic;
-    RecordingActions actions;
+    std::vector<OneBased<OrderEntry, kReceivedRows>> lists;
     PortAssignments assignments;
     Ports ports{print, shipping, ammeter, status, [](int n) { return defaultDevicePath(n); }};
-    ShippingLink link{plant, ports, status, main, mimic, actions};
+    ShippingLink link{plant, ports, status, [this] { listReceived(); }};
 };
 
-TEST_F(ShippingLinkTest, ReadsOnTheSixthTickWithBytesWaitingAndPlansTheHead) {
+TEST_F(ShippingLinkTest, ReadsOnTheSixthTickWithBytesWaitingAndHandsTheListOn) {
     shipping.feed(frame(list("00256001234")));
     receive(5);
     EXPECT_EQ(link.rxTicks(), 5);
-    EXPECT_TRUE(plant.orders[1].empty());
+    EXPECT_TRUE(lists.empty());
     link.receiveTick();
     EXPECT_EQ(link.rxTicks(), 0);
 
-    const OrderEntry& head = plant.orders[1];
-    EXPECT_EQ(head.SN, 25);
-    EXPECT_FLOAT_EQ(head.M3, 6.0f);
-    EXPECT_EQ(head.CarNo, 1234);
-    EXPECT_EQ(head.Na, "25-21-150");
-    EXPECT_EQ(head.Site, " ");
-    EXPECT_TRUE(plant.orders[2].empty());
-    EXPECT_EQ(plant.orders[2].Na, std::string(11, ' '));
-    EXPECT_EQ(actions.calls, (std::vector<std::string>{"rows13", "lamp1", "summary", "plan", "lamp2"}));
-    EXPECT_EQ(plant.panel.Lamp[1][3], 1);
-    EXPECT_EQ(plant.panel.Lamp[2][1], 1);
-    EXPECT_EQ(main.commands[Command::WeighingStart].foreColour, kRed);
-    EXPECT_EQ(mimic.gsLine.text, "G.S 계량가능");
-    EXPECT_EQ(mimic.cwaLine.text, "C.W.A 계량가능");
+    ASSERT_EQ(lists.size(), 1u);
+    const OrderEntry& first = lists[0][1];
+    EXPECT_EQ(first.SN, 25);
+    EXPECT_FLOAT_EQ(first.M3, 6.0f);
+    EXPECT_EQ(first.CarNo, 1234);
+    EXPECT_EQ(first.Site, " ");
+    EXPECT_TRUE(lists[0][2].empty());
+    EXPECT_TRUE(lists[0][3].empty());
+    EXPECT_TRUE(plant.orders[1].empty()) << "the queue is the merge's";
     EXPECT_EQ(status.receiveLine, (std::array<std::string, 4>{" 44", kOrderReceivedText, "", list("00256001234")}));
     ASSERT_EQ(plant.OutQueue.size(), 1u);
     EXPECT_EQ(plant.OutQueue[0].kind, OutKind::ShippingFrame);
@@ -97,77 +80,14 @@ TEST_F(ShippingLinkTest, RxTicksCountOnlyTicksWithBytesAndSurviveAnEmptyLine) {
     EXPECT_EQ(link.rxTicks(), 3);
 }
 
-TEST_F(ShippingLinkTest, WithAStartedHeadOnlyRowsTwoAndThreeChange) {
-    plant.orders[1] = {25, "25-21-150", 6.0f, 1234, " ", "1"};
-    const OrderEntry before = plant.orders[1];
-    shipping.feed(frame(list("00312501111", "00253002222", "00991003333")));
-    receive();
-    EXPECT_EQ(plant.orders[1].SN, before.SN);
-    EXPECT_EQ(plant.orders[1].CarNo, before.CarNo);
-    EXPECT_EQ(plant.orders[1].Started, "1");
-    EXPECT_EQ(plant.orders[2].SN, 25);
-    EXPECT_EQ(plant.orders[2].CarNo, 2222);
-    EXPECT_EQ(plant.orders[3].SN, 99);
-    EXPECT_EQ(plant.orders[3].Na, std::string(11, ' '));
-    EXPECT_EQ(actions.calls, (std::vector<std::string>{"rows23"}));
-    EXPECT_TRUE(plant.AlarmQueue.empty());
-    EXPECT_EQ(plant.OutQueue.back().text, "O");
-}
-
-TEST_F(ShippingLinkTest, AnUnknownDesignRaisesAlarm21OnceAndInFront) {
-    plant.AlarmQueue = "0100010";
-    plant.panel.Lamp[2][1] = 1;  // an earlier head order was ready
-    for (int i = 0; i < 2; ++i) {
-        shipping.feed(frame(list("00776001234")));
-        receive();
-    }
-    EXPECT_EQ(plant.AlarmQueue, "2100001" "0100010");
-    EXPECT_EQ(plant.orders[1].SN, 77);
-    EXPECT_EQ(plant.panel.Lamp[2][1], 0);
-    EXPECT_EQ(main.commands[Command::WeighingStart].foreColour, kGrey);
-    EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "plan"), 0);
-    EXPECT_EQ(plant.OutQueue.size(), 2u);
-}
-
-TEST_F(ShippingLinkTest, AHeadThatCannotBePlannedIsNeverMarkedReady) {
-    // A volume of 0 and an order planning refuses both leave the start command blocked.
-    plant.panel.Lamp[2][1] = 1;
-    shipping.feed(frame(list("00250001234")));
-    receive();
-    EXPECT_EQ(plant.orders[1].SN, 25);
-    EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "plan"), 0);
-    EXPECT_EQ(plant.panel.Lamp[2][1], 0);
-
-    actions.planned = false;
-    plant.panel.Lamp[2][1] = 1;
-    shipping.feed(frame(list("00259991234")));
-    receive();
-    EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "plan"), 1);
-    EXPECT_EQ(plant.panel.Lamp[2][1], 0);
-    EXPECT_EQ(main.commands[Command::WeighingStart].foreColour, kGrey);
-    EXPECT_NE(mimic.gsLine.text, "G.S 계량가능");
-}
-
-TEST_F(ShippingLinkTest, AnEmptyListLeavesThePlantWaiting) {
-    plant.panel.Lamp[2][1] = 1;
-    shipping.feed(frame(list("00000000000")));
-    receive();
-    EXPECT_EQ(plant.panel.Lamp[2][1], 0);
-    EXPECT_EQ(main.commands[Command::WeighingStart].foreColour, kGrey);
-    EXPECT_EQ(mimic.gsLine.text, "G.S 계량대기");
-    EXPECT_EQ(mimic.cwaLine.text, "C.W.A 계량대기");
-    EXPECT_EQ(actions.calls, (std::vector<std::string>{"rows13", "summary", "noTargets", "lamp2"}));
-}
-
 TEST_F(ShippingLinkTest, WithTheLinkOffAListIsAcknowledgedAndIgnored) {
     plant.ShippingLinkOn = false;
-    plant.orders[1] = {31, "31-24-120", 2.0f, 5, " ", ""};
+    plant.receivedOrders[1] = {31, "", 2.0f, 5, " ", ""};
     shipping.feed(frame(list("00256001234")));
     receive();
-    EXPECT_EQ(plant.orders[1].SN, 31);
-    EXPECT_FLOAT_EQ(plant.orders[1].M3, 2.0f);
-    EXPECT_TRUE(plant.orders[2].empty());
-    EXPECT_TRUE(actions.calls.empty());
+    EXPECT_TRUE(lists.empty()) << "a list the link does not use never reaches the queue";
+    EXPECT_EQ(plant.receivedOrders[1].SN, 31);
+    EXPECT_FLOAT_EQ(plant.receivedOrders[1].M3, 2.0f);
     ASSERT_EQ(plant.OutQueue.size(), 1u);
     EXPECT_EQ(plant.OutQueue[0].text, "O");
 }
@@ -179,27 +99,30 @@ TEST_F(ShippingLinkTest, FramesOfOtherLengthsAreShownButNotAnswered) {
     EXPECT_EQ(status.receiveLine[0], " 45");
     EXPECT_EQ(status.receiveLine[1], kNoProtocolText);
     EXPECT_TRUE(plant.OutQueue.empty());
-    EXPECT_TRUE(plant.orders[1].empty());
+    EXPECT_TRUE(lists.empty());
 }
 
 TEST_F(ShippingLinkTest, AFrameSplitOverTwoReadsArrivesWhole) {
     const std::string whole = frame(list("00256001234"));
     shipping.feed(whole.substr(0, 20));
     receive();
-    EXPECT_TRUE(plant.orders[1].empty());
+    EXPECT_TRUE(lists.empty());
     EXPECT_EQ(link.rxBuffer(), whole.substr(0, 20));
     shipping.feed(whole.substr(20));
     receive();
-    EXPECT_EQ(plant.orders[1].SN, 25);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0][1].SN, 25);
     EXPECT_TRUE(link.rxBuffer().empty());
 }
 
 TEST_F(ShippingLinkTest, TwoFramesInOneReadAreTakenOnePerTick) {
     shipping.feed(frame(list("00256001234")) + frame(list("00311002222")));
     receive();
-    EXPECT_EQ(plant.orders[1].SN, 25);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0][1].SN, 25);
     link.receiveTick();  // nothing waiting on the line: the second frame comes from the buffer
-    EXPECT_EQ(plant.orders[1].SN, 31);
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[1][1].SN, 31);
     EXPECT_EQ(plant.OutQueue.size(), 2u);
 }
 
@@ -207,9 +130,10 @@ TEST_F(ShippingLinkTest, StrayBytesAroundFramesAreDropped) {
     shipping.feed("noise\x03more" + frame(list("00256001234")) + "tail");
     receive();
     // The stray ETX takes this tick's turn; the frame follows on the next one.
-    EXPECT_TRUE(plant.orders[1].empty());
+    EXPECT_TRUE(lists.empty());
     link.receiveTick();
-    EXPECT_EQ(plant.orders[1].SN, 25);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0][1].SN, 25);
     EXPECT_EQ(link.rxBuffer(), "tail");
 }
 
@@ -228,7 +152,8 @@ TEST_F(ShippingLinkTest, MoreThan2048CharactersWithoutAFrameEmptyTheBuffer) {
     EXPECT_EQ(link.rxBuffer().size(), 2200u);
 }
 
-TEST_F(ShippingLinkTest, GarbageAndInvalidCodePageBytesPlanNothing) {
+TEST_F(ShippingLinkTest, GarbageAndInvalidCodePageBytesGiveNoOrder) {
+    // Each reaches the merge as a list without a head order, which plans nothing.
     const std::string garbage[] = {
         list("XXXX600ZZZZ"),                                  // design number is not a number
         list("\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8\xf7\x81\x82"),  // invalid code page 949 bytes
@@ -238,8 +163,8 @@ TEST_F(ShippingLinkTest, GarbageAndInvalidCodePageBytesPlanNothing) {
         ASSERT_EQ(payload.size(), 44u);
         shipping.feed(frame(payload));
         receive();
-        EXPECT_TRUE(plant.orders[1].empty());
-        EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "plan"), 0);
+        ASSERT_FALSE(lists.empty());
+        EXPECT_TRUE(lists.back()[1].empty());
     }
     EXPECT_EQ(plant.OutQueue.size(), 3u);  // each one is still acknowledged
     EXPECT_TRUE(plant.AlarmQueue.empty());
@@ -251,11 +176,11 @@ TEST_F(ShippingLinkTest, NothingIsReadWhileTheLampIsLit) {
     Ports closed{print, otherShipping, ammeter, status, [](int n) { return defaultDevicePath(n); }};
     closed.openPorts(assignments);
     ASSERT_TRUE(closed.lampLit(kShippingRole));
-    ShippingLink closedLink{plant, closed, status, main, mimic, actions};
+    ShippingLink closedLink{plant, closed, status, [this] { listReceived(); }};
     otherShipping.feed(frame(list("00256001234")));
     for (int i = 0; i < 10; ++i) closedLink.receiveTick();
     EXPECT_EQ(otherShipping.readCount, 0);
-    EXPECT_TRUE(plant.orders[1].empty());
+    EXPECT_TRUE(lists.empty());
     // Answers queued for it are taken off the queue and lost.
     closedLink.switchLink();
     closedLink.switchLink();
@@ -267,15 +192,12 @@ TEST_F(ShippingLinkTest, NothingIsReadWhileTheLampIsLit) {
     EXPECT_TRUE(otherShipping.written().empty());
 }
 
-TEST_F(ShippingLinkTest, LinkSwitchTellsTheOfficeAndEndsContinuousWork) {
+TEST_F(ShippingLinkTest, LinkSwitchTellsTheOffice) {
+    // Ending continuous work when the link comes on is the plant commands' part.
     plant.ShippingLinkOn = false;
-    plant.panel.Lamp[2][4] = 1;
     link.switchLink();
     EXPECT_TRUE(plant.ShippingLinkOn);
     EXPECT_EQ(status.onOff, "On");
-    EXPECT_EQ(plant.panel.Lamp[2][4], 0);
-    EXPECT_EQ(main.commands[Command::ContinuousWork].foreColour, kGrey);
-    EXPECT_EQ(actions.calls, (std::vector<std::string>{"lamp2"}));
     link.switchLink();
     EXPECT_FALSE(plant.ShippingLinkOn);
     EXPECT_EQ(status.onOff, "Off");
@@ -284,18 +206,16 @@ TEST_F(ShippingLinkTest, LinkSwitchTellsTheOfficeAndEndsContinuousWork) {
     EXPECT_EQ(plant.OutQueue[1].text, "F");
 }
 
-TEST_F(ShippingLinkTest, OrderFinishedTellsNAndClearsTheHeadOnlyWithTheLinkOn) {
+TEST_F(ShippingLinkTest, OrderFinishedTellsNOnlyWithTheLinkOn) {
     plant.orders[1] = {25, "25-21-150", 6.0f, 1234, " ", "1"};
     plant.ShippingLinkOn = false;
-    link.orderFinished();
+    EXPECT_FALSE(link.orderFinished());
     EXPECT_TRUE(plant.OutQueue.empty());
-    EXPECT_EQ(plant.orders[1].SN, 25);
     plant.ShippingLinkOn = true;
-    link.orderFinished();
+    EXPECT_TRUE(link.orderFinished());
     ASSERT_EQ(plant.OutQueue.size(), 1u);
     EXPECT_EQ(plant.OutQueue[0].text, "N");
-    EXPECT_TRUE(plant.orders[1].empty());
-    EXPECT_TRUE(plant.orders[1].Started.empty());
+    EXPECT_EQ(plant.orders[1].SN, 25) << "the caller clears the head row";
 }
 
 TEST_F(ShippingLinkTest, OneQueuedOutputLeavesPerScan) {

@@ -15,9 +15,10 @@
 #include "control/weighing_sequencer.h"
 #include "io/acquisition.h"
 #include "io/io_image.h"
-#include "links/order_merge_actions.h"
 #include "links/ports.h"
 #include "links/shipping_link.h"
+#include "orders/order_merge.h"
+#include "orders/order_merge_actions.h"
 #include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
 #include "screens/dialogs/range_dialog.h"
@@ -129,8 +130,9 @@ public:
     FakeSerialPort print, shipping, ammeter;
     LinkStatusView status;
     PlanningMergeActions actions{plant, mimic, clock, [this](int row) { io.TenKeyLedOutPut(row); }};
+    OrderMerge merge{plant, mainView, mimic, actions};
     Ports ports{print, shipping, ammeter, status, [](int n) { return defaultDevicePath(n); }};
-    ShippingLink link{plant, ports, status, mainView, mimic, actions};
+    ShippingLink link{plant, ports, status, [this] { merge.mergeReceivedOrders(); }};
     PlantCommands commands{plant, io, acquisition, alarms, sequencer, link, mimic, mainView};
     MimicModel mimicModel{plant, mimic, mainView, clock,
                           PanelWriters{[this](int row) { io.Io192OutPut(row); },

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "links/order_merge_actions.h"
+#include "orders/order_merge_actions.h"
 #include "orders/planning_fixture.h"
 
 namespace kelmar {

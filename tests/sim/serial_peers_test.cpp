@@ -10,7 +10,6 @@
 
 #include "core/format.h"
 #include "links/ammeter_link.h"
-#include "links/order_merge_actions.h"
 #include "links/port_output_sink.h"
 #include "links/shipping_link.h"
 #include "platform/clock.h"
@@ -20,6 +19,8 @@
 #include "sim/printer_peer.h"
 #include "sim/shipping_office_peer.h"
 #include "sim/simulated_card.h"
+#include "orders/order_merge.h"
+#include "orders/order_merge_actions.h"
 #include "orders/planning_fixture.h"
 #include "records/print_line.h"
 #include "records/print_plant.h"
@@ -81,9 +82,10 @@ protected:
     MainScreenView mainScreen;
     std::vector<int> lampRowsWritten;
     PlanningMergeActions actions{plant, mimic, planning.clock, [this](int row) { lampRowsWritten.push_back(row); }};
+    OrderMerge merge{plant, mainScreen, mimic, actions};
     Ports ports{*programPorts[0], *programPorts[1], *programPorts[2], status,
                 [this](int n) { return devicePath(n); }};
-    ShippingLink shipping{plant, ports, status, mainScreen, mimic, actions};
+    ShippingLink shipping{plant, ports, status, [this] { merge.mergeReceivedOrders(); }};
     AmmeterLink ammeter{plant, ports, status};
     PortOutputSink output{ports};
     std::filesystem::path captureFile;
@@ -126,7 +128,7 @@ TEST_F(SerialLinksOverPtys, OfficeListIsAnsweredPlannedAndTheEndOfOrderReported)
     EXPECT_EQ(office->answers(), "RO");
 
     plant.orders[1].Started = "1";
-    shipping.orderFinished();
+    if (shipping.orderFinished()) clearHeadOrder(plant, mimic);  // as the end of batch does
     scanAndDeliver(*peerEnds[1], 1);
     office->pump();
     EXPECT_EQ(office->answers(), "RON");

@@ -1,12 +1,12 @@
 #pragma once
-// What the shipping link's order merge asks of the rest of the program, done
-// by the real parts: batch planning, the mimic's order grid, batch summary and
-// targets, and the panel's lamp writer.
+// What the order merge and the manual order strip ask of the rest of the
+// program, done by the real parts: batch planning, the mimic's order grid, batch
+// summary and targets, and the panel's lamp writer.
 #include <functional>
 
 #include "core/plant.h"
 #include "core/views.h"
-#include "links/shipping_link.h"
+#include "orders/order_merge.h"
 #include "platform/clock.h"
 
 namespace kelmar {

@@ -1,4 +1,4 @@
-#include "links/order_merge_actions.h"
+#include "orders/order_merge_actions.h"
 
 #include "core/format.h"
 #include "orders/order_queue.h"
