@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/clock.h"
+#include "platform/settings_writer.h"
 
 namespace kelmar {
 namespace {
@@ -59,7 +60,8 @@ void BM_AcquisitionPass(benchmark::State& state) {
     MainScreenView mainScreen;
     IoImage io(plant, access, clock, mimic, mainScreen);
     SettingsStore settings(std::filesystem::temp_directory_path() / "kelmar-acquisition-bench.ini");
-    Acquisition acquisition(plant, access, io, mimic, settings);
+    SettingsWriter writer(settings);
+    Acquisition acquisition(plant, access, io, mimic, writer);
 
     for (auto _ : state) {
         acquisition.acquire();

@@ -21,6 +21,7 @@
 #include "io/io_image.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
+#include "platform/settings_writer.h"
 #include "records/print_line.h"
 #include "records/production_store.h"
 #include "reports/report_open.h"
@@ -114,6 +115,7 @@ struct ScanRig {
     MimicView mimic;
     MainScreenView mainScreen;
     SettingsStore settings{fs::temp_directory_path() / "kelmar-report-bench.ini"};
+    SettingsWriter settingsWriter{settings};
     MemoryOutputSink output;
     Plant plant = [] {
         Plant p;
@@ -126,7 +128,7 @@ struct ScanRig {
     SimulatedCard card{clock, SimPlantConfig::fromPlant(plant, 3)};
     CardAccess access{&card, plant.IoEnabled};
     IoImage io{plant, access, clock, mimic, mainScreen};
-    Acquisition acquisition{plant, access, io, mimic, settings};
+    Acquisition acquisition{plant, access, io, mimic, settingsWriter};
     Alarms alarms{plant, clock, io, acquisition, mimic, mainScreen};
     WeighingGroups groups{};
     WeighingSequencer sequencer{plant, clock, io, alarms, mimic, mainScreen, groups};

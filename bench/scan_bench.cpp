@@ -17,6 +17,7 @@
 #include "io/io_image.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
+#include "platform/settings_writer.h"
 #include "sim/sim_config.h"
 #include "sim/simulated_card.h"
 
@@ -60,12 +61,13 @@ struct ScanRig {
     MimicView mimic;
     MainScreenView mainScreen;
     SettingsStore settings{std::filesystem::temp_directory_path() / "kelmar-scan-bench.ini"};
+    SettingsWriter settingsWriter{settings};
     MemoryOutputSink output;
     Plant plant = benchPlant();
     SimulatedCard card{clock, SimPlantConfig::fromPlant(plant, 3)};
     CardAccess access{&card, plant.IoEnabled};
     IoImage io{plant, access, clock, mimic, mainScreen};
-    Acquisition acquisition{plant, access, io, mimic, settings};
+    Acquisition acquisition{plant, access, io, mimic, settingsWriter};
     Alarms alarms{plant, clock, io, acquisition, mimic, mainScreen};
     WeighingGroups groups{};
     WeighingSequencer sequencer{plant, clock, io, alarms, mimic, mainScreen, groups};

@@ -121,6 +121,11 @@ void Application::endOfWork() {
                                             std::to_string(recorder_->onlyInMemory()) + " of them only in memory");
         recorder_->stop();
     }
+    // The zero offsets the last discharges handed to the settings writer reach the file
+    // before the end; a refused one is in the diagnostic log and tried once more when the
+    // writer ends.
+    if (parts_ && !parts_->settingsWriter.waitUntilWritten(std::chrono::seconds(5)))
+        diag().write("end of work", "per-user values not all written yet");
     // A failing step is in the diagnostic log; the others have run all the same.
     if (parts_) {
         (void)programEnd(plant_, parts_->io, settings_, *env_.clock);

@@ -18,6 +18,7 @@
 #include "links/shipping_link.h"
 #include "orders/order_merge.h"
 #include "orders/order_merge_actions.h"
+#include "platform/settings_writer.h"
 #include "reports/report_worker.h"
 #include "screens/calibration_model.h"
 #include "screens/dialogs/code_dialog.h"
@@ -47,7 +48,8 @@ struct Application::Parts {
     Parts(Application& app, IoCard* card)
         : access(card, app.plant_.IoEnabled),
           io(app.plant_, access, *app.env_.clock, app.mimic_, app.mainScreen_),
-          acquisition(app.plant_, access, io, app.mimic_, app.settings_),
+          settingsWriter(app.settings_),
+          acquisition(app.plant_, access, io, app.mimic_, settingsWriter),
           alarms(app.plant_, *app.env_.clock, io, acquisition, app.mimic_, app.mainScreen_),
           discharge(app.plant_, *app.env_.clock, io, acquisition, alarms, groups, app.mimic_, app.mainScreen_),
           sequencer(app.plant_, *app.env_.clock, io, alarms, app.mimic_, app.mainScreen_, groups,
@@ -107,6 +109,8 @@ struct Application::Parts {
     // In the order they are built: each part is built after every part it uses.
     CardAccess access;
     IoImage io;
+    // Stores the values the scan changes (the zero offsets) on a thread of its own.
+    SettingsWriter settingsWriter;
     Acquisition acquisition;
     Alarms alarms;
     WeighingGroups groups{};

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/alarm_queue.h"
 #include "core/format.h"
-#include "platform/diag_log.h"
 #include "platform/packed_writer.h"
 
 namespace kelmar {
@@ -68,7 +68,7 @@ double channelAmps(const AmmeterChannel& channel, double raw) {
     return amps < 0 ? 0.0 : amps;
 }
 
-Acquisition::Acquisition(Plant& plant, CardAccess& card, IoImage& io, MimicView& mimic, SettingsStore& settings)
+Acquisition::Acquisition(Plant& plant, CardAccess& card, IoImage& io, MimicView& mimic, SettingsWriter& settings)
     : plant_(plant), card_(card), io_(io), mimic_(mimic), settings_(settings) {}
 
 void Acquisition::readCurrents() {
@@ -154,7 +154,7 @@ bool Acquisition::zero() {
             raiseAlarm(plant_.AlarmQueue, AlarmEntry{s, kAlarmNoBin, kAlarmZeroRange, true});
         }
     }
-    (void)storeZeroOffsets();
+    storeZeroOffsets();
     return true;
 }
 
@@ -164,7 +164,7 @@ bool Acquisition::zeroReset() {
     for (int s = 1; s <= scales; ++s) {
         if (!scaleInAutomatic(plant_, s)) plant_.scales[s].ZeroOffset = 0;
     }
-    (void)storeZeroOffsets();
+    storeZeroOffsets();
     return true;
 }
 
@@ -175,16 +175,14 @@ bool Acquisition::autoZero(int scale) {
     const double weight = plant_.Weights[scale];
     if (weight > record.ZeroRange) return false;
     record.ZeroOffset = static_cast<float>(roundWith(weight + record.ZeroOffset, weightPattern(record.Pnt)));
-    (void)storeZeroOffsets();
+    storeZeroOffsets();
     return true;
 }
 
-Status Acquisition::storeZeroOffsets() {
-    const std::string text = packZeroOffsets(plant_);
+void Acquisition::storeZeroOffsets() {
+    std::string text = packZeroOffsets(plant_);
     plant_.settings.text(SettingText::ZeroOffsets) = text;
-    Status stored = settings_.set(kZeroOffsetsApp, kZeroOffsetsSection, kZeroOffsetsKey, text);
-    if (!stored) diag().write("io", "zero offsets not stored in \"SpanEd\": " + stored.error().message);
-    return stored;
+    settings_.submit(kZeroOffsetsApp, kZeroOffsetsSection, kZeroOffsetsKey, std::move(text), "zero offsets");
 }
 
 }  // namespace kelmar

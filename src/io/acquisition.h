@@ -4,13 +4,14 @@
 // scan converts the ammeter readings into currents and the mixer current into
 // the slump value. The zero offsets that the weights are taken from are kept
 // here too: the operator's ZERO and ZERO RESET, the automatic zero after a
-// discharge, and storing them so they survive a restart.
+// discharge, and storing them so they survive a restart (through the settings
+// writer's thread: the scan never waits for the disk).
 #include "core/plant.h"
 #include "core/result.h"
 #include "core/views.h"
 #include "io/io_card.h"
 #include "io/io_image.h"
-#include "platform/settings_store.h"
+#include "platform/settings_writer.h"
 
 namespace kelmar {
 
@@ -38,7 +39,7 @@ double channelAmps(const AmmeterChannel& channel, double raw);
 
 class Acquisition {
 public:
-    Acquisition(Plant& plant, CardAccess& card, IoImage& io, MimicView& mimic, SettingsStore& settings);
+    Acquisition(Plant& plant, CardAccess& card, IoImage& io, MimicView& mimic, SettingsWriter& settings);
 
     /// First step of the scan: the 16 current channels from the ammeter unit's
     /// last readings, the overload outputs of row 14 and the current displays.
@@ -71,10 +72,11 @@ public:
     /// its offset. Returns whether the scale was zeroed.
     bool autoZero(int scale);
 
-    /// Stores the offsets in setting text 22 and in "SpanEd". Called after every
-    /// change of an offset (the zero commands, the automatic zero, the answer to
-    /// a zero-range alarm). A store that cannot be written is logged and reported.
-    Status storeZeroOffsets();
+    /// Puts the offsets in setting text 22 at once and hands them to the settings
+    /// writer for "SpanEd". Called after every change of an offset (the zero
+    /// commands, the automatic zero, the answer to a zero-range alarm). A store that
+    /// cannot be written is logged by the writer, which tries again.
+    void storeZeroOffsets();
 
 private:
     bool anyScaleWorking() const;
@@ -83,7 +85,7 @@ private:
     CardAccess& card_;
     IoImage& io_;
     MimicView& mimic_;
-    SettingsStore& settings_;
+    SettingsWriter& settings_;
 };
 
 }  // namespace kelmar

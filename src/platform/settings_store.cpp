@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -21,6 +22,14 @@ namespace {
 // A settings file larger than this is not one the program wrote.
 constexpr std::uintmax_t kMaxFileBytes = 4 << 20;
 constexpr const char* kHeader = "# kelmar per-user settings, written by the program\n";
+
+// A change reads the whole file and writes it back; two changes at once (the settings
+// writer's thread and the plant thread, or two stores of the same file) would each write
+// what they read and one of them would be lost. Changes are rare: one lock serves them all.
+std::mutex& changeMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -263,6 +272,7 @@ std::string SettingsStore::get(std::string_view app, std::string_view section, s
 Status SettingsStore::set(std::string_view app, std::string_view section, std::string_view key,
                           std::string_view value) {
     if (app.empty() || section.empty() || key.empty()) return makeError("settings: empty application, section or key");
+    std::lock_guard changing(changeMutex());
     Contents contents = load();
     bool found = false;
     for (auto it = contents.entries.begin(); it != contents.entries.end();) {
@@ -281,6 +291,7 @@ Status SettingsStore::set(std::string_view app, std::string_view section, std::s
 }
 
 Status SettingsStore::remove(std::string_view app, std::string_view section, std::string_view key) {
+    std::lock_guard changing(changeMutex());
     Contents contents = load();
     const auto before = contents.entries.size();
     std::erase_if(contents.entries, [&](const Entry& e) {

@@ -11,10 +11,12 @@
 // "\xHH" for other control characters and for bytes that are not UTF-8; "\=" in keys, "\/"
 // and "\]" in names); everything after the first "=" is the value, leading blanks included.
 //
-// Every set rewrites the whole file through a temporary file, fsync and rename. A missing
-// file reads as defaults; lines that cannot be read count as missing (their defaults apply),
-// and before such a damaged file is rewritten it is copied aside unchanged to
-// "<file>.damaged-<yyyymmddhhmmss>".
+// Every set rewrites the whole file through a temporary file, fsync and rename; changes
+// from several threads (or several stores of one file) are made one after the other, so
+// none is lost. Values the scan changes reach the store through the settings writer's
+// thread (settings_writer.h). A missing file reads as defaults; lines that cannot be read
+// count as missing (their defaults apply), and before such a damaged file is rewritten it
+// is copied aside unchanged to "<file>.damaged-<yyyymmddhhmmss>".
 #include <filesystem>
 #include <string>
 #include <string_view>

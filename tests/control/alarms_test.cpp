@@ -200,6 +200,7 @@ TEST(AGoReset, TakesAnOutOfRangeZeroOnlyOnAScaleInManual) {
         rig.alarms.aGoReset();
         EXPECT_EQ(rig.plant.AlarmQueue, "");
         EXPECT_FLOAT_EQ(rig.plant.scales[2].ZeroOffset, manual ? static_cast<float>(shown) : 0.0F);
+        ASSERT_TRUE(rig.settingsWriter.waitUntilWritten(std::chrono::seconds(10)));
         EXPECT_EQ(rig.settings.get("QuPanel", "SetG", "SpanEd"), packZeroOffsets(rig.plant));
         rig.scanOnce();
         EXPECT_NEAR(rig.weight(2), manual ? 0 : 150, 2);

@@ -24,6 +24,7 @@
 #include "io/io_image.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
+#include "platform/settings_writer.h"
 #include "sim/sim_config.h"
 #include "sim/simulated_card.h"
 
@@ -68,7 +69,7 @@ public:
           card(clock, makeSim(plant, tweakSim, seed)),
           access(&card, plant.IoEnabled),
           io(plant, access, clock, mimic, mainScreen),
-          acquisition(plant, access, io, mimic, settings),
+          acquisition(plant, access, io, mimic, settingsWriter),
           alarms(plant, clock, io, acquisition, mimic, mainScreen),
           dischargeParts(withDischarge ? std::make_unique<DischargeMixing>(plant, clock, io, acquisition, alarms, groups,
                                                                            mimic, mainScreen)
@@ -184,6 +185,7 @@ public:
     MimicView mimic;
     MainScreenView mainScreen;
     SettingsStore settings{SettingsStore::defaultPath()};
+    SettingsWriter settingsWriter{settings};
     MemoryOutputSink output;
     Plant plant;
     SimulatedCard card;

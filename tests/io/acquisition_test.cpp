@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +20,9 @@ namespace {
 
 using testing::RecordingCard;
 namespace fs = std::filesystem;
+
+// Long enough for any disk; the writer answers as soon as it has tried.
+constexpr std::chrono::seconds kWriteLimit{10};
 
 ScaleRecord scaleWith(int pnt, int enkg, float zeroG, double span, float zeroOffset = 0) {
     ScaleRecord s;
@@ -119,7 +123,8 @@ protected:
     MainScreenView mainScreen;
     IoImage io{plant, access, clock, mimic, mainScreen};
     SettingsStore settings{dir_ / "settings.ini"};
-    Acquisition acq{plant, access, io, mimic, settings};
+    SettingsWriter writer{settings};
+    Acquisition acq{plant, access, io, mimic, writer};
 };
 
 TEST_F(AcquisitionTest, WeightsAndTheirDisplaysComeFromThisScansCounts) {
@@ -221,6 +226,7 @@ TEST_F(AcquisitionTest, ZeroTakesInRangeWeightsOfManualScalesAndQueuesTheAlarmOn
     EXPECT_EQ(plant.AlarmQueue, "0200051");
     acq.acquire();
     EXPECT_DOUBLE_EQ(plant.Weights[1], 0.0);
+    ASSERT_TRUE(writer.waitUntilWritten(kWriteLimit));
     EXPECT_EQ(settings.get("QuPanel", "SetG", "SpanEd"), plant.settings.Texts[22]);
     EXPECT_EQ(packedValue(plant.settings.Texts[22], 1, 6), 2.0);
 }
@@ -235,6 +241,7 @@ TEST_F(AcquisitionTest, ZeroCommandsAreRefusedWhileAScaleWorks) {
     EXPECT_FLOAT_EQ(plant.scales[1].ZeroOffset, 1.0F);
     EXPECT_TRUE(plant.AlarmQueue.empty());
     EXPECT_TRUE(plant.settings.Texts[22].empty());
+    EXPECT_TRUE(writer.waitUntilWritten(kWriteLimit));
     EXPECT_FALSE(fs::exists(settings.file()));
 }
 
@@ -282,7 +289,8 @@ TEST_F(AcquisitionTest, OffsetsAreStoredInTheirScalesDecimalsSixCharactersEach) 
     plant.scales[2] = scaleWith(2, 1, 0, 1, -1.25F);
     plant.scales[3] = scaleWith(1, 1, 0, 1, 12.34F);
     plant.scales[4] = scaleWith(2, 1, 0, 1, -123.45F);  // too wide for six characters
-    ASSERT_TRUE(acq.storeZeroOffsets());
+    acq.storeZeroOffsets();
+    ASSERT_TRUE(writer.waitUntilWritten(kWriteLimit));
 
     const std::string& text = plant.settings.Texts[22];
     ASSERT_EQ(text.size(), 96U);
@@ -295,18 +303,39 @@ TEST_F(AcquisitionTest, OffsetsAreStoredInTheirScalesDecimalsSixCharactersEach) 
     EXPECT_EQ(reopened.get("QuPanel", "SetG", "SpanEd"), text);
 }
 
-TEST_F(AcquisitionTest, AnOffsetStoreThatCannotBeWrittenIsReported) {
+TEST_F(AcquisitionTest, ARefusingStoreIsLoggedOnceAndTakesTheLatestOffsetsOnceItWorks) {
     const fs::path blocker = dir_ / "not-a-folder";
     std::ofstream(blocker) << "x";
     SettingsStore broken(blocker / "settings.ini");
-    Acquisition failing(plant, access, io, mimic, broken);
-    plant.scales[1].ZeroOffset = 2;
+    SettingsWriter brokenWriter(broken);
+    Acquisition failing(plant, access, io, mimic, brokenWriter);
     log.clearRecent();
-    EXPECT_FALSE(failing.storeZeroOffsets());
-    EXPECT_EQ(packedValue(plant.settings.Texts[22], 1, 6), 2.0) << "the settings block still has them";
-    bool logged = false;
-    for (const std::string& line : log.recent()) logged = logged || line.find("SpanEd") != std::string::npos;
-    EXPECT_TRUE(logged);
+    auto refusals = [&] {
+        int lines = 0;
+        for (const std::string& line : log.recent())
+            lines += line.find("zero offsets not stored in \"SpanEd\"") != std::string::npos ? 1 : 0;
+        return lines;
+    };
+    // Every press is answered at once and the settings block has the offsets; the store
+    // that refuses them is logged once, however often it refuses.
+    for (int press = 1; press <= 3; ++press) {
+        setCount(1, press);
+        failing.acquire();
+        ASSERT_TRUE(failing.zero());
+        EXPECT_EQ(packedValue(plant.settings.Texts[22], 1, 6), press);
+        EXPECT_FALSE(brokenWriter.waitUntilWritten(kWriteLimit));
+    }
+    EXPECT_EQ(refusals(), 1);
+
+    fs::remove(blocker);
+    fs::create_directory(blocker);
+    setCount(1, 5);
+    failing.acquire();
+    ASSERT_TRUE(failing.zero());
+    ASSERT_TRUE(brokenWriter.waitUntilWritten(kWriteLimit));
+    EXPECT_EQ(SettingsStore(broken.file()).get("QuPanel", "SetG", "SpanEd"), plant.settings.Texts[22]);
+    EXPECT_EQ(packedValue(plant.settings.Texts[22], 1, 6), 5.0);
+    EXPECT_EQ(refusals(), 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <thread>
 
 #include "platform/diag_log.h"
 
@@ -158,6 +159,24 @@ TEST_F(SettingsStoreTest, UnwritablePlaceFailsWithoutThrowingAndKeepsDefaults) {
     EXPECT_FALSE(status.ok());
     EXPECT_EQ(store.get("QuPanel", "SetG", "PrLine", "0"), "0");
     EXPECT_THAT(log_.recent().back(), HasSubstr("settings"));
+}
+
+TEST_F(SettingsStoreTest, ChangesFromTwoThreadsAndTwoStoresOfOneFileLoseNothing) {
+    // Each change reads the file and writes it back: made at the same time, one would
+    // write back what it read before the other's change, and that change would be lost.
+    constexpr int kChanges = 40;
+    auto change = [this](const std::string& prefix) {
+        SettingsStore store(file_);
+        for (int n = 1; n <= kChanges; ++n) EXPECT_TRUE(store.set("QuPanel", "SetG", prefix + std::to_string(n), "1"));
+    };
+    std::thread other(change, "Writer");
+    change("Plant");
+    other.join();
+    const SettingsStore store(file_);
+    for (int n = 1; n <= kChanges; ++n) {
+        EXPECT_EQ(store.get("QuPanel", "SetG", "Writer" + std::to_string(n)), "1") << n;
+        EXPECT_EQ(store.get("QuPanel", "SetG", "Plant" + std::to_string(n)), "1") << n;
+    }
 }
 
 TEST(SettingsStorePath, FollowsXdgConfigHomeElseHome) {

@@ -117,13 +117,14 @@ public:
     MimicView mimic;
     MainScreenView mainView;
     SettingsStore settings{SettingsStore::defaultPath()};
+    SettingsWriter settingsWriter{settings};
     MemoryOutputSink output;
     Plant plant;
     SimulatedCard card;
     LampTap lampTap{card};
     CardAccess access{&lampTap, plant.IoEnabled};
     IoImage io{plant, access, clock, mimic, mainView};
-    Acquisition acquisition{plant, access, io, mimic, settings};
+    Acquisition acquisition{plant, access, io, mimic, settingsWriter};
     Alarms alarms{plant, clock, io, acquisition, mimic, mainView};
     WeighingGroups groups{};
     WeighingSequencer sequencer{plant, clock, io, alarms, mimic, mainView, groups};
