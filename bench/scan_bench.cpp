@@ -87,8 +87,7 @@ struct ScanRig {
     }
     bool allFeeding() const {
         for (int s = 1; s <= plant.ScaleCount; ++s) {
-            const Step step = plant.scales[s].step;
-            if (step != Step::Coarse && step != Step::Fine) return false;
+            if (!isFeeding(plant.scales[s].step)) return false;
         }
         return true;
     }

@@ -21,10 +21,11 @@
 namespace kelmar {
 namespace {
 
-bool anyScaleFeeding(const Plant& plant) {
+// A bin being weighed, or held in its forced-completion pause.
+bool anyScaleWeighing(const Plant& plant) {
     for (int s = 1; s <= plant.ScaleCount; ++s) {
-        const int t = stepTenths(plant.scales[s].step);
-        if (t >= stepTenths(Step::Coarse) && t <= stepTenths(Step::TopUp)) return true;
+        const Step step = plant.scales[s].step;
+        if (isWeighing(step) || step == Step::ForcedPause) return true;
     }
     return false;
 }
@@ -39,7 +40,7 @@ void captureViews(Application& app, ViewSnapshot& into) {
     into.focusSlot = plant.FocusSlot;
     into.screenNo = plant.ScreenNo;
     into.mainOnRight = plant.option(Option::ScreensOnRight) == 1;
-    into.feeding = anyScaleFeeding(plant);
+    into.feeding = anyScaleWeighing(plant);
     into.main = app.mainScreen();
     into.linkStatus = app.linkStatus();
     into.mimic = app.mimicView();

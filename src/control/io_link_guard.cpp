@@ -11,10 +11,6 @@ namespace {
 
 constexpr int kFeedBits[] = {kFineBit, kCoarseBit, kFeedGateBit};
 
-bool feeding(Step step) {
-    return step == Step::Coarse || step == Step::Fine || step == Step::SettleFeed || step == Step::TopUp;
-}
-
 }  // namespace
 
 IoLinkGuard::IoLinkGuard(Plant& plant, CardAccess& card, IoImage& io, Alarms& alarms)
@@ -62,7 +58,7 @@ void IoLinkGuard::release() {
     // at the fresh weight in this same scan.
     const int scales = std::clamp(plant_.ScaleCount, 0, kScaleRows);
     for (int s = 1; s <= scales; ++s) {
-        if (!feeding(plant_.scales[s].step) || !OneBased<BitRow, kOutputRows>::contains(plant_.scales[s].OutRow)) continue;
+        if (!isFeeding(plant_.scales[s].step) || !OneBased<BitRow, kOutputRows>::contains(plant_.scales[s].OutRow)) continue;
         BitRow& row = plant_.outputImage[plant_.scales[s].OutRow];
         bool changed = false;
         for (int bit : kFeedBits) {

@@ -134,8 +134,7 @@ void MixerPhases::mixed() {
     // The door stays shut while a C.W.A scale still empties into the mixer.
     const ScaleRange cwa = cwaScales(plant_);
     for (int s = cwa.first; s <= cwa.last; ++s) {
-        const int tenths = stepTenths(plant_.scales[s].step);
-        if (tenths >= stepTenths(Step::DischargeDelay) && tenths <= stepTenths(Step::SettleDischarge)) return;
+        if (isDischarging(plant_.scales[s].step)) return;
     }
     // No truck under the mixer yet: the driver must ring first.
     if (plant_.AwaitTruck) {

@@ -108,33 +108,7 @@ bool PlantCommands::scaleStopInput(int scale) {
 
 bool PlantCommands::forceCompleteDischarge(int scale) {
     ScaleRecord& record = plant_.scales[scale];
-    switch (record.step) {
-        case Step::FirstDischarge:
-        case Step::DischargePause:
-        case Step::Discharging: break;
-        case Step::Idle:
-        case Step::StartBatch:
-        case Step::HeldStart:
-        case Step::SelectBin:
-        case Step::Coarse:
-        case Step::ForcedPause:
-        case Step::Fine:
-        case Step::SettleFeed:
-        case Step::TopUp:
-        case Step::FinalCheck:
-        case Step::OverWeighed:
-        case Step::UnderWeighed:
-        case Step::ExtraSettle:
-        case Step::Weighed:
-        case Step::EarlyHold:
-        case Step::DischargeReady:
-        case Step::DischargeReadyNoSet:
-        case Step::DischargeDelay:
-        case Step::EmptyCheck:
-        case Step::SettleDischarge:
-        case Step::ForcedDischarge:
-        case Step::Done: return false;
-    }
+    if (!isEmptying(record.step)) return false;
     raiseAlarm(plant_.AlarmQueue, AlarmEntry{scale, kAlarmNoBin, kAlarmForcedDischarge, true});
     plant_.outputImage[record.OutRow].fill(0);
     io_.Io192OutPut(record.OutRow);

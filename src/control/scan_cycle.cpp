@@ -102,14 +102,13 @@ void ScanCycle::blinkFeeding(GroupState& group, int first, int last) {
     for (int s = std::max(first, 1); s <= last; ++s) {
         MimicScaleView& view = mimic_.scales[s];
         const Step step = plant_.scales[s].step;
-        const bool jogging = step == Step::Fine || step == Step::TopUp;
-        if (!group.weighing || !(step == Step::Coarse || jogging)) {
+        if (!group.weighing || !isFeeding(step)) {
             view.feeding = false;
             continue;
         }
         if (group.blink == 1) {
             view.feeding = true;
-            view.feedingWide = !jogging;  // the wide picture for coarse feed, the narrow one while jogging
+            view.feedingWide = step == Step::Coarse;  // the wide picture for coarse feed, the narrow one while jogging
         } else if (group.blink == kBlinkOffScan) {
             view.feeding = false;
         }

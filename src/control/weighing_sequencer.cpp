@@ -178,35 +178,9 @@ void WeighingSequencer::recordActual(int s) {
 bool WeighingSequencer::forceComplete(int scale) {
     if (!OneBased<ScaleRecord, kScaleRows>::contains(scale)) return false;
     ScaleRecord& record = plant_.scales[scale];
-    // Only a scale that is feeding can be forced to complete its weighing;
+    // Only a scale weighing a bin can be forced to complete its weighing;
     // a discharging scale is forced through the plant commands.
-    switch (record.step) {
-        case Step::Coarse:
-        case Step::Fine:
-        case Step::SettleFeed:
-        case Step::TopUp: break;
-        case Step::Idle:
-        case Step::StartBatch:
-        case Step::HeldStart:
-        case Step::SelectBin:
-        case Step::ForcedPause:
-        case Step::FinalCheck:
-        case Step::OverWeighed:
-        case Step::UnderWeighed:
-        case Step::ExtraSettle:
-        case Step::Weighed:
-        case Step::EarlyHold:
-        case Step::DischargeReady:
-        case Step::DischargeReadyNoSet:
-        case Step::DischargeDelay:
-        case Step::FirstDischarge:
-        case Step::DischargePause:
-        case Step::Discharging:
-        case Step::EmptyCheck:
-        case Step::SettleDischarge:
-        case Step::ForcedDischarge:
-        case Step::Done: return false;
-    }
+    if (!isWeighing(record.step)) return false;
     raiseAlarm(plant_.AlarmQueue,
                AlarmEntry{scale, binAtPosition(plant_, scale, record.CurBin), kAlarmForcedWeighing, true});
     BitRow& bits = scale_.row(scale);

@@ -216,6 +216,14 @@ std::string_view weightPattern(int pnt) {
     }
 }
 
+std::string_view paddedWeightPattern(int pnt) {
+    switch (pnt) {
+        case 0: return "00000";
+        case 1: return "000.0";
+        default: return "00.00";
+    }
+}
+
 double val(std::string_view text) {
     size_t i = 0;
     const size_t n = text.size();

@@ -62,6 +62,11 @@ double roundDecimals(double value, int decimals);
 /// any other value -> "0.00". Called by every place that shows or stores a weight.
 std::string_view weightPattern(int pnt);
 
+/// The weight pattern of a scale with `pnt` decimal places zero-padded to five
+/// characters: 0 -> "00000", 1 -> "000.0", any other value -> "00.00". Called by the
+/// production rows' per-bin values and the daily batch log.
+std::string_view paddedWeightPattern(int pnt);
+
 /// The lenient number reader: skips leading blanks (spaces and tabs), then reads an
 /// optional sign and a decimal number (digits, at most one point, digits; no
 /// exponent) and stops at the first other character; 0 when there is no number.

@@ -39,4 +39,29 @@ constexpr double stepValue(Step step) { return static_cast<int>(step) / 10.0; }
 /// The state's number in tenths, for exact sums (45 for SettleFeed).
 constexpr int stepTenths(Step step) { return static_cast<int>(step); }
 
+/// A feed gate of the scale may be open: coarse feed (3), fine feed with its jogs (4) and
+/// the top-up by jogging (4.6). The settle after feeding (4.5) and the forced-completion
+/// pause (3.3) have every feed shut. The feeding picture blinks in these steps, and a
+/// lost I/O link gives the feeds back only to a scale still in one of them.
+constexpr bool isFeeding(Step step) { return step == Step::Coarse || step == Step::Fine || step == Step::TopUp; }
+
+/// The scale is weighing a bin: from its coarse feed to the settle after feeding (3, 4,
+/// 4.5, 4.6). A stop input forces such a weighing to complete; the forced-completion
+/// pause (3.3) it then waits in is not one of these steps.
+constexpr bool isWeighing(Step step) { return isFeeding(step) || step == Step::SettleFeed; }
+
+/// The scale's discharge is under way: from the discharge delay to the settle after it
+/// (10 to 14). The mixer door stays shut while a C.W.A scale is in one of these steps.
+/// The forced-completion pause of a discharge (14.1) is not one of them.
+constexpr bool isDischarging(Step step) {
+    return stepTenths(step) >= stepTenths(Step::DischargeDelay) && stepTenths(step) <= stepTenths(Step::SettleDischarge);
+}
+
+/// The scale is emptying until its weight first reads empty: the first part of a split
+/// discharge (11), the pause before its second part (12) and the discharge proper (13).
+/// A stop input forces such a discharge to complete.
+constexpr bool isEmptying(Step step) {
+    return step == Step::FirstDischarge || step == Step::DischargePause || step == Step::Discharging;
+}
+
 }  // namespace kelmar

@@ -6,6 +6,7 @@
 
 #include "core/format.h"
 #include "platform/diag_log.h"
+#include "platform/packed_writer.h"
 
 namespace kelmar {
 namespace fs = std::filesystem;
@@ -13,7 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTable = "B";
-constexpr int kFieldWidth = 5;
 
 Error logged(std::string message) { return loggedError("designs", std::move(message)); }
 
@@ -122,25 +122,9 @@ Status deleteAllDesigns(const Plant& plant) {
 }
 
 std::string buildDesignQuantities(const Plant& plant) {
-    std::string text;
-    text.reserve(kBinCount * kFieldWidth);
-    for (int b = 1; b <= kBinCount; ++b) {
-        const BinRecord& bin = plant.bins[b];
-        if (bin.BnSe == 0) {
-            text += "00000";
-            continue;
-        }
-        const int pnt = OneBased<ScaleRecord, kScaleRows>::contains(bin.BnSc) ? plant.scales[bin.BnSc].Pnt : 0;
-        const std::string_view pattern = weightPattern(pnt);
-        const PackedNumber packed = packNumber(decimalOf(bin.DesignQty), pattern, kFieldWidth);
-        if (packed.adjusted) {
-            diag().write("designs", "bin " + std::to_string(b) + " quantity " + formatGeneral(bin.DesignQty) +
-                                        " does not fit \"" + std::string(pattern) + "\" in five characters; packed as \"" +
-                                        packed.text + "\"");
-        }
-        text = setPackedField(std::move(text), b, kFieldWidth, alignRight(packed.text, kFieldWidth));
-    }
-    return text;
+    BinValues quantities{};
+    for (int b = 1; b <= kBinCount; ++b) quantities[b] = plant.bins[b].DesignQty;
+    return packBinFields(plant, quantities, BinFill::Blanks, "designs", "quantity");
 }
 
 int findDesignRow(const Plant& plant, double sn) {

@@ -25,6 +25,46 @@ std::string packField(int value, std::string_view pattern, int width, std::strin
     return packField(static_cast<double>(value), pattern, width, what);
 }
 
+namespace {
+
+constexpr int kBinFieldWidth = 5;
+
+std::string_view binPattern(int pnt, BinFill fill) {
+    switch (fill) {
+        case BinFill::Blanks: return weightPattern(pnt);
+        case BinFill::Zeros: return paddedWeightPattern(pnt);
+    }
+    return weightPattern(pnt);
+}
+
+}  // namespace
+
+std::string packBinFields(const Plant& plant, const BinValues& values, BinFill fill, std::string_view category,
+                          std::string_view noun) {
+    std::string text;
+    text.reserve(kBinCount * kBinFieldWidth);
+    for (int b = 1; b <= kBinCount; ++b) {
+        const BinRecord& bin = plant.bins[b];
+        if (bin.BnSe == 0) {
+            text += "00000";
+            continue;
+        }
+        // A bin in use whose scale number is out of range is packed as a whole-kg bin.
+        const int pnt = OneBased<ScaleRecord, kScaleRows>::contains(bin.BnSc) ? plant.scales[bin.BnSc].Pnt : 0;
+        const std::string_view pattern = binPattern(pnt, fill);
+        const double value = decimalOf(values[b]);
+        const PackedNumber packed = packNumber(value, pattern, kBinFieldWidth);
+        if (packed.adjusted) {
+            diag().write(category, "bin " + std::to_string(b) + " " + std::string(noun) + " " + formatGeneral(value) +
+                                       " does not fit \"" + std::string(pattern) + "\" in five characters; packed as \"" +
+                                       packed.text + "\"");
+        }
+        // A zero-padded field is always five characters wide already.
+        text = setPackedField(std::move(text), b, kBinFieldWidth, alignRight(packed.text, kBinFieldWidth));
+    }
+    return text;
+}
+
 std::string charactersFrom(std::string_view text, int first) {
     std::size_t i = 0;
     for (int skipped = 1; skipped < first && i < text.size(); ++skipped) {

@@ -18,6 +18,24 @@ std::string packField(double value, std::string_view pattern, int width, std::st
 std::string packField(float value, std::string_view pattern, int width, std::string_view what);
 std::string packField(int value, std::string_view pattern, int width, std::string_view what);
 
+/// How a stored row writes its values per bin. The mix designs keep their quantities
+/// right-aligned with blanks, the production rows zero-padded; both are read back by
+/// field through the lenient reader, which takes either, and the files in use hold them
+/// so, hence the two forms.
+enum class BinFill {
+    Blanks,  // the scale's weight pattern ("0", "0.0", "0.00") right-aligned: 812 kg is "  812"
+    Zeros,   // zero-padded to the whole field ("00000", "000.0", "00.00"): 812 kg is "00812"
+};
+
+/// The 35 bins' values as one text of 5-character fields, field b for bin b: "00000" for a
+/// bin not in use, else the value in the decimals of the scale the bin feeds (a bin whose
+/// scale number is out of range counts as a whole-kg bin). A value too wide for its field
+/// keeps its magnitude (`packNumber`); the change is noted in the diagnostic log under
+/// `category` as "bin <b> <noun> <value> does not fit ...". Used by the design store
+/// (quantities per m³) and the production store (set and weighed values).
+std::string packBinFields(const Plant& plant, const BinValues& values, BinFill fill, std::string_view category,
+                          std::string_view noun);
+
 /// The rest of a UTF-8 text from character `first` (1-based) on; "" past the end. Used for the
 /// free text that ends a packed record (an ammeter channel's name, a port's settings).
 std::string charactersFrom(std::string_view text, int first);

@@ -62,7 +62,7 @@ std::string tenths(double value) { return formatNumber(value * 10.0, "000"); }
 // rather than losing its leading digits (1234.5 on a one-decimal scale gives "01235",
 // not "234.5"), and the event is recorded for the maintainer.
 std::string weightField(int bin, float value, int pnt) {
-    const std::string_view pattern = pnt == 0 ? "00000" : pnt == 1 ? "000.0" : "00.00";
+    const std::string_view pattern = paddedWeightPattern(pnt);
     PackedNumber packed = packNumber(decimalOf(value), pattern, 5);
     if (packed.adjusted) {
         diag().write(kCategory, "bin " + std::to_string(bin) + " value " + formatGeneral(decimalOf(value)) +

@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "platform/diag_log.h"
 #include "platform/durable_file.h"
+#include "platform/packed_writer.h"
 #include "records/batch_journal.h"
 #include "records/batch_log.h"
 
@@ -16,7 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTable = "S";
-constexpr int kFieldWidth = 5;
 
 Error logged(std::string message) { return loggedError("production", std::move(message)); }
 
@@ -78,12 +78,6 @@ Status makeMonthFileFromTemplate(const fs::path& dataFolder, const fs::path& mon
     const fs::path templatePath = productionTemplatePath(dataFolder);
     if (Status made = createTemplateWhenMissing(templatePath); !made) return made;
     return copyTemplate(templatePath, monthPath);
-}
-
-std::string_view patternOfDecimals(int pnt) {
-    if (pnt == 0) return "00000";
-    if (pnt == 1) return "000.0";
-    return "00.00";
 }
 
 // Set values of 0 or less carry no material: the bin's set and weighed values are cleared.
@@ -337,26 +331,7 @@ Status wkNugeRead(Plant& plant) {
 }
 
 std::string packBinValues(const Plant& plant, const BinValues& values) {
-    std::string text;
-    text.reserve(kBinCount * kFieldWidth);
-    for (int b = 1; b <= kBinCount; ++b) {
-        const BinRecord& bin = plant.bins[b];
-        if (bin.BnSe == 0) {
-            text += "00000";
-            continue;
-        }
-        // A bin in use whose scale number is out of range is packed as a whole-kg bin.
-        const int pnt = OneBased<ScaleRecord, kScaleRows>::contains(bin.BnSc) ? plant.scales[bin.BnSc].Pnt : 0;
-        const std::string_view pattern = patternOfDecimals(pnt);
-        const PackedNumber packed = packNumber(decimalOf(values[b]), pattern, kFieldWidth);
-        if (packed.adjusted) {
-            diag().write("production", "bin " + std::to_string(b) + " value " + formatGeneral(values[b]) +
-                                           " does not fit \"" + std::string(pattern) + "\"; packed as \"" +
-                                           packed.text + "\"");
-        }
-        text = setPackedField(std::move(text), b, kFieldWidth, packed.text);
-    }
-    return text;
+    return packBinFields(plant, values, BinFill::Zeros, "production", "value");
 }
 
 }  // namespace kelmar

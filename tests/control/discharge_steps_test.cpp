@@ -24,10 +24,6 @@ void startOrder(DischargeRig& rig, float m3) {
     rig.pressWeighingStart();
 }
 
-bool inDischarge(Step step) {
-    return stepTenths(step) >= stepTenths(Step::DischargeDelay) && stepTenths(step) <= stepTenths(Step::SettleDischarge);
-}
-
 TEST(ScaleDischarge, GoesInOneGoOrInTwoPartsWithAPause) {
     struct Case {
         const char* intent;
@@ -157,7 +153,7 @@ TEST(LoadingCycle, StartsWithTheG_SDischargeOrOnceItIsDoneWithOption77) {
         ASSERT_TRUE(rig.runUntil(
             [&] {
                 bool discharging = false;
-                for (int s = 1; s <= rig.plant.GsScaleCount; ++s) discharging |= inDischarge(rig.step(s));
+                for (int s = 1; s <= rig.plant.GsScaleCount; ++s) discharging |= isDischarging(rig.step(s));
                 if (discharging && rig.plant.mixer.LoadCycle != 0) cycleWhileDischarging = true;
                 if (discharging && rig.plant.mixer.LoadCycle == 0) dischargingWithoutCycle = true;
                 return rig.plant.DaySerial == 1;
@@ -182,7 +178,7 @@ TEST(Option81, EveryScaleGoesOnToItsNextBatchByItselfAndOrdersFollowEachOther) {
             const ScaleRecord& first = rig.plant.scales[1];
             for (int s = 2; s <= rig.plant.GsScaleCount; ++s) {
                 const ScaleRecord& other = rig.plant.scales[s];
-                if (other.CurBatch == 2 && first.CurBatch == 1 && inDischarge(first.step)) aheadOfItsGroup = true;
+                if (other.CurBatch == 2 && first.CurBatch == 1 && isDischarging(first.step)) aheadOfItsGroup = true;
             }
             rig.pressWeighingStart();  // the next order as soon as it is ready
             return rig.plant.DaySerial == 3;

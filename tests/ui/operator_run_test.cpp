@@ -18,8 +18,7 @@ bool weighingAwaited(Plant& p) { return p.panel.Lamp[2][1] == 1; }
 
 bool anyFeeding(const Plant& p) {
     for (int s = 1; s <= p.ScaleCount; ++s) {
-        const int t = stepTenths(p.scales[s].step);
-        if (t >= stepTenths(Step::Coarse) && t <= stepTenths(Step::TopUp)) return true;
+        if (isWeighing(p.scales[s].step)) return true;
     }
     return false;
 }
