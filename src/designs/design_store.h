@@ -56,7 +56,7 @@ Status deleteAllDesigns(const Plant& plant);
 std::string buildDesignQuantities(const Plant& plant);
 
 /// Row of the design table (1-based) of the first design whose number reads as sn;
-/// 0 when there is none. Used by planning, the shipping link, manual entry and the
+/// 0 when there is none. Used by planning, the order merge, manual entry and the
 /// mixing sequence.
 int findDesignRow(const Plant& plant, double sn);
 
