@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control/plant_commands.h"
+#include "core/composition.h"
 #include "core/format.h"
 #include "orders/order_set.h"
 
@@ -18,16 +19,6 @@ constexpr int kLastValueBin = 30;
 constexpr int kLastScaleRow = 12;  // rows 1..12 carry the outputs of scales 1..12
 constexpr int kLastWrittenRow = 16;
 constexpr const char* kZeroCount = "  0.0";
-
-const char* kindLetter(int soJa) {
-    switch (soJa) {
-        case 1: return "G";
-        case 2: return "S";
-        case 3: return "C";
-        case 4: return "W";
-        default: return "AD";
-    }
-}
 
 void clearValues(BatchRecord& record) {
     for (int b = 1; b <= kLastValueBin; ++b) {
@@ -94,7 +85,7 @@ void PlantCommands::resetScales() {
         view.gaugeSecondPointer = 0;
         view.setBarTopTwips = kBarHeightTwips;
         view.setValue.text = formatNumber(0, weightPattern(scale.Pnt));
-        view.materialName.text = kindLetter(scale.SoJa);
+        view.materialName.text = letterOf(materialKindOf(scale.SoJa));
     }
 }
 

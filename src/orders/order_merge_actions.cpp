@@ -1,23 +1,11 @@
 #include "orders/order_merge_actions.h"
 
+#include "core/composition.h"
 #include "core/format.h"
 #include "orders/order_queue.h"
 #include "orders/order_set.h"
 
 namespace kelmar {
-namespace {
-
-const char* kindLetter(int soJa) {
-    switch (soJa) {
-        case 1: return "G";
-        case 2: return "S";
-        case 3: return "C";
-        case 4: return "W";
-        default: return "AD";
-    }
-}
-
-}  // namespace
 
 bool PlanningMergeActions::planHeadOrder() {
     PlanningContext ctx{plant_, mimic_, time_, writeLampRow_};
@@ -40,7 +28,7 @@ void PlanningMergeActions::showNoTargets() {
         view.gaugeValue = 0;
         view.gaugeSecondPointer = 0;
         view.setValue.text = formatNumber(0, weightPattern(plant_.scales[j].Pnt));
-        view.materialName.text = kindLetter(plant_.scales[j].SoJa);
+        view.materialName.text = letterOf(materialKindOf(plant_.scales[j].SoJa));
     }
     // The material table keeps its heading column and its aggregate working row (row 3).
     GridView& table = mimic_.materialGrid;
