@@ -112,6 +112,7 @@ void Application::watchStores() {
         switch (notice.kind) {
             case NoticeKind::DatabaseRepaired: raisePlantFault(plant_, mimic_, repairFault(notice.subject)); break;
             case NoticeKind::AccessCodeRestored: raisePlantFault(plant_, mimic_, PlantFault::AccessCodeRestored); break;
+            case NoticeKind::WorkerFailed: raisePlantAlarm(plant_, mimic_, workerFailedEntry(notice.code)); break;
         }
     }
 }
@@ -143,6 +144,7 @@ void Application::endOfWork() {
 
 IoImage& Application::io() { return parts_->io; }
 IoMonitorModel& Application::ioMonitor() { return parts_->ioMonitor; }
+SettingsWriter& Application::settingsWriter() { return parts_->settingsWriter; }
 ShippingLink& Application::shippingLink() { return parts_->shipping; }
 MimicModel& Application::mimicModel() { return parts_->mimicModel; }
 PortSettingsModel& Application::portSettings() { return parts_->portSettings; }

@@ -29,6 +29,7 @@ class RangeDialog;
 class IoImage;
 class KeypadDispatcher;
 class IoMonitorModel;
+class SettingsWriter;
 class Acquisition;
 class Alarms;
 class WeighingSequencer;
@@ -163,6 +164,8 @@ public:
     OrderEntryModel& orderEntry();
     /// The batch writer; valid once loadMain has run.
     BatchRecorder& recorder() { return *recorder_; }
+    /// The thread that writes the per-user values the scan hands over; valid once loadMain has run.
+    SettingsWriter& settingsWriter();
 
 private:
     struct Parts;

@@ -29,6 +29,16 @@ std::string repairedDatabaseText(int which) {
     }
 }
 
+// The entry's code names the background worker (platform/worker_guard.h's Worker).
+std::string workerFailedText(int worker) {
+    switch (worker) {
+        case 1: return "내부 작업 오류 - 생산 Data 기록";
+        case 2: return "내부 작업 오류 - 설정값 저장";
+        case 3: return "내부 작업 오류 - 보고서 작성";
+        default: return "내부 작업 오류";
+    }
+}
+
 }  // namespace
 
 std::string alarmBinName(int bin) {
@@ -52,6 +62,7 @@ std::string alarmMessage(const AlarmEntry& entry) {
             case kAlarmPortOpenFailed: return portFailureText(entry.bin, entry.code);
             case kAlarmPrinterFailed: return "프린터 출력 실패";
             case kAlarmAccessCodeDamaged: return "암호 손상 - 기본 암호 적용";
+            case kAlarmWorkerFailed: return workerFailedText(entry.code);
             // An order that planning refused tells the operator why in its own words.
             default: return std::string(planningAlarmText(entry.source));
         }

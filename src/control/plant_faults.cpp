@@ -23,6 +23,8 @@ AlarmEntry portOpenFailedEntry(int portNumber, int role) {
     return {kAlarmPortOpenFailed, portNumber % 100, role, true};
 }
 
+AlarmEntry workerFailedEntry(int worker) { return {kAlarmWorkerFailed, kAlarmNoBin, worker % 100, true}; }
+
 bool raisePlantFault(Plant& plant, MimicView& mimic, PlantFault fault) {
     return raisePlantAlarm(plant, mimic, plantFaultEntry(fault));
 }

@@ -29,6 +29,10 @@ AlarmEntry plantFaultEntry(PlantFault fault);
 /// uses it for (the roles of links/ports.h).
 AlarmEntry portOpenFailedEntry(int portNumber, int role);
 
+/// The alarm entry of a background worker that threw and went on; `worker` is the
+/// number of platform/worker_guard.h's Worker.
+AlarmEntry workerFailedEntry(int worker);
+
 /// Puts the entry on the alarm line at once, in front of the queue, unless it waits there
 /// already; true when it was queued.
 bool raisePlantAlarm(Plant& plant, MimicView& mimic, const AlarmEntry& entry);

@@ -31,6 +31,7 @@ inline constexpr int kAlarmDatabaseRepaired = 27;   // a damaged database was se
 inline constexpr int kAlarmPortOpenFailed = 28;     // bin: the port number, code: the role (links/ports.h)
 inline constexpr int kAlarmPrinterFailed = 29;      // the printer port refused the print text
 inline constexpr int kAlarmAccessCodeDamaged = 30;  // the stored access code was unreadable; the default applies
+inline constexpr int kAlarmWorkerFailed = 31;       // code: the background worker that threw and went on (platform/worker_guard.h)
 
 // Bins of scale alarms that concern no bin, and of the C.W.A discharge manual-mode alarm.
 inline constexpr int kAlarmNoBin = 0;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/diag_log.h"
+#include "platform/worker_guard.h"
 
 namespace kelmar {
 
@@ -46,7 +47,9 @@ void SettingsWriter::run() {
         Values values = std::exchange(waiting_, {});
         due_ = false;
         lock.unlock();
-        Values refused = writeAll(std::move(values));
+        Values refused;
+        // A round that throws keeps every value it was given, to be tried again.
+        if (!guardedRound(Worker::SettingsWriter, [&] { refused = writeAll(values); })) refused = std::move(values);
         lock.lock();
         // A value handed over while the refused one was being written is newer: it stays.
         for (auto& [name, value] : refused) waiting_.try_emplace(name, std::move(value));
@@ -60,9 +63,10 @@ void SettingsWriter::run() {
     }
 }
 
-SettingsWriter::Values SettingsWriter::writeAll(Values values) {
+SettingsWriter::Values SettingsWriter::writeAll(const Values& values) {
     Values refused;
-    for (auto& [name, value] : values) {
+    for (const auto& [name, value] : values) {
+        workerFaultPoint(Worker::SettingsWriter);
         const Status stored = store_.set(name.app, name.section, name.key, value.text);
         const std::string where = " in \"" + name.key + "\"";
         if (stored) {
@@ -72,7 +76,7 @@ SettingsWriter::Values SettingsWriter::writeAll(Values values) {
         if (refused_.insert(name).second) {
             diag().write("settings", value.what + " not stored" + where + ": " + stored.error().message);
         }
-        refused.emplace(name, std::move(value));
+        refused.emplace(name, value);
     }
     return refused;
 }

@@ -56,7 +56,7 @@ private:
     using Values = std::map<Name, Value>;
 
     void run();
-    Values writeAll(Values values);
+    Values writeAll(const Values& values);
 
     SettingsStore& store_;
     const std::chrono::milliseconds retry_;

@@ -284,6 +284,15 @@ Status BatchJournal::append(BatchEntry& entry) {
     return {};
 }
 
+Status BatchJournal::appendUnflushed(BatchEntry& entry) {
+    entry.id = lastId_ + 1;
+    if (Status appended = appendFrame(encodeEntry(entry), false, "journal-append"); !appended) return appended;
+    lastId_ = entry.id;
+    return {};
+}
+
+int BatchJournal::duplicateHandle() const { return fd_ >= 0 ? ::fcntl(fd_, F_DUPFD_CLOEXEC, 0) : -1; }
+
 Status BatchJournal::markDone(std::uint64_t id) { return appendFrame(doneMark(id), false, "journal-done"); }
 
 Status BatchJournal::clear() {

@@ -81,6 +81,14 @@ public:
     /// Numbers entry and appends it in one write, flushed to the disk before it returns.
     /// A failed append leaves the file as it was (a partial write is cut off again).
     Status append(BatchEntry& entry);
+    /// The same without the flush: the entry is in the file for every reader and survives
+    /// the process being killed, though not yet a power cut; the caller flushes it later
+    /// through a handle of its own (duplicateHandle). Takes microseconds, not an fsync.
+    Status appendUnflushed(BatchEntry& entry);
+    /// A second descriptor of the open file (-1 when it is not open), for a flush on
+    /// another thread that must not race with this object closing its own; the caller
+    /// closes it.
+    int duplicateHandle() const;
     /// Appends the done mark of an entry. Not flushed: an entry whose mark is lost is
     /// completed once more at the next start, which finds its row and log line there.
     Status markDone(std::uint64_t id);

@@ -1,9 +1,15 @@
 #include "records/batch_recorder.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "core/format.h"
 #include "platform/cp949.h"
 #include "platform/diag_log.h"
 #include "platform/kill_point.h"
+#include "platform/worker_guard.h"
 #include "records/batch_log.h"
 #include "records/production_store.h"
 
@@ -28,11 +34,14 @@ BatchRecorder::~BatchRecorder() { stop(); }
 Status BatchRecorder::completeUnfinished() {
     auto contents = readJournal(journal_.path());
     if (!contents) return contents.error();
-    lastId_ = contents->lastId;
+    {
+        std::lock_guard journal(journalMutex_);
+        lastId_ = contents->lastId;
+    }
     const std::vector<BatchEntry> open = contents->unfinished();
     {
         std::lock_guard lock(mutex_);
-        for (const BatchEntry& entry : open) queue_.push_back(Pending{entry, true, false, false, true});
+        for (const BatchEntry& entry : open) queue_.push_back(Pending{entry, true, true, false, false, true});
         unwritten_ = queue_.size();
     }
     if (!open.empty()) diag().write("batch writer", std::to_string(open.size()) + " unfinished entries found; completing");
@@ -41,6 +50,12 @@ Status BatchRecorder::completeUnfinished() {
 }
 
 void BatchRecorder::start() {
+    {
+        // Opened here so that the first batch the scan hands over goes straight into it;
+        // when it cannot be opened the thread tries again with the entry.
+        std::lock_guard journal(journalMutex_);
+        if (!journal_.isOpen()) (void)journal_.open(lastId_);
+    }
     std::lock_guard lock(mutex_);
     if (thread_.joinable()) return;
     stopping_ = false;
@@ -56,17 +71,63 @@ void BatchRecorder::stop() {
     if (thread_.joinable()) thread_.join();
     std::lock_guard write(writing_);
     db_.reset();
+    std::lock_guard journal(journalMutex_);
     journal_.close();
 }
 
 void BatchRecorder::submit(BatchEntry entry) {
+    Pending pending{std::move(entry)};
+    {
+        std::lock_guard journal(journalMutex_);
+        // Behind an entry that only memory holds, the next one waits in memory too, so
+        // that the file keeps the order in which the batches were handed over.
+        if (journal_.isOpen() && onlyInMemory_.load() == 0 && monthDatabasePath(dataFolder_, pending.entry.workDate) &&
+            journal_.appendUnflushed(pending.entry)) {
+            lastId_ = pending.entry.id;
+            pending.journaled = true;
+        } else {
+            ++onlyInMemory_;
+        }
+    }
+    // The crash tests die here, before the thread has even seen the entry.
+    killPoint("after-handover");
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(Pending{std::move(entry)});
+        queue_.push_back(std::move(pending));
         unwritten_ = queue_.size();
-        ++onlyInMemory_;
     }
     changed_.notify_all();
+}
+
+Status BatchRecorder::appendToJournal(BatchEntry& entry) {
+    std::lock_guard journal(journalMutex_);
+    if (!journal_.isOpen()) {
+        if (Status opened = journal_.open(lastId_); !opened) return opened;
+    }
+    if (Status appended = journal_.appendUnflushed(entry); !appended) return appended;
+    lastId_ = entry.id;
+    --onlyInMemory_;
+    return {};
+}
+
+Status BatchRecorder::flushJournal() {
+    int handle = -1;
+    {
+        std::lock_guard journal(journalMutex_);
+        if (!journal_.isOpen()) {
+            // Closed after a failed write: the entries written before are in the file all
+            // the same, and the flush of any descriptor of the file flushes them.
+            if (Status opened = journal_.open(lastId_); !opened) return opened;
+        }
+        handle = journal_.duplicateHandle();
+    }
+    if (handle < 0) return makeError(std::string("cannot flush the write-ahead file: ") + std::strerror(errno));
+    // Outside the lock: the scan's next hand-over must not wait for the disk.
+    const bool flushed = ::fsync(handle) == 0;
+    const int error = errno;
+    ::close(handle);
+    if (!flushed) return makeError(std::string("cannot flush the write-ahead file: ") + std::strerror(error));
+    return {};
 }
 
 bool BatchRecorder::waitUntilWritten(std::chrono::milliseconds limit) {
@@ -82,7 +143,9 @@ void BatchRecorder::run() {
             continue;
         }
         lock.unlock();
-        const bool written = writePending();
+        bool written = false;
+        // What the stores throw is logged and shown; the entry stays queued and is tried again.
+        if (!guardedRound(Worker::BatchWriter, [&] { written = writePending(); })) written = false;
         lock.lock();
         // A disk that refused the head entry is tried again every few seconds.
         if (!written) changed_.wait_for(lock, retry_, [this] { return stopping_; });
@@ -117,6 +180,7 @@ bool BatchRecorder::writePending() {
 }
 
 bool BatchRecorder::writeOne(Pending& pending) {
+    workerFaultPoint(Worker::BatchWriter);
     BatchEntry& entry = pending.entry;
     if (!monthDatabasePath(dataFolder_, entry.workDate)) {
         // A date that names no month can never be stored; it must not hold up the
@@ -124,18 +188,21 @@ bool BatchRecorder::writeOne(Pending& pending) {
         // maintainer's log.
         diag().write("batch writer", "entry with the working date \"" + entry.workDate +
                                          "\" dropped; its log line: " + cp949ToUtf8(entry.logLine));
+        std::lock_guard journal(journalMutex_);
         if (pending.journaled && (journal_.isOpen() || journal_.open(lastId_))) (void)journal_.markDone(entry.id);
         if (!pending.journaled) --onlyInMemory_;
         return true;
     }
     if (!pending.journaled) {
-        if (!journal_.isOpen()) {
-            if (Status opened = journal_.open(lastId_); !opened) return false;
-        }
-        if (Status appended = journal_.append(entry); !appended) return false;
-        lastId_ = entry.id;
+        if (Status appended = appendToJournal(entry); !appended) return false;
         pending.journaled = true;
-        --onlyInMemory_;
+    }
+    if (!pending.flushed) {
+        if (Status flushed = flushJournal(); !flushed) {
+            diag().write("batch writer", "batch " + serialText(entry) + ": " + flushed.error().message);
+            return false;
+        }
+        pending.flushed = true;
     }
     killPoint("after-journal");
     if (!pending.stored) {
@@ -159,6 +226,7 @@ bool BatchRecorder::writeOne(Pending& pending) {
         }
     }
     killPoint("after-log");
+    std::lock_guard journal(journalMutex_);
     if (journal_.isOpen() || journal_.open(lastId_)) (void)journal_.markDone(entry.id);
     return true;
 }
@@ -193,8 +261,12 @@ bool BatchRecorder::logHolds(const BatchEntry& entry) const {
 }
 
 void BatchRecorder::idle() {
-    // Every entry in the write-ahead file is done: it starts empty again.
-    if (journal_.isOpen()) (void)journal_.clear();
+    // Every entry in the write-ahead file is done: it starts empty again (clear() looks
+    // first, so an entry the scan has just appended keeps it as it is).
+    {
+        std::lock_guard journal(journalMutex_);
+        if (journal_.isOpen()) (void)journal_.clear();
+    }
     if (db_ && commitsSinceCheckpoint_ >= kCommitsPerCheckpoint) {
         killPointSoon("wal-checkpoint", 200);
         if (Status done = db_->checkpoint(); !done) diag().write("batch writer", "checkpoint: " + done.error().message);

@@ -1,11 +1,14 @@
 #pragma once
 // The batch writer: it takes the finished batches (and the mixing seconds written when
 // the door opens) off the scan and writes them on a thread of its own, so that a slow
-// or full disk never holds up the plant. For each entry, in the order handed over:
-// the write-ahead file (one write and fsync), the month database (its own SQLite
-// connection), the day log, then the done mark. An entry that cannot be written stays
-// queued and is tried again every few seconds; nothing is dropped while the program
-// runs, and what the write-ahead file holds is completed at the next start.
+// or full disk never holds up the plant. The scan's hand-over appends the entry to the
+// write-ahead file at once, without a flush (one write, microseconds), so that a process
+// killed a moment later still leaves it for the next start. Then, on the thread, for
+// each entry in the order handed over: the flush of the write-ahead file (its fsync),
+// the month database (its own SQLite connection), the day log, then the done mark. An
+// entry that cannot be written stays queued and is tried again every few seconds;
+// nothing is dropped while the program runs, and what the write-ahead file holds is
+// completed at the next start.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -34,14 +37,17 @@ public:
     /// unfinished are completed now (a missing row is stored, a missing log line appended,
     /// both rebuilt from the entry). What cannot be written yet stays queued for the thread.
     Status completeUnfinished();
-    /// Starts the writing thread. Called once the plant is up.
+    /// Opens the write-ahead file for the scan's hand-overs and starts the writing
+    /// thread. Called once the plant is up.
     void start();
     /// Stops the thread once its current entry is done. Entries still queued stay in the
     /// write-ahead file when they reached it; those that did not are lost with the
     /// process and counted by unwritten() (the end of work says so first).
     void stop();
 
-    /// Called by the end of batch on the scan: queues the entry and returns at once.
+    /// Called by the end of batch on the scan: appends the entry to the write-ahead file
+    /// (unflushed; when the file cannot take it, the entry waits in memory for the
+    /// thread), queues it and returns at once.
     void submit(BatchEntry entry);
     /// Called without a thread (tests, a run that stores at once): writes the queue in
     /// the caller's thread; false when an entry could not be written.
@@ -61,7 +67,8 @@ public:
 private:
     struct Pending {
         BatchEntry entry;
-        bool journaled = false;
+        bool journaled = false;  // in the write-ahead file
+        bool flushed = false;    // and flushed to the disk
         bool stored = false;
         bool logged = false;
         bool checkLog = false;  // the log may hold the line already (a crash, a failed flush)
@@ -71,6 +78,8 @@ private:
     bool writeOne(Pending& pending);
     Status store(const BatchEntry& entry);
     bool logHolds(const BatchEntry& entry) const;
+    Status appendToJournal(BatchEntry& entry);
+    Status flushJournal();
     void idle();
 
     const std::filesystem::path dataFolder_;
@@ -85,10 +94,14 @@ private:
     std::atomic<std::size_t> onlyInMemory_{0};
     std::thread thread_;
 
-    // Touched only by the writing thread (or by the caller while there is none).
-    std::mutex writing_;
+    // The write-ahead file is appended to by the scan and by the writing thread; each
+    // holds this only for a write, never for a flush.
+    std::mutex journalMutex_;
     BatchJournal journal_;
     std::uint64_t lastId_ = 0;
+
+    // Touched only by the writing thread (or by the caller while there is none).
+    std::mutex writing_;
     std::optional<Database> db_;
     std::filesystem::path dbPath_;
     int commitsSinceCheckpoint_ = 0;

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "platform/worker_guard.h"
+
 namespace kelmar {
 
 namespace {
@@ -56,7 +58,19 @@ void ReportWorker::run() {
         waiting_.reset();
         building_ = job.number;
         lock.unlock();
-        OpenedReport built = openReport(*job.layout, job.kind, job.date);
+        OpenedReport built;
+        const bool done = guardedRound(Worker::ReportWorker, [&] {
+            workerFaultPoint(Worker::ReportWorker);
+            built = openReport(*job.layout, job.kind, job.date);
+        });
+        if (!done) {
+            // The screen gets an empty report that says why, not a wait without end.
+            built = OpenedReport{};
+            built.report.kind = job.kind;
+            built.report.date = job.date;
+            built.state = MonthFileState::Unreadable;
+            built.report.message = "보고서를 만들지 못했습니다 (진단 기록 참조)";
+        }
         lock.lock();
         building_ = 0;
         // A report overtaken by a newer request is dropped.

@@ -176,6 +176,40 @@ TEST(KillPoints, EveryBatchIsStoredAndLoggedExactlyOnceWhateverMomentTheProgramD
     std::printf("kills %d (aimed points reached %d), batches %zu\n", figures.kills, figures.aimedHits, figures.batches);
 }
 
+// The scan hands a finished batch to the writer and the process dies at once, before the
+// writer's thread has seen it: the write-ahead file holds it all the same, and the next
+// start stores and logs it.
+TEST(KillPoints, ABatchHandedOverIsKeptWhenTheProgramDiesTheNextMoment) {
+    test::ScratchDataFolder folder;
+    fs::create_directories(folder / "config");
+    fs::create_directories(folder / "state");
+    ASSERT_TRUE(endRun(launch(folder.path(), "after-handover"), 15000));
+    auto left = readJournal(folder / "data" / kBatchJournalName);
+    ASSERT_TRUE(left);
+    const std::vector<BatchEntry> open = left->unfinished();
+    ASSERT_EQ(open.size(), 1u) << "the batch handed over is not in the write-ahead file";
+    EXPECT_EQ(open[0].kind, BatchEntry::Kind::Batch);
+
+    const pid_t next = launch(folder.path(), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ::kill(next, SIGTERM);
+    int status = 0;
+    ::waitpid(next, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    Figures figures;
+    checkRecords(folder / "data", figures);
+    EXPECT_GE(figures.batches, 1u);
+    auto path = monthDatabasePath(folder / "data", open[0].workDate);
+    ASSERT_TRUE(path);
+    auto month = Database::open(*path, productionSchema());
+    ASSERT_TRUE(month);
+    auto rows = month->rows("S");
+    ASSERT_TRUE(rows);
+    bool found = false;
+    for (const DbRow& row : *rows) found = found || (row.text("WkD") == open[0].workDate && row.real("TN") == open[0].serial);
+    EXPECT_TRUE(found) << "serial " << open[0].serial << " of " << open[0].workDate << " not stored";
+}
+
 #else
 
 TEST(KillPoints, NotBuilt) { GTEST_SKIP() << "the kelmar program is not built (KELMAR_BUILD_UI off)"; }

@@ -14,6 +14,7 @@
 #include "core/format.h"
 #include "platform/diag_log.h"
 #include "screens/io_monitor_model.h"
+#include "support/fresh_folder.h"
 #include "support/recording_card.h"
 
 namespace kelmar {
@@ -88,8 +89,6 @@ TEST(CurrentChannel, CurrentsAreWholeHalfAmperesNeverNegative) {
 class AcquisitionTest : public ::testing::Test {
 protected:
     AcquisitionTest() {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         plant.IoEnabled = 1;
         for (int s = 1; s <= kScaleRows; ++s) {
             plant.scales[s] = scaleWith(0, 1, 0, 1.0);  // count = kg
@@ -105,15 +104,17 @@ protected:
             ch.Source = c;
         }
     }
-    ~AcquisitionTest() override { fs::remove_all(dir_); }
 
     void setCount(int scale, int count) { card.adc[2 * scale - 2] = count; }
     void setAutomatic(int scale) { plant.panel.In[7][scale] = 1; }
 
-    // One folder per test and process: ctest runs the tests side by side.
-    fs::path dir_ = fs::temp_directory_path() /
-                    ("kelmar-acquisition-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // One folder per test and process: ctest runs the tests side by side. It is the
+    // first member, so it is removed last, once the settings writer below has written
+    // what it holds and its thread has ended.
+    test::FreshFolder folder_{fs::temp_directory_path() /
+                              ("kelmar-acquisition-" + std::to_string(::getpid()) + "-" +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name())};
+    fs::path dir_ = folder_.path();
     DiagLog log{dir_};
     ScopedDiagLog useLog{log};
     Plant plant;
