@@ -34,8 +34,9 @@ void SettingsWriter::submit(std::string app, std::string section, std::string ke
 
 bool SettingsWriter::waitUntilWritten(std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, limit, [this] { return tried_ == handed_; });
-    return tried_ == handed_ && waiting_.empty();
+    // A value taken out for another try is neither waiting nor written: it is awaited too.
+    changed_.wait_for(lock, limit, [this] { return tried_ == handed_ && !writing_; });
+    return tried_ == handed_ && !writing_ && waiting_.empty();
 }
 
 void SettingsWriter::run() {
@@ -46,6 +47,7 @@ void SettingsWriter::run() {
         const std::uint64_t taken = handed_;
         Values values = std::exchange(waiting_, {});
         due_ = false;
+        writing_ = true;
         lock.unlock();
         Values refused;
         // A round that throws keeps every value it was given, to be tried again.
@@ -54,6 +56,7 @@ void SettingsWriter::run() {
         // A value handed over while the refused one was being written is newer: it stays.
         for (auto& [name, value] : refused) waiting_.try_emplace(name, std::move(value));
         tried_ = taken;
+        writing_ = false;
         changed_.notify_all();
         if (last) return;
         if (!waiting_.empty() && !due_) {

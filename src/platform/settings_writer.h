@@ -65,6 +65,7 @@ private:
     std::condition_variable changed_;  // a value handed over, a value tried, or the end
     Values waiting_;
     bool due_ = false;         // waiting_ is to be written now
+    bool writing_ = false;     // the thread holds values taken out of waiting_
     bool stopping_ = false;
     std::uint64_t handed_ = 0;  // values handed over so far
     std::uint64_t tried_ = 0;   // of those, the ones the thread has tried to write

@@ -10,6 +10,7 @@
 #include "app/app_rig.h"
 #include "app/application.h"
 #include "control/alarms.h"
+#include "control/plant_commands.h"
 #include "control/plant_faults.h"
 #include "core/alarm_queue.h"
 #include "platform/notices.h"
@@ -54,7 +55,9 @@ bool storesABatch(Application& app) {
 
 bool writesASetting(Application& app) {
     app.settingsWriter().submit("QuPanel", "SetG", "WorkerProbe", "42", "probe value");
-    return app.settingsWriter().waitUntilWritten(std::chrono::seconds(20)) &&
+    // The value of the round that threw is kept and written by the next round, after the
+    // writer's pause.
+    return eventually([&] { return app.settingsWriter().waitUntilWritten(std::chrono::milliseconds(100)); }) &&
            app.settingsStore().get("QuPanel", "SetG", "WorkerProbe", "") == "42";
 }
 
