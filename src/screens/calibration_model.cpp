@@ -9,6 +9,7 @@
 #include "core/composition.h"
 #include "core/format.h"
 #include "platform/diag_log.h"
+#include "platform/packed_writer.h"
 
 namespace kelmar {
 namespace {
@@ -56,6 +57,7 @@ void CalibrationModel::close() {
     // in the middle of a page.
     plant_.ScreenNo = 1;
     plant_.FocusSlot = 0;
+    if (onClose_) onClose_();
 }
 
 void CalibrationModel::fillTable() {
@@ -124,8 +126,20 @@ void CalibrationModel::refreshRangeHint() {
     const double theoretical = val(view_.theoreticalSpan);
     const double division = scale.Enkg - 0.1;
     const double d = scale.Pnt == 0 ? division : scale.Pnt == 1 ? division / 10 : division / 100;
-    const std::string low = theoretical > 0 ? formatNumber(static_cast<double>(intFloor(n / theoretical)), "0") : "0";
-    view_.rangeHint = low + "<= X <= " + formatNumber(d != 0 ? n / d : 0.0, "0");
+    // N kg must move the count at least N / d times (a count no coarser than the
+    // division) and at most N / theoretical span times (the full scale within the
+    // counts): the whole counts between the two, in order, and never an empty range.
+    const double byDivision = d > 0 ? n / d : 0.0;
+    const double byCapacity = theoretical > 0 ? n / theoretical : 0.0;
+    const double lowExact = std::min(byDivision, byCapacity);
+    const double highExact = std::max(byDivision, byCapacity);
+    long long low = static_cast<long long>(std::ceil(lowExact - 1e-9));
+    long long high = static_cast<long long>(std::floor(highExact + 1e-9));
+    if (low > high) {
+        low = static_cast<long long>(std::floor(lowExact));
+        high = static_cast<long long>(std::ceil(highExact));
+    }
+    view_.rangeHint = formatNumber(static_cast<double>(low), "0") + "<= X <= " + formatNumber(static_cast<double>(high), "0");
 }
 
 void CalibrationModel::stepTestLoad() {
@@ -288,15 +302,13 @@ bool CalibrationModel::confirm() {
     // A failed write is in the diagnostic log; the plant goes on with the new values.
     (void)saveScaleCalibration(plant_, time_.now, s);
 
-    std::string offsets;
-    for (int n = 1; n <= kScaleRows; ++n) {
-        offsets += n > plant_.ScaleCount ? std::string("000000")
-                                         : alignRight(formatGeneral(decimalOf(plant_.scales[n].ZeroOffset)), 6);
+    // The offsets without this scale's go into text 22 and, through the one writer of the
+    // zero offsets, into "SpanEd": an older value that writer still holds cannot land after it.
+    if (storeZeroOffsets_) {
+        storeZeroOffsets_();
+    } else {
+        plant_.settings.text(SettingText::ZeroOffsets) = packZeroOffsets(plant_);
     }
-    plant_.settings.Texts[22] = offsets;
-    // The per-user copy of text 22 stays the same as the text.
-    if (Status copied = saveZeroOffsetCopy(store_, offsets); !copied)
-        diag().write("calibration", "zero offset copy not stored: " + copied.error().message);
     return true;
 }
 

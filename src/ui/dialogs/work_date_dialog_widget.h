@@ -31,6 +31,7 @@ public:
 private:
     const WorkDateDialogView& view_;
     WorkDateDialogActions actions_;
+    LabelWidget* title_ = nullptr;
     LabelWidget* year_ = nullptr;
     LabelWidget* month_ = nullptr;
     LabelWidget* day_ = nullptr;
