@@ -124,7 +124,7 @@ void CalibrationModel::refreshRangeHint() {
     if (view_.scale < 1) return;
     const ScaleRecord& scale = plant_.scales[view_.scale];
     const double theoretical = val(view_.theoreticalSpan);
-    const double division = scale.Enkg - 0.1;
+    const double division = std::max(scale.Enkg, 1) - 0.1;  // a division of 0 counts as 1
     const double d = scale.Pnt == 0 ? division : scale.Pnt == 1 ? division / 10 : division / 100;
     // N kg must move the count at least N / d times (a count no coarser than the
     // division) and at most N / theoretical span times (the full scale within the

@@ -330,7 +330,8 @@ void DesignEditorModel::loadDesign(int designCode) {
     view_.fields[kFieldWaterSplit] = formatNumber(val(d.Wr), "0");
     view_.fields[kFieldCapacity] = formatNumber(val(d.Capa), "0.00");
     // The season as stored, so that saving the design again keeps it.
-    view_.fields[kFieldSeason] = trimmed(d.Sp1).empty() ? std::string() : formatNumber(val(d.Sp1), "0");
+    // (A design stored without one holds 0, shown empty as the editor left it.)
+    view_.fields[kFieldSeason] = val(d.Sp1) != 0 ? formatNumber(val(d.Sp1), "0") : std::string();
     for (int k = 1; k <= slotCount(); ++k) {
         const int bin = plant_.material(k).BinNo;
         if (!OneBased<BinRecord, kBinCount>::contains(bin)) continue;

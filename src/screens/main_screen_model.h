@@ -78,7 +78,8 @@ public:
     void calibrationButton();
     /// Every scan, with the steady clock's seconds: collects the code check's answer.
     void accessCodeTick(double monotonicSeconds);
-    const AccessCodeGate& accessGate() const { return gate_; }
+    /// Waits for a running code check to finish (its answer comes with the next tick).
+    void waitForAccessCheck() { gate_.wait(); }
     /// The hand-entry panel's "저장/출력" and "출력": a delivery stored and printed,
     /// or only printed. Returns whether a delivery was processed.
     bool savePrintButton();

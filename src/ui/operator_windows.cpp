@@ -310,7 +310,10 @@ OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_
             [r, keys](KeypadKey key) { r->post([keys, key](Application&) { keys->letGo(key); }); },
             [this](KeypadKey key) { return key.row >= 1 && key.row <= 5 && key.bit >= 1 && key.bit <= 8 && shown_.keypadLamps[lampIndex(key)]; },
             [this] { toggleKeypad(); },
-            [r](PcKey key) { r->post([key](Application& app) { app.pcKeys().push(key); }); }};
+            // In the order typed: after the keypad keys before it have reached the plant.
+            [r, keys](PcKey key) {
+                r->post([keys, key](Application& app) { keys->then([&app, key] { app.pcKeys().push(key); }); });
+            }};
         keypad_ = std::make_unique<VirtualKeypad>(actions);
         placeSettle_ = new QTimer(keypad_.get());
         placeSettle_->setSingleShot(true);

@@ -82,6 +82,12 @@ void KeyHolder::tap(KeypadKey key) {
     letGo(key);
 }
 
+void KeyHolder::then(std::function<void()> work) {
+    if (!work) return;
+    queue_.push_back(Event{KeypadKey{}, false, std::move(work)});
+    advance();
+}
+
 void KeyHolder::afterScan() {
     for (Held& h : held_) {
         if (h.down) ++h.scans;
@@ -95,6 +101,14 @@ void KeyHolder::afterScan() {
 // wait for a scan holds back every one behind it.
 void KeyHolder::advance() {
     while (!queue_.empty()) {
+        if (queue_.front().work) {
+            // After a key that went down since the last scan, the work waits for that scan.
+            if (pressedNow_) return;
+            const std::function<void()> work = std::move(queue_.front().work);
+            queue_.pop_front();
+            work();
+            continue;
+        }
         const Event e = queue_.front();
         Held& h = held(e.key);
         if (e.press) {

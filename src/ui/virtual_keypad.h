@@ -56,6 +56,9 @@ public:
     void letGo(KeypadKey key);
     /// Press and let go, for a click on a key.
     void tap(KeypadKey key);
+    /// Work that must come after the keys typed before it (a PC key the panel has no
+    /// key for): done once every earlier key has been seen by a scan.
+    void then(std::function<void()> work);
     /// Called by the program after every scan: the waiting keys move on by one scan.
     void afterScan();
     bool down(KeypadKey key) const;
@@ -72,6 +75,7 @@ private:
     struct Event {
         KeypadKey key;
         bool press = false;
+        std::function<void()> work;  // instead of a key
     };
     Held& held(KeypadKey key) { return held_[static_cast<std::size_t>((key.row - 1) * 8 + key.bit - 1)]; }
     const Held& held(KeypadKey key) const { return held_[static_cast<std::size_t>((key.row - 1) * 8 + key.bit - 1)]; }

@@ -27,6 +27,8 @@ public:
     WorkDateDialogWidget(const WorkDateDialogView& view, WorkDateDialogActions actions, QWidget* parent = nullptr);
     /// After each tick.
     void refresh();
+    /// The title bar as drawn: the opener's caption.
+    QString title() const { return title_->drawnText(); }
 
 private:
     const WorkDateDialogView& view_;
