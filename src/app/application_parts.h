@@ -18,6 +18,7 @@
 #include "links/shipping_link.h"
 #include "orders/order_merge.h"
 #include "orders/order_merge_actions.h"
+#include "platform/packed_writer.h"
 #include "platform/settings_writer.h"
 #include "reports/report_worker.h"
 #include "screens/calibration_model.h"
@@ -103,7 +104,9 @@ struct Application::Parts {
         // The report and calibration screens clear the status caption as they close,
         // as the other screens do.
         reports.setOnClose([&app] { app.mainScreen_.labels["lblStatus"].text.clear(); });
-        calibration.setZeroOffsetsStore([this] { acquisition.storeZeroOffsets(); });
+        calibration.setZeroOffsetsWriter([this](const std::string& text) {
+            settingsWriter.submit(kZeroOffsetsApp, kZeroOffsetsSection, kZeroOffsetsKey, text, "zero offsets");
+        });
         calibration.setOnClose([&app] { app.mainScreen_.labels["lblStatus"].text.clear(); });
         // The design screen and the order strip ask their questions in the shared
         // yes/no dialog and are in front again when it closes.

@@ -9,7 +9,6 @@
 #include "core/composition.h"
 #include "core/format.h"
 #include "platform/diag_log.h"
-#include "platform/packed_writer.h"
 
 namespace kelmar {
 namespace {
@@ -302,13 +301,15 @@ bool CalibrationModel::confirm() {
     // A failed write is in the diagnostic log; the plant goes on with the new values.
     (void)saveScaleCalibration(plant_, time_.now, s);
 
-    // The offsets without this scale's go into text 22 and, through the one writer of the
-    // zero offsets, into "SpanEd": an older value that writer still holds cannot land after it.
-    if (storeZeroOffsets_) {
-        storeZeroOffsets_();
-    } else {
-        plant_.settings.text(SettingText::ZeroOffsets) = packZeroOffsets(plant_);
+    std::string offsets;
+    for (int n = 1; n <= kScaleRows; ++n) {
+        offsets += n > plant_.ScaleCount ? std::string("000000")
+                                         : alignRight(formatGeneral(decimalOf(plant_.scales[n].ZeroOffset)), 6);
     }
+    plant_.settings.Texts[22] = offsets;
+    // The per-user copy "SpanEd" goes through the one writer of the zero offsets: an
+    // older value that writer still holds cannot land after this one.
+    if (handZeroOffsets_) handZeroOffsets_(offsets);
     return true;
 }
 

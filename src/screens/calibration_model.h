@@ -87,10 +87,10 @@ public:
     void open();
     /// The end command (F8, the window's close button, Esc): `ScreenNo` back to 1.
     void close();
-    /// How the zero offsets are stored after a confirmed calibration: into setting text 22
-    /// and handed to the settings writer that stores every change of them ("SpanEd").
-    /// Without one only text 22 changes.
-    void setZeroOffsetsStore(std::function<void()> store) { storeZeroOffsets_ = std::move(store); }
+    /// Where the zero offsets go after a confirmed calibration, beside setting text 22: the
+    /// settings writer that stores every change of them ("SpanEd"). Without one only
+    /// text 22 changes.
+    void setZeroOffsetsWriter(std::function<void(const std::string& text)> hand) { handZeroOffsets_ = std::move(hand); }
     /// Called once the screen has closed: the main screen clears its status caption.
     void setOnClose(std::function<void()> closed) { onClose_ = std::move(closed); }
     bool isOpen() const { return view_.open; }
@@ -140,7 +140,7 @@ public:
 
 private:
     std::function<void()> onClose_;
-    std::function<void()> storeZeroOffsets_;
+    std::function<void(const std::string&)> handZeroOffsets_;
     void fillTable();
     void fillRow(int scale);
     void refreshRangeHint();

@@ -3,7 +3,6 @@
 // the calibration database and the settings.
 #include "support/test_clock.h"
 #include "screens/calibration_model.h"
-#include "platform/packed_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -193,7 +192,7 @@ TEST_F(CalibrationScreen, ConfirmStoresTheCalibrationOnlyWhenItCoversTheScale) {
     // The offsets go to the writer that stores every change of them; the screen never
     // writes "SpanEd" itself, where an older value still with that writer would land after it.
     std::vector<std::string> handed;
-    model.setZeroOffsetsStore([&] { handed.push_back(packZeroOffsets(plant)); });
+    model.setZeroOffsetsWriter([&](const std::string& text) { handed.push_back(text); });
     open(3);
     model.setSkip(true);
     EXPECT_FALSE(model.confirm()) << "no points";
@@ -221,6 +220,7 @@ TEST_F(CalibrationScreen, ConfirmStoresTheCalibrationOnlyWhenItCoversTheScale) {
 
     // Offsets as plain numbers in six characters; scale 3's is gone, scales 9..16 "000000".
     const std::string expected = "     0     0     0     0     0   2.5     0     0" + std::string(48, '0');
+    EXPECT_EQ(plant.settings.Texts[22], expected);
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed[0], expected);
     EXPECT_EQ(store.get(kRegistryApp, kRegistrySection, "SpanEd"), "");

@@ -12,6 +12,7 @@
 #include "mimic_rig.h"
 #include "screens/calibration_model.h"
 #include "screens/dialogs/code_dialog.h"
+#include "screens/main_screen_model.h"
 #include "ui_tests.h"
 
 namespace kelmar::uitest {
@@ -142,7 +143,7 @@ private slots:
             press(r, Qt::Key_Escape);
             QCOMPARE(r.plant().ScreenNo, kMainScreen);
             QVERIFY(!r.windows->calibration()->isVisible());
-            QCOMPARE(r.app->mainScreen().labels["lblStatus"].text, std::string()) << "the caption goes with the screen";
+            QCOMPARE(r.app->mainScreen().labels["lblStatus"].text, std::string());  // the caption goes with the screen
 
             // The code change is asked over the calibration screen and returns to it.
             openCalibration(r);

@@ -44,7 +44,7 @@ private slots:
             QTest::keyClick(window, Qt::Key_2, Qt::AltModifier);
             r.run(0.3);
             QCOMPARE(r.plant().ScreenNo, 1);
-            QCOMPARE(r.plant().settings.Limits[8], 55.0F) << "cancelled";
+            QCOMPARE(r.plant().settings.Limits[8], 55.0F);  // cancelled
         }
     }
 
