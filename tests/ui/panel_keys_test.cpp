@@ -88,7 +88,7 @@ private slots:
         r.settle();
 
         QTest::keyClick(window, Qt::Key_Escape);
-        r.settle();
+        r.run(0.1);
         QCOMPARE(r.plant().ScreenNo, 1);
         QCOMPARE(r.app->mainScreen().labels["lblStatus"].text, std::string());
     }
