@@ -145,11 +145,12 @@ TEST(PrintEntryGrid, CellsTakeTheirValuesInTurn) {
     EXPECT_EQ(r.plant.FocusSlot, 0);
     EXPECT_EQ(r.mainScreen.state().focus.target, FocusTarget::SavePrintButton);
 
-    // An unknown code is written, the name cell is left as it is.
+    // An unknown code is written, the name of the earlier design goes and the grid says why.
     entry.focusGrid(0);
     pressKeys(entry, "7E");
     EXPECT_EQ(entry.view().grid.at(0, 0), "0007");
-    EXPECT_EQ(entry.view().grid.at(0, 1), "25-18.0-120");
+    EXPECT_EQ(entry.view().grid.at(0, 1), "");
+    EXPECT_EQ(entry.view().notice, unknownDesignNotice(7));
 
     // Enter on the grid: past the name, and from the time to the save button.
     entry.focusGrid(0);
