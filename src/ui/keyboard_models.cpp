@@ -6,6 +6,8 @@ namespace kelmar::ui {
 
 std::optional<PcKey> pcOnlyKeyOf(int qtKey, Qt::KeyboardModifiers modifiers) {
     if (qtKey == Qt::Key_F11) return PcKey::F11;
+    if (qtKey == Qt::Key_Y && !modifiers.testFlag(Qt::AltModifier)) return PcKey::Y;
+    if (qtKey == Qt::Key_N && !modifiers.testFlag(Qt::AltModifier)) return PcKey::N;
     if (!modifiers.testFlag(Qt::AltModifier)) return std::nullopt;
     if (qtKey == Qt::Key_1) return PcKey::Alt1;
     if (qtKey == Qt::Key_2) return PcKey::Alt2;

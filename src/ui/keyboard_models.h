@@ -19,7 +19,7 @@ struct MappedKey {
 };
 std::optional<MappedKey> pcKeyOf(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 /// The PC keys the panel's keypad has no key for: Alt+1 and Alt+2 (the confirmation
-/// dialog's OK and Cancel) and F11 (the I/O monitor).
+/// dialog's OK and Cancel), F11 (the I/O monitor), Y and N (the yes/no questions).
 std::optional<PcKey> pcOnlyKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
 
 class KeyboardModels : public QObject {

@@ -266,8 +266,10 @@ bool KeyboardKeys::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (const auto shortcut = pcOnlyKeyOf(keyEvent->key(), keyEvent->modifiers())) {
-        // Alt+1, Alt+2 and F11 press no keypad key; their release goes nowhere.
+        // Alt+1, Alt+2, F11, Y and N press no keypad key; their release goes nowhere. Y and N
+        // go on to the window too, where a box being typed into may take the letter.
         if (event->type() == QEvent::KeyPress && !keyEvent->isAutoRepeat() && actions_.shortcut) actions_.shortcut(*shortcut);
+        if (*shortcut == PcKey::Y || *shortcut == PcKey::N) return QObject::eventFilter(watched, event);
         return true;
     }
     const auto key = keypadKeyOf(keyEvent->key());

@@ -96,7 +96,7 @@ struct KeypadActions {
     std::function<bool(KeypadKey)> lamp;
     std::function<void()> toggleShown;  // F9 or "숨김": the panel hidden or shown again
     /// A PC key the panel has no key for (Alt+1, Alt+2 of the confirmation dialog,
-    /// F11 for the I/O monitor), handed to the screens as it is.
+    /// F11 for the I/O monitor, Y and N for a yes/no question), handed to the screens as it is.
     std::function<void(PcKey)> shortcut;
 };
 

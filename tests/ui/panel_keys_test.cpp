@@ -94,9 +94,11 @@ private slots:
     }
 
     // The design screen's overwrite question stands in the shared yes/no dialog, in
-    // front; "N" (or its second button) puts the cursor back on the code.
+    // front; "N" (or its second button) puts the cursor back on the code, whether the
+    // keyboard works the on-screen keypad or the screens directly.
     void theDesignQuestionIsTheSharedYesNoDialog() {
-        AppRig r(false);
+      for (const bool keypad : {false, true}) {
+        AppRig r(keypad);
         QWidget* window = &r.windows->mainWindow();
         QTest::keyClick(window, Qt::Key_F3);
         r.run(0.3);
@@ -121,6 +123,7 @@ private slots:
         QVERIFY(!dialog->isVisible());
         QCOMPARE(r.app->designEditor().view().field, static_cast<int>(kFieldCode));
         QCOMPARE(r.plant().FocusSlot, kSlotDesignInput);
+      }
     }
 };
 
