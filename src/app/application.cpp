@@ -41,6 +41,9 @@ void Application::scanTick() {
     if (!parts_ || ended_) return;
     // One stamp for the whole scan: every pass times its steps from the same instant.
     takeTime();
+    // One key typed on the PC keyboard per scan, as the panel gives one per scan.
+    (void)pcKeys_.handOne(*this);
+    parts_->mainScreen.accessCodeTick(env_.clock->monotonicSeconds());
     parts_->scan.scanTick();
     // The calibration screen's live values come from this scan's counts; its
     // printout sends a line whenever the print interval has passed.

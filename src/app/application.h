@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/pc_keys.h"
 #include "config/keypad_place.h"
 #include "core/plant.h"
 #include "core/views.h"
@@ -124,6 +125,9 @@ public:
     /// Where the operator left the on-screen keypad; read from the per-user settings
     /// when the main screen loads, changed and stored by the windows' commands.
     KeypadPlace& keypadPlace() { return keypadPlace_; }
+    /// Keys from the PC keyboard on a plant with its real panel: one reaches the
+    /// screens before each scan.
+    PcKeyQueue& pcKeys() { return pcKeys_; }
     const Clock& clock() const { return *env_.clock; }
     MimicView& mimicView() { return mimic_; }
     MainScreenView& mainScreen() { return mainScreen_; }
@@ -181,6 +185,7 @@ private:
     Plant plant_;
     SettingsStore settings_;
     KeypadPlace keypadPlace_;
+    PcKeyQueue pcKeys_;
     MimicView mimic_;
     MainScreenView mainScreen_;
     LinkStatusView linkStatus_;

@@ -18,6 +18,7 @@
 #include "links/shipping_link.h"
 #include "orders/order_merge.h"
 #include "orders/order_merge_actions.h"
+#include "platform/packed_writer.h"
 #include "platform/settings_writer.h"
 #include "reports/report_worker.h"
 #include "screens/calibration_model.h"
@@ -99,6 +100,22 @@ struct Application::Parts {
         mainScreen.setScreenOpener(Screen::Environment, [this] { environment.open(); });
         keypad.attach(kReportsScreen, reports);
         mainScreen.setScreenOpener(Screen::Reports, [this] { reports.open(); });
+        keypad.attach(kYesNoDialogScreen, yesNo);
+        // The report and calibration screens clear the status caption as they close,
+        // as the other screens do.
+        reports.setOnClose([&app] { app.mainScreen_.labels["lblStatus"].text.clear(); });
+        calibration.setZeroOffsetsWriter([this](const std::string& text) {
+            settingsWriter.submit(kZeroOffsetsApp, kZeroOffsetsSection, kZeroOffsetsKey, text, "zero offsets");
+        });
+        calibration.setOnClose([&app] { app.mainScreen_.labels["lblStatus"].text.clear(); });
+        // The design screen and the order strip ask their questions in the shared
+        // yes/no dialog and are in front again when it closes.
+        designs.setAsker([this](const std::string& caption, std::function<void(bool)> answered) {
+            yesNo.open(caption, kDesignScreenNo, std::move(answered));
+        });
+        orderEntry.setAsker([this](const std::string& caption, std::function<void(bool)> answered) {
+            yesNo.open(caption, kOrderEntryScreenNo, std::move(answered));
+        });
         keypad.attach(kDesignScreenNo, designs);
         keypad.attach(kOrderEntryScreenNo, orderEntry);
         mainScreen.setScreenOpener(Screen::MixDesigns, [this] { designs.open(); });

@@ -9,6 +9,7 @@
 #include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/confirm_dialog.h"
 #include "screens/dialogs/work_date_dialog.h"
+#include "screens/dialogs/yes_no_dialog.h"
 #include "screens/main_screen_model.h"
 #include "screens/mimic_model.h"
 #include "screens/order_entry_model.h"
@@ -27,8 +28,10 @@ bool dialogKey(ConfirmDialog& d, PcKey key, int digit) {
         case PcKey::Backspace: return d.erase();
         case PcKey::Enter: d.enterKey(); return true;
         case PcKey::Escape: d.escapeKey(); return true;
-        case PcKey::F1: d.ok(); return true;
-        case PcKey::F2: d.cancel(); return true;
+        case PcKey::F1:
+        case PcKey::Alt1: d.ok(); return true;
+        case PcKey::F2:
+        case PcKey::Alt2: d.cancel(); return true;
         case PcKey::Left:
         case PcKey::Right:
         case PcKey::Up:
@@ -39,6 +42,7 @@ bool dialogKey(ConfirmDialog& d, PcKey key, int digit) {
         case PcKey::F6:
         case PcKey::F7:
         case PcKey::F8:
+        case PcKey::F11:
         case PcKey::Y:
         case PcKey::N: return false;
     }
@@ -114,6 +118,19 @@ bool workDateKey(WorkDateDialog& d, PcKey key) {
     }
 }
 
+// The yes/no dialog over a screen: Enter, F1 or Y answers yes; Esc, F2 or N no.
+bool yesNoKey(YesNoDialog& d, PcKey key) {
+    switch (key) {
+        case PcKey::Enter:
+        case PcKey::F1:
+        case PcKey::Y: d.yes(); return true;
+        case PcKey::Escape:
+        case PcKey::F2:
+        case PcKey::N: d.no(); return true;
+        default: return false;
+    }
+}
+
 bool codeKey(CodeDialog& d, PcKey key, int digit) {
     switch (key) {
         case PcKey::Digit: return d.typeChar(static_cast<char>('0' + digit));
@@ -162,6 +179,7 @@ bool mainKey(MainScreenModel& m, PcKey key) {
         case PcKey::F5: m.reportsButton(); return true;
         case PcKey::F6: m.environmentButton(); return true;
         case PcKey::F7: m.endOfWorkButton(); return true;
+        case PcKey::F11: m.ioMonitorKey(); return true;
         default: return false;
     }
 }
@@ -202,6 +220,7 @@ bool pressPcKey(Application& app, PcKey key, int digit) {
     if (!app.started()) return false;
     if (dialogKey(app.confirmDialog(), key, digit)) return true;
     const int screen = app.plant().ScreenNo;
+    if (screen == kYesNoDialogScreen && app.yesNoDialog().isOpen()) return yesNoKey(app.yesNoDialog(), key);
     if (screen == kDesignScreenNo) return designKey(app.designEditor(), key, digit);
     if (screen == kOrderEntryScreenNo) return orderKey(app.orderEntry(), key, digit);
     if (screen == kReportsScreen) return reportKey(app.reportScreen(), key);
@@ -215,6 +234,14 @@ bool pressPcKey(Application& app, PcKey key, int digit) {
     if (screen == kCalibrationScreen) return calibrationKey(app.calibration(), key, digit);
     if (screen != kMainScreen) return false;
     return entryKey(app.mimicModel().entry(), key, digit) || mainKey(app.mainScreenModel(), key);
+}
+
+bool PcKeyQueue::handOne(Application& app) {
+    if (keys_.empty()) return false;
+    const Queued next = keys_.front();
+    keys_.pop_front();
+    (void)pressPcKey(app, next.key, next.digit);
+    return true;
 }
 
 }  // namespace kelmar

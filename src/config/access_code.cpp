@@ -1,5 +1,6 @@
 #include "config/access_code.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -302,13 +303,57 @@ Status prepareAccessCodes(SettingsStore& store) {
     return code ? master : code;
 }
 
-bool checkAccessCode(const SettingsStore& store, std::string_view typed) {
+bool matchesAccessCodes(std::string_view typed, const std::string& masterHash, const std::string& operatorHash) {
     if (typed.empty()) return false;
     // An empty master setting means the default code; a stored code is only ever a hash.
-    const std::string master = store.get(kRegistryApp, kRegistrySection, kMasterCodeKey);
-    if (verifyAccessCode(typed, master.empty() ? std::string_view(kMasterCodeDefaultHash) : std::string_view(master)))
+    if (verifyAccessCode(typed, masterHash.empty() ? std::string_view(kMasterCodeDefaultHash) : std::string_view(masterHash)))
         return true;
-    return verifyAccessCode(typed, store.get(kRegistryApp, kRegistrySection, kAccessCodeKey));
+    return verifyAccessCode(typed, operatorHash);
+}
+
+bool checkAccessCode(const SettingsStore& store, std::string_view typed) {
+    return matchesAccessCodes(typed, store.get(kRegistryApp, kRegistrySection, kMasterCodeKey),
+                              store.get(kRegistryApp, kRegistrySection, kAccessCodeKey));
+}
+
+AccessCodeGate::~AccessCodeGate() { wait(); }
+
+bool AccessCodeGate::begin(std::string typed, double now) {
+    if (lockedOut(now) || busy()) return false;
+    wait();
+    typed_ = std::move(typed);
+    done_.store(false);
+    pending_ = true;
+    worker_ = std::thread([this, typed = typed_, master = store_.get(kRegistryApp, kRegistrySection, kMasterCodeKey),
+                           code = store_.get(kRegistryApp, kRegistrySection, kAccessCodeKey)] {
+        accepted_ = matchesAccessCodes(typed, master, code);
+        done_.store(true);
+    });
+    return true;
+}
+
+std::optional<AccessCodeGate::Answer> AccessCodeGate::poll(double now) {
+    if (!pending_ || !done_.load()) return std::nullopt;
+    wait();
+    pending_ = false;
+    Answer answer{accepted_, std::move(typed_)};
+    typed_.clear();
+    if (answer.accepted) {
+        wrong_ = 0;
+    } else if (++wrong_ >= kWrongBeforeLock) {
+        wrong_ = 0;
+        lockedUntil_ = now + kLockSeconds;
+        diag().write("access", "five wrong calibration codes: tries refused for a minute");
+    }
+    return answer;
+}
+
+void AccessCodeGate::wait() {
+    if (worker_.joinable()) worker_.join();
+}
+
+int AccessCodeGate::secondsLocked(double now) const {
+    return lockedOut(now) ? static_cast<int>(std::ceil(lockedUntil_ - now)) : 0;
 }
 
 Status changeAccessCode(SettingsStore& store, std::string_view code) {

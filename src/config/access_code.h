@@ -7,9 +7,12 @@
 // Stored form: "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>". The iteration count
 // travels with the hash so that it can be raised later without breaking stored codes.
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/result.h"
@@ -55,6 +58,52 @@ Status prepareAccessCodes(SettingsStore& store);
 /// Called by the calibration code dialog: true when typed matches the master code or the
 /// operator's code.
 bool checkAccessCode(const SettingsStore& store, std::string_view typed);
+/// The same check against the two stored values as read (an empty master: the default).
+bool matchesAccessCodes(std::string_view typed, const std::string& masterHash, const std::string& operatorHash);
+
+/// The calibration code check as the plant thread asks for it. A check hashes the typed
+/// code (milliseconds, against a 30 ms scan), so it runs on a thread of its own and the
+/// plant thread collects the answer on a later scan. Five wrong codes in a row refuse
+/// further tries for a minute, so the code cannot be guessed by trying them all.
+class AccessCodeGate {
+public:
+    static constexpr int kWrongBeforeLock = 5;
+    static constexpr double kLockSeconds = 60;
+
+    struct Answer {
+        bool accepted = false;
+        std::string typed;
+    };
+
+    /// `store` holds the codes and outlives the gate.
+    explicit AccessCodeGate(const SettingsStore& store) : store_(store) {}
+    ~AccessCodeGate();
+    AccessCodeGate(const AccessCodeGate&) = delete;
+    AccessCodeGate& operator=(const AccessCodeGate&) = delete;
+
+    /// Starts the check of `typed` at `now` (seconds of a steady clock): the stored
+    /// hashes are read here, the hashing runs away from the caller. Returns false,
+    /// checking nothing, while locked out or while a check runs.
+    bool begin(std::string typed, double now);
+    /// The answer of a finished check, once; nothing while none is ready.
+    std::optional<Answer> poll(double now);
+    /// Waits for the running check to finish (the end of work, and tests).
+    void wait();
+    bool busy() const { return pending_; }
+    bool lockedOut(double now) const { return now < lockedUntil_; }
+    /// Whole seconds until tries are taken again; 0 when they are.
+    int secondsLocked(double now) const;
+
+private:
+    const SettingsStore& store_;
+    std::thread worker_;
+    std::atomic<bool> done_{false};
+    bool pending_ = false;  // a check begun and its answer not yet collected
+    bool accepted_ = false;  // written by the worker before done_
+    std::string typed_;
+    int wrong_ = 0;
+    double lockedUntil_ = -1;
+};
 /// Called by the calibration screen when the operator changes the code: a code of 1 to 11
 /// characters is stored (hashed); anything else is refused and leaves the stored code as it is.
 Status changeAccessCode(SettingsStore& store, std::string_view code);

@@ -21,7 +21,13 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: kelmar-report --data-dir DIR --date YYYY-MM-DD --kind "
-    "day-total|month-total|batches|by-design-day|by-design-month|by-day|designs --format text|csv|pdf [--out FILE] [--plant-name NAME]";
+    "day-total|month-total|batches|by-design-day|by-design-month|by-day|designs --format text|csv|pdf [--out FILE] [--plant-name NAME] | --help";
+
+// This tool only reads: a damaged month stays as it is until kelmar's report screen
+// opens it, which keeps the damaged copy aside and rebuilds the file.
+constexpr const char* kDamagedMonthNote =
+    "생산 Data 파일이 손상되어 읽지 못했습니다 (이 프로그램은 파일을 고치지 않고 그대로 둡니다; "
+    "kelmar의 출력 화면에서 열면 손상된 파일을 보관하고 복구합니다)";
 
 bool digits(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
@@ -64,6 +70,10 @@ Result<ReportCommand> parseReportCommand(const std::vector<std::string>& args) {
     bool haveDir = false, haveDate = false, haveKind = false, haveFormat = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
+        if (name == "--help" || name == "-h") {
+            command.help = true;
+            return command;
+        }
         if (i + 1 >= args.size()) return makeError("missing value after " + name);
         const std::string& value = args[++i];
         if (name == "--data-dir") {
@@ -109,6 +119,10 @@ int runReportCommand(const std::vector<std::string>& args, const PdfRenderer& pd
         err << "kelmar-report: " << command.error().message << "; " << kUsage << "\n";
         return 2;
     }
+    if (command->help) {
+        out << kUsage << "\n";
+        return 0;
+    }
     // The failures of this run are told on the error stream; no log file is written.
     diag().setDirectory({});
 
@@ -124,7 +138,8 @@ int runReportCommand(const std::vector<std::string>& args, const PdfRenderer& pd
     }
     const OpenedReport opened = openReport(*layout, command->kind, command->date);
     if (opened.state == MonthFileState::Damaged || opened.state == MonthFileState::Unreadable) {
-        err << "kelmar-report: " << opened.monthPath << ": " << opened.report.message << "\n";
+        const std::string what = opened.state == MonthFileState::Damaged ? kDamagedMonthNote : opened.report.message;
+        err << "kelmar-report: " << opened.monthPath << ": " << what << "\n";
         return 2;
     }
 

@@ -26,6 +26,7 @@ struct ReportCommand {
     ReportFormat format = ReportFormat::Text;
     std::optional<std::filesystem::path> out;
     std::string plantName = kDefaultPlantName;  // --plant-name, the PDF's page header
+    bool help = false;                          // --help: the usage on the output, nothing else
 };
 
 /// The arguments after the program name; an error names the first wrong one.

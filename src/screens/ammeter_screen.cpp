@@ -118,8 +118,10 @@ bool AmmeterScreen::handleKeypad(const PanelBits& panel) {
     }
     const int code = readNumericKey(panel);
     if (code == kKeyEnter) {
+        // The keypad's Enter steps right on every column; the name is typed on the keyboard.
         lamp();
-        enterKey();
+        view_.zeroButtonVisible = false;
+        stepRight();
     } else if (code >= 0 && code <= 9) {
         lamp();
         digitOnGrid(code);
@@ -152,7 +154,13 @@ void AmmeterScreen::enterKey() {
     view_.zeroButtonVisible = false;
     if (view_.col == 1 && plant_.FocusSlot == kSlotAmmeterGrid) {
         openBox(trimmed(plant_.ammeters[view_.row].Name));
-    } else if (view_.col == kAmmeterGridCols - 1) {
+    } else {
+        stepRight();
+    }
+}
+
+void AmmeterScreen::stepRight() {
+    if (view_.col == kAmmeterGridCols - 1) {
         view_.row = std::min(view_.row + 1, kAmmeterCount);
         view_.col = 1;
     } else {

@@ -79,6 +79,7 @@ private:
     void openBox(std::string text);
     void apply();
     void digitOnGrid(int digit);
+    void stepRight();
     void recomputeFactor(int n);
     void lamp();
 

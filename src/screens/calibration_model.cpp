@@ -56,6 +56,7 @@ void CalibrationModel::close() {
     // in the middle of a page.
     plant_.ScreenNo = 1;
     plant_.FocusSlot = 0;
+    if (onClose_) onClose_();
 }
 
 void CalibrationModel::fillTable() {
@@ -122,10 +123,22 @@ void CalibrationModel::refreshRangeHint() {
     if (view_.scale < 1) return;
     const ScaleRecord& scale = plant_.scales[view_.scale];
     const double theoretical = val(view_.theoreticalSpan);
-    const double division = scale.Enkg - 0.1;
+    const double division = std::max(scale.Enkg, 1) - 0.1;  // a division of 0 counts as 1
     const double d = scale.Pnt == 0 ? division : scale.Pnt == 1 ? division / 10 : division / 100;
-    const std::string low = theoretical > 0 ? formatNumber(static_cast<double>(intFloor(n / theoretical)), "0") : "0";
-    view_.rangeHint = low + "<= X <= " + formatNumber(d != 0 ? n / d : 0.0, "0");
+    // N kg must move the count at least N / d times (a count no coarser than the
+    // division) and at most N / theoretical span times (the full scale within the
+    // counts): the whole counts between the two, in order, and never an empty range.
+    const double byDivision = d > 0 ? n / d : 0.0;
+    const double byCapacity = theoretical > 0 ? n / theoretical : 0.0;
+    const double lowExact = std::min(byDivision, byCapacity);
+    const double highExact = std::max(byDivision, byCapacity);
+    long long low = static_cast<long long>(std::ceil(lowExact - 1e-9));
+    long long high = static_cast<long long>(std::floor(highExact + 1e-9));
+    if (low > high) {
+        low = static_cast<long long>(std::floor(lowExact));
+        high = static_cast<long long>(std::ceil(highExact));
+    }
+    view_.rangeHint = formatNumber(static_cast<double>(low), "0") + "<= X <= " + formatNumber(static_cast<double>(high), "0");
 }
 
 void CalibrationModel::stepTestLoad() {
@@ -294,9 +307,9 @@ bool CalibrationModel::confirm() {
                                          : alignRight(formatGeneral(decimalOf(plant_.scales[n].ZeroOffset)), 6);
     }
     plant_.settings.Texts[22] = offsets;
-    // The per-user copy of text 22 stays the same as the text.
-    if (Status copied = saveZeroOffsetCopy(store_, offsets); !copied)
-        diag().write("calibration", "zero offset copy not stored: " + copied.error().message);
+    // The per-user copy "SpanEd" goes through the one writer of the zero offsets: an
+    // older value that writer still holds cannot land after this one.
+    if (handZeroOffsets_) handZeroOffsets_(offsets);
     return true;
 }
 

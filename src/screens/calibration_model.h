@@ -6,6 +6,7 @@
 // capacity; calibration entries are taken only while its judgement reads "가능".
 // The screen also prints the calibration sheet, one line per print tick, and lets
 // the operator change the calibration access code.
+#include <functional>
 #include <array>
 #include <optional>
 #include <string>
@@ -86,6 +87,12 @@ public:
     void open();
     /// The end command (F8, the window's close button, Esc): `ScreenNo` back to 1.
     void close();
+    /// Where the zero offsets go after a confirmed calibration, beside setting text 22: the
+    /// settings writer that stores every change of them ("SpanEd"). Without one only
+    /// text 22 changes.
+    void setZeroOffsetsWriter(std::function<void(const std::string& text)> hand) { handZeroOffsets_ = std::move(hand); }
+    /// Called once the screen has closed: the main screen clears its status caption.
+    void setOnClose(std::function<void()> closed) { onClose_ = std::move(closed); }
     bool isOpen() const { return view_.open; }
 
     /// Double click on table row of scale `scale`; scales above `ScaleCount` are ignored.
@@ -132,6 +139,8 @@ public:
     const CalibrationView& view() const { return view_; }
 
 private:
+    std::function<void()> onClose_;
+    std::function<void(const std::string&)> handZeroOffsets_;
     void fillTable();
     void fillRow(int scale);
     void refreshRangeHint();

@@ -48,22 +48,28 @@ void DesignEditorModel::toggleFilterSide() {
 
 void DesignEditorModel::ask(std::string caption, std::function<void()> onYes) {
     if (box_.isOpen()) closeBox();
+    // Whatever the answer, the cursor is back on the code field, where the keys work
+    // again ("아니오" to an overwrite: the operator types another code).
+    std::function<void(bool)> answered = [this, onYes = std::move(onYes)](bool yes) {
+        view_.inQuantities = false;
+        view_.field = kFieldCode;
+        plant_.FocusSlot = kSlotDesignInput;
+        if (yes && onYes) onYes();
+    };
     if (asker_) {
-        asker_(caption, [onYes = std::move(onYes)](bool yes) {
-            if (yes && onYes) onYes();
-        });
+        asker_(caption, std::move(answered));
         return;
     }
     view_.question = DesignQuestion{true, std::move(caption)};
-    onYes_ = std::move(onYes);
+    answered_ = std::move(answered);
 }
 
 void DesignEditorModel::answer(bool yes) {
     if (!view_.question.open) return;
     view_.question = {};
-    std::function<void()> onYes = std::move(onYes_);
-    onYes_ = nullptr;
-    if (yes && onYes) onYes();
+    std::function<void(bool)> answered = std::move(answered_);
+    answered_ = nullptr;
+    if (answered) answered(yes);
 }
 
 void DesignEditorModel::save() {

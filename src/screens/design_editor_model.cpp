@@ -57,7 +57,7 @@ void DesignEditorModel::close() {
     if (box_.isOpen()) closeBox();
     view_.open = false;
     view_.question = {};
-    onYes_ = nullptr;
+    answered_ = nullptr;
     main_.labels["lblStatus"].text.clear();
     plant_.ScreenNo = 1;
     plant_.FocusSlot = 0;
@@ -329,7 +329,9 @@ void DesignEditorModel::loadDesign(int designCode) {
     view_.fields[kFieldMixTime] = formatNumber(val(d.MTm), "0");
     view_.fields[kFieldWaterSplit] = formatNumber(val(d.Wr), "0");
     view_.fields[kFieldCapacity] = formatNumber(val(d.Capa), "0.00");
-    view_.fields[kFieldSeason].clear();
+    // The season as stored, so that saving the design again keeps it.
+    // (A design stored without one holds 0, shown empty as the editor left it.)
+    view_.fields[kFieldSeason] = val(d.Sp1) != 0 ? formatNumber(val(d.Sp1), "0") : std::string();
     for (int k = 1; k <= slotCount(); ++k) {
         const int bin = plant_.material(k).BinNo;
         if (!OneBased<BinRecord, kBinCount>::contains(bin)) continue;

@@ -143,7 +143,7 @@ private:
     FocusRequest& focus_;
     NumericEntry box_;
     std::vector<double> quantityValues_;  // per slot, as typed
-    std::function<void()> onYes_;
+    std::function<void(bool)> answered_;  // the open question's answer, when asked over the screen
     Asker asker_;
     DesignEditorView view_;
 };

@@ -33,6 +33,14 @@ bool EnvironmentScreen::handleKeypad(const PanelBits& panel) {
         }
         return action != EntryAction::Ignored;
     }
+    if (plant_.FocusSlot == 0) {
+        // The options are the mouse's; from them a cursor key or Enter reaches the timer grid.
+        const bool cursor = pressed(panel, keys::kDown) || pressed(panel, keys::kUp) || pressed(panel, keys::kRight) ||
+                            pressed(panel, keys::kLeft);
+        if (!cursor && code != kKeyEnter) return false;
+        takeTimerGrid();
+        return true;
+    }
     if (plant_.FocusSlot != kSlotTimerGrid) return false;
     if (pressed(panel, keys::kDown) || code == kKeyEnter) {
         cursorKey(keys::kDown);
@@ -46,8 +54,19 @@ bool EnvironmentScreen::handleKeypad(const PanelBits& panel) {
     return false;
 }
 
+void EnvironmentScreen::takeTimerGrid() {
+    if (!view_.open || view_.textBox != EnvironmentScreenView::TextBox::None) return;
+    view_.timerRow = 1;
+    plant_.FocusSlot = kSlotTimerGrid;
+}
+
 void EnvironmentScreen::cursorKey(PanelKey key) {
-    if (!view_.open || plant_.FocusSlot != kSlotTimerGrid) return;
+    if (!view_.open) return;
+    if (plant_.FocusSlot == 0) {
+        takeTimerGrid();
+        return;
+    }
+    if (plant_.FocusSlot != kSlotTimerGrid) return;
     if (key.row == keys::kDown.row && key.bit == keys::kDown.bit && view_.timerRow < kTimerEntryRows) ++view_.timerRow;
     if (key.row == keys::kUp.row && key.bit == keys::kUp.bit && view_.timerRow > 1) --view_.timerRow;
 }
@@ -103,6 +122,8 @@ void EnvironmentScreen::enterKey() {
         commitTimerBox();
     } else if (plant_.FocusSlot == kSlotTimerGrid) {
         cursorKey(keys::kDown);
+    } else if (plant_.FocusSlot == 0) {
+        takeTimerGrid();
     }
 }
 

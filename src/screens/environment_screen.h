@@ -87,7 +87,8 @@ public:
     /// write failure is logged and returned; the values in memory apply either way.
     Status saveAndClose();
 
-    /// The keypad while `ScreenNo` is 5: F8, key 3.8 with 0 (print), the timer grid.
+    /// The keypad while `ScreenNo` is 5: F8, key 3.8 with 0 (print), the timer grid
+    /// (reached from the options by a cursor key or Enter).
     bool handleKeypad(const PanelBits& panel) override;
     FunctionKeyCaptions functionKeys() const override {
         return view_.open ? captionsOf({{8, "저장/닫기"}}) : FunctionKeyCaptions{};
@@ -112,7 +113,10 @@ public:
     bool erase();
     void enterKey();
     void escapeKey();
+    /// Cursor keys 3.3 / 3.4 in the timer grid; with nothing of the screen in focus
+    /// (the options are the mouse's) any cursor key or Enter takes the grid at row 1.
     void cursorKey(PanelKey key);
+    void takeTimerGrid();
 
     /// The print button; a second press while printing does nothing.
     bool print();

@@ -23,7 +23,8 @@ MainScreenModel::MainScreenModel(Plant& plant, MainScreenView& main, MimicModel&
       code_(code),
       workDate_(workDate),
       store_(store),
-      printEntry_(plant, main, state_.focus) {}
+      printEntry_(plant, main, state_.focus),
+      gate_(store) {}
 
 std::function<void()>& MainScreenModel::opener(Screen screen) {
     return openers_[static_cast<std::size_t>(screen)];
@@ -142,11 +143,28 @@ void MainScreenModel::workPanelButton() {
 
 void MainScreenModel::calibrationButton() {
     if (!guardMain()) return;
+    if (gate_.lockedOut(now_)) {
+        // The dialog says why; what is typed into it is not tried.
+        code_.open(kAccessLockedCaption, true, 1, [](const std::string&) {});
+        return;
+    }
     code_.open(kAccessCodeCaption, true, 1, [this](const std::string& typed) {
-        if (!calibrationOpener_ || !checkAccessCode(store_, typed)) return;
-        main_.labels[kStatusLabel].text = kCalibrationCaption;
-        calibrationOpener_(typed);
+        if (calibrationOpener_) (void)gate_.begin(typed, now_);
     });
+}
+
+void MainScreenModel::accessCodeTick(double monotonicSeconds) {
+    now_ = monotonicSeconds;
+    const std::optional<AccessCodeGate::Answer> answer = gate_.poll(now_);
+    if (!answer) return;
+    if (answer->accepted) {
+        // Only while nothing else took the front meanwhile.
+        if (plant_.ScreenNo != 1 || !calibrationOpener_) return;
+        main_.labels[kStatusLabel].text = kCalibrationCaption;
+        calibrationOpener_(answer->typed);
+    } else if (gate_.lockedOut(now_) && plant_.ScreenNo == 1) {
+        code_.open(kAccessLockedCaption, true, 1, [](const std::string&) {});
+    }
 }
 
 bool MainScreenModel::savePrintButton() { return guardMain() && printEntry_.deliver(DeliveryMode::SaveAndPrint); }
@@ -163,6 +181,14 @@ void MainScreenModel::workDateLabel() {
 
 void MainScreenModel::previousValueDoubleClick() {
     if (!monitor_.openFromMainScreen(plant_.ScreenNo)) giveFocusBack();
+}
+
+void MainScreenModel::ioMonitorKey() {
+    if (monitor_.shown()) {
+        closeIoMonitor();
+    } else {
+        previousValueDoubleClick();
+    }
 }
 
 void MainScreenModel::closeIoMonitor() {

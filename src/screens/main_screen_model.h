@@ -72,7 +72,14 @@ public:
     void waterRatioButton();
     void workPanelButton();
     void ammeterButton();
+    /// The calibration button: asks for the access code; the code is checked away
+    /// from the plant thread and the screen opens on the scan that has the answer.
+    /// After five wrong codes the dialog says for a minute that no code is taken.
     void calibrationButton();
+    /// Every scan, with the steady clock's seconds: collects the code check's answer.
+    void accessCodeTick(double monotonicSeconds);
+    /// Waits for a running code check to finish (its answer comes with the next tick).
+    void waitForAccessCheck() { gate_.wait(); }
     /// The hand-entry panel's "저장/출력" and "출력": a delivery stored and printed,
     /// or only printed. Returns whether a delivery was processed.
     bool savePrintButton();
@@ -84,6 +91,8 @@ public:
     void workDateLabel();
     void previousValueDoubleClick();
     void closeIoMonitor();
+    /// F11 on the PC keyboard: opens the I/O monitor as the double click does, or closes it.
+    void ioMonitorKey();
     /// "확인" of the plant owner's panel.
     void ownerPanelOk();
     /// The batch number buttons "-" and "+" under "Data1[B.NO]".
@@ -123,6 +132,11 @@ private:
     PrintEntry printEntry_;
     std::array<std::function<void()>, kScreenSlots> openers_{};
     std::function<void(const std::string&)> calibrationOpener_;
+    AccessCodeGate gate_;
+    double now_ = 0;  // the steady clock at the last scan
 };
+
+/// The code dialog's caption while tries are refused after five wrong codes.
+inline constexpr const char* kAccessLockedCaption = " 코드 5회 오류: 1분 후 다시 입력하세요";
 
 }  // namespace kelmar

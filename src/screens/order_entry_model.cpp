@@ -233,9 +233,10 @@ void OrderEntryModel::previousField() {
 
 void OrderEntryModel::rowUp() {
     if (!view_.open || !view_.editable || view_.entryRow <= 1) return;
-    leaveField();
     const int row = view_.entryRow;
+    // Under a started head order the strip stays, and so does the field being typed.
     if (row == 2 && plant_.orders[1].Started == "1") return;
+    leaveField();
     showRow(row - 1);
     placeStrip();
     plant_.FocusSlot = 0;
@@ -261,9 +262,36 @@ void OrderEntryModel::ok() {
         // A volume of 10 m³ or more is no truck load: nothing is stored.
         if (val(view_.volume) < kVolumeBelow) storeEntry();
     } else {
+        const int start = clearStart(view_.entryRow);
+        if (start > 0 && !plant_.orders[start].empty()) {
+            // An empty code or volume deletes a waiting order: a slip of the keys must not.
+            askToClear(view_.entryRow, start);
+            return;
+        }
         clearRow(view_.entryRow);
     }
     close();
+}
+
+void OrderEntryModel::askToClear(int row, int start) {
+    const OrderEntry& order = plant_.orders[start];
+    if (!asker_) {
+        close();
+        return;
+    }
+    const std::string caption = "생산 Order " + std::to_string(start) + "번 [배합 " + formatNumber(order.SN, "0000") + ", " +
+                                formatNumber(decimalOf(order.M3), "0.00") + " m³]을 삭제하시겠습니까?";
+    asker_(caption, [this, row](bool yes) {
+        if (!view_.open) return;
+        if (yes) {
+            clearRow(row);
+            close();
+            return;
+        }
+        // No: the strip stays on its row with the cursor on the code, for the right entry.
+        plant_.FocusSlot = 0;
+        focus(kSlotOrderCode);
+    });
 }
 
 void OrderEntryModel::cancel() {
@@ -325,12 +353,18 @@ void OrderEntryModel::shiftUpFrom(int row) {
     actions_.showOrderRows(1, 3);
 }
 
-void OrderEntryModel::clearRow(int row) {
-    if (row < 1 || row > 3) return;
-    const bool headStarted = plant_.orders[1].Started == "1";
+// The row a clear of queue row `row` deletes from; 0 when it deletes nothing (a
+// started head order stays whatever is cleared around it).
+int OrderEntryModel::clearStart(int row) const {
+    if (row < 1 || row > 3) return 0;
     const int start = row == 1 || !plant_.orders[row].empty() ? row : 1;
-    // A started head order stays whatever is cleared around it.
-    if (start == 1 && headStarted) return;
+    if (start == 1 && plant_.orders[1].Started == "1") return 0;
+    return start;
+}
+
+void OrderEntryModel::clearRow(int row) {
+    const int start = clearStart(row);
+    if (start == 0) return;
     shiftUpFrom(start);
     if (plant_.orders[1].empty()) {
         showQueueEmpty();

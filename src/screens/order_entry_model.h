@@ -2,11 +2,13 @@
 // Manual order entry (`ScreenNo` 6): while the shipping link is off, the operator
 // keeps the order queue by hand in a one-line strip " 생산 Order 설정" laid over a
 // row of the mimic's order grid: a design code, a volume and a truck number, then
-// OK to store the row (or to clear it when the code or volume is empty), cancel,
+// OK to store the row (or to clear it when the code or volume is empty; a waiting
+// order is deleted only once the operator has said yes to it), cancel,
 // and row up / row down to move the strip. A new head order is planned and made
 // ready to start at once. In continuous-run mode the strip only shows the head
 // order and OK plans it again.
 #include <array>
+#include <functional>
 #include <string>
 
 #include "core/plant.h"
@@ -81,6 +83,11 @@ public:
     void rowUp();
     void rowDown();
 
+    /// Where the strip asks before it deletes a waiting order: a yes/no dialog that
+    /// calls back with the answer. Without one nothing is deleted by OK.
+    using Asker = std::function<void(const std::string& caption, std::function<void(bool yes)> answered)>;
+    void setAsker(Asker asker) { asker_ = std::move(asker); }
+
     const OrderEntryView& view() const { return view_; }
 
 private:
@@ -89,6 +96,8 @@ private:
     void placeStrip();
     void storeEntry();
     void clearRow(int row);
+    int clearStart(int row) const;
+    void askToClear(int row, int start);
     void planAndMarkReady();
     void showQueueEmpty();
     void replan();
@@ -101,6 +110,7 @@ private:
     MimicView& mimic_;
     OrderMergeActions& actions_;
     FocusRequest& focus_;
+    Asker asker_;
     std::string previous_;  // the text of the field being typed into, taken back when left empty
     OrderEntryView view_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/format.h"
+#include "designs/design_store.h"
 #include "screens/dialogs/confirm_dialog.h"
 #include "screens/key_map.h"
 
@@ -13,6 +14,8 @@ constexpr int kBoxLength = 4;
 constexpr double kVolumeBelow = 10;
 
 }  // namespace
+
+std::string unknownDesignNotice(double code) { return "등록되지 않은 배합코드입니다 [" + formatNumber(code, "0000") + "]"; }
 
 PrintEntry::PrintEntry(Plant& plant, MainScreenView& main, FocusRequest& focus)
     : plant_(plant), main_(main), focus_(focus) {
@@ -127,6 +130,15 @@ bool PrintEntry::deliver(DeliveryMode mode) {
     std::string& time = view_.grid.at(0, kPrintTimeCol);
     if (val(time) == 0) time = formatDate(time_->now, "hhmm");
 
+    if (findDesignRow(plant_, code) < 1) {
+        // Nothing would be stored or printed: the operator must hear why.
+        view_.grid.at(0, kPrintNameCol).clear();
+        view_.notice = unknownDesignNotice(code);
+        focusGrid(kPrintCodeCol);
+        focus_.request(FocusTarget::PrintGrid);
+        return false;
+    }
+    view_.notice.clear();
     const DeliveryEntry entry{code, grid.at(0, kPrintNameCol), volume, val(grid.at(0, kPrintNumberCol)), time};
     const DeliveryResult result = processDelivery(plant_, *time_, *mimic_, entry, mode, carriedSeconds_);
     if (result.processed) {
@@ -159,9 +171,15 @@ bool PrintEntry::enterRoutine() {
 bool PrintEntry::takeCode(const std::string& text) {
     const double code = val(text);
     view_.grid.at(0, kPrintCodeCol) = formatNumber(code, "0000");
-    const auto design = std::find_if(plant_.designTable.begin(), plant_.designTable.end(),
-                                     [&](const DesignRow& row) { return val(row.SN) == code; });
-    if (design != plant_.designTable.end()) view_.grid.at(0, kPrintNameCol) = design->Na;
+    const int row = findDesignRow(plant_, code);
+    if (row > 0) {
+        view_.grid.at(0, kPrintNameCol) = plant_.designTable[static_cast<std::size_t>(row - 1)].Na;
+        view_.notice.clear();
+    } else {
+        // An earlier design's name must not stand beside a code that has none.
+        view_.grid.at(0, kPrintNameCol).clear();
+        view_.notice = unknownDesignNotice(code);
+    }
     view_.cursorCol = kPrintVolumeCol;
     return true;
 }

@@ -35,7 +35,13 @@ struct PrintEntryView {
     std::string boxText;
     // The last delivery entered by hand, marked as such: what was stored or printed.
     std::string lastDelivery;
+    // Why the grid refused what was typed (a design code not in the design table);
+    // empty when nothing was refused since.
+    std::string notice;
 };
+
+/// The hand-entry grid's answer to a design code the design table does not hold.
+std::string unknownDesignNotice(double code);
 
 /// The hand-entered mark on the screens, as on the printed line.
 inline constexpr const char* kHandEnteredCaption = "[수동입력]";

@@ -37,6 +37,7 @@ void ReportScreenModel::close() {
     dateDialog_.cancel();
     plant_.ScreenNo = kMainScreen;
     plant_.FocusSlot = 0;
+    if (onClose_) onClose_();
 }
 
 void ReportScreenModel::select(int option) {
@@ -103,7 +104,7 @@ bool ReportScreenModel::partialPrint() {
             return;
         }
         startPrint(range);
-    });
+    }, kPrintRangeCaption);
     return true;
 }
 

@@ -59,6 +59,8 @@ public:
     void open();
     /// The end button and F8: back to the main screen. A running printout goes on.
     void close();
+    /// Called once the screen has closed: the main screen clears its status caption.
+    void setOnClose(std::function<void()> closed) { onClose_ = std::move(closed); }
 
     /// The option buttons (0..7): builds the report of that kind for the report date.
     void select(int option);
@@ -102,6 +104,7 @@ public:
     const Plant& plant() const { return plant_; }
 
 private:
+    std::function<void()> onClose_;
     void request();
     void startPrint(std::optional<PointRange> range);
     void showProgress();

@@ -4,7 +4,18 @@
 
 namespace kelmar::ui {
 
-std::optional<MappedKey> pcKeyOf(int qtKey) {
+std::optional<PcKey> pcOnlyKeyOf(int qtKey, Qt::KeyboardModifiers modifiers) {
+    if (qtKey == Qt::Key_F11) return PcKey::F11;
+    if (qtKey == Qt::Key_Y && !modifiers.testFlag(Qt::AltModifier)) return PcKey::Y;
+    if (qtKey == Qt::Key_N && !modifiers.testFlag(Qt::AltModifier)) return PcKey::N;
+    if (!modifiers.testFlag(Qt::AltModifier)) return std::nullopt;
+    if (qtKey == Qt::Key_1) return PcKey::Alt1;
+    if (qtKey == Qt::Key_2) return PcKey::Alt2;
+    return std::nullopt;
+}
+
+std::optional<MappedKey> pcKeyOf(int qtKey, Qt::KeyboardModifiers modifiers) {
+    if (const auto shortcut = pcOnlyKeyOf(qtKey, modifiers)) return MappedKey{*shortcut};
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return MappedKey{PcKey::Digit, qtKey - Qt::Key_0};
     switch (qtKey) {
         case Qt::Key_Period: return MappedKey{PcKey::Point};
@@ -30,8 +41,8 @@ std::optional<MappedKey> pcKeyOf(int qtKey) {
     }
 }
 
-bool KeyboardModels::press(int qtKey) {
-    const std::optional<MappedKey> key = pcKeyOf(qtKey);
+bool KeyboardModels::press(int qtKey, Qt::KeyboardModifiers modifiers) {
+    const std::optional<MappedKey> key = pcKeyOf(qtKey, modifiers);
     if (!key || !post_) return false;
     post_(*key);
     return true;
@@ -41,7 +52,7 @@ bool KeyboardModels::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->isAutoRepeat()) return QObject::eventFilter(watched, event);
-    return press(key->key()) || QObject::eventFilter(watched, event);
+    return press(key->key(), key->modifiers()) || QObject::eventFilter(watched, event);
 }
 
 }  // namespace kelmar::ui

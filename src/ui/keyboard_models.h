@@ -12,12 +12,15 @@
 namespace kelmar::ui {
 
 /// The plant's name for a PC key (Qt::Key values), with its digit; none for keys
-/// without a role.
+/// without a role. With Alt held, 1 and 2 are the confirmation dialog's shortcuts.
 struct MappedKey {
     PcKey key;
     int digit = 0;
 };
-std::optional<MappedKey> pcKeyOf(int qtKey);
+std::optional<MappedKey> pcKeyOf(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+/// The PC keys the panel's keypad has no key for: Alt+1 and Alt+2 (the confirmation
+/// dialog's OK and Cancel), F11 (the I/O monitor), Y and N (the yes/no questions).
+std::optional<PcKey> pcOnlyKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
 
 class KeyboardModels : public QObject {
     Q_OBJECT
@@ -26,7 +29,7 @@ public:
     explicit KeyboardModels(Post post, QObject* parent = nullptr) : QObject(parent), post_(std::move(post)) {}
 
     /// One key pressed (Qt::Key values): posted when it has a role; returns whether it was.
-    bool press(int qtKey);
+    bool press(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

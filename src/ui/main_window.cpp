@@ -172,6 +172,7 @@ void MainWindow::buildTopRow() {
     printLine_ = addLabel(this, {17750, 150, 900, 540}, 11, "lblPrLine");
     previousValue_ = addLabel(this, {16600, 1560, 2300, 480}, 11);
     bind(previousValue_, "lblOld", true);
+    previousValue_->setToolTip(QStringLiteral("두 번 클릭 또는 F11: I/O 상태보기"));
     for (LabelWidget* l : {screenLabel_, printLine_, previousValue_}) l->setFrame(true);
 }
 
@@ -363,7 +364,12 @@ void MainWindow::refreshPrintEntry() {
     box.text = v.boxText;
     box.rect = printGrid_->cellRect(0, v.cursorCol);
     printGrid_->showBox(box);
-    lastDelivery_->showView(LabelView{v.lastDelivery, kBlue, kWindowBack, !v.lastDelivery.empty()});
+    // A refusal stands in red where the last delivery is named, until the grid takes a code.
+    if (!v.notice.empty()) {
+        lastDelivery_->showView(LabelView{v.notice, kRed, kWindowBack, true});
+    } else {
+        lastDelivery_->showView(LabelView{v.lastDelivery, kBlue, kWindowBack, !v.lastDelivery.empty()});
+    }
 }
 
 void MainWindow::refreshIoMonitor() {

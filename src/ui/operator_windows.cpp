@@ -243,7 +243,7 @@ ReportWindowActions reportActions(PlantRunner& runner) {
     r.partialPrint = [post] { post([](Application& app) { (void)app.reportScreen().partialPrint(); }); };
     r.close = [post] { post([](Application& app) { app.reportScreen().close(); }); };
     r.key = [post](int qtKey) {
-        if (const auto key = pcKeyOf(qtKey)) post([key = *key](Application& app) { (void)pressPcKey(app, key.key, key.digit); });
+        if (const auto key = pcKeyOf(qtKey)) post([key = *key](Application& app) { app.pcKeys().push(key.key, key.digit); });
     };
     r.exported = [post](const std::string& what, const std::string& file, bool written) {
         post([=](Application& app) { app.reportScreen().noteExport(what, file, written); });
@@ -309,7 +309,11 @@ OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_
             [r, keys](KeypadKey key) { r->post([keys, key](Application&) { keys->press(key); }); },
             [r, keys](KeypadKey key) { r->post([keys, key](Application&) { keys->letGo(key); }); },
             [this](KeypadKey key) { return key.row >= 1 && key.row <= 5 && key.bit >= 1 && key.bit <= 8 && shown_.keypadLamps[lampIndex(key)]; },
-            [this] { toggleKeypad(); }};
+            [this] { toggleKeypad(); },
+            // In the order typed: after the keypad keys before it have reached the plant.
+            [r, keys](PcKey key) {
+                r->post([keys, key](Application& app) { keys->then([&app, key] { app.pcKeys().push(key); }); });
+            }};
         keypad_ = std::make_unique<VirtualKeypad>(actions);
         placeSettle_ = new QTimer(keypad_.get());
         placeSettle_->setSingleShot(true);
@@ -324,7 +328,7 @@ OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_
     } else {
         PlantRunner* r = &runner_;
         keyboardModels_ = std::make_unique<KeyboardModels>(
-            [r](MappedKey key) { r->post([key](Application& app) { (void)pressPcKey(app, key.key, key.digit); }); });
+            [r](MappedKey key) { r->post([key](Application& app) { app.pcKeys().push(key.key, key.digit); }); });
         main_->installEventFilter(keyboardModels_.get());
         mimic_->installEventFilter(keyboardModels_.get());
     }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/keyboard_models.h"
 #include "ui/twip_canvas.h"
 
 namespace kelmar::ui {
@@ -66,21 +67,14 @@ std::optional<KeypadKey> keypadKeyOf(int qtKey) {
 
 void KeyHolder::press(KeypadKey key) {
     if (!validKey(key)) return;
-    Held& h = held(key);
-    h = Held{true, false, 0};
-    if (port_.press) port_.press(key.row, key.bit);
+    queue_.push_back(Event{key, true});
+    advance();
 }
 
 void KeyHolder::letGo(KeypadKey key) {
     if (!validKey(key)) return;
-    Held& h = held(key);
-    if (!h.down) return;
-    h.letGo = true;
-    // A key held through a scan already counts as pressed: up at once.
-    if (h.scans > 0) {
-        h = Held{};
-        if (port_.release) port_.release(key.row, key.bit);
-    }
+    queue_.push_back(Event{key, false});
+    advance();
 }
 
 void KeyHolder::tap(KeypadKey key) {
@@ -88,17 +82,48 @@ void KeyHolder::tap(KeypadKey key) {
     letGo(key);
 }
 
+void KeyHolder::then(std::function<void()> work) {
+    if (!work) return;
+    queue_.push_back(Event{KeypadKey{}, false, std::move(work)});
+    advance();
+}
+
 void KeyHolder::afterScan() {
-    for (int r = 1; r <= 5; ++r) {
-        for (int b = 1; b <= 8; ++b) {
-            Held& h = held(KeypadKey{r, b});
-            if (!h.down) continue;
-            ++h.scans;
-            if (h.letGo) {
-                h = Held{};
-                if (port_.release) port_.release(r, b);
-            }
+    for (Held& h : held_) {
+        if (h.down) ++h.scans;
+        h.liftedNow = false;
+    }
+    pressedNow_ = false;
+    advance();
+}
+
+// Takes the waiting events in order as far as the scans allow; the first that must
+// wait for a scan holds back every one behind it.
+void KeyHolder::advance() {
+    while (!queue_.empty()) {
+        if (queue_.front().work) {
+            // After a key that went down since the last scan, the work waits for that scan.
+            if (pressedNow_) return;
+            const std::function<void()> work = std::move(queue_.front().work);
+            queue_.pop_front();
+            work();
+            continue;
         }
+        const Event e = queue_.front();
+        Held& h = held(e.key);
+        if (e.press) {
+            if (!h.down) {
+                if (pressedNow_ || h.liftedNow) return;
+                h = Held{true, 0, false};
+                pressedNow_ = true;
+                if (port_.press) port_.press(e.key.row, e.key.bit);
+            }
+        } else if (h.down) {
+            if (h.scans == 0) return;
+            h = Held{false, 0, true};
+            if (port_.release) port_.release(e.key.row, e.key.bit);
+        }
+        queue_.pop_front();
     }
 }
 
@@ -238,6 +263,13 @@ bool KeyboardKeys::eventFilter(QObject* watched, QEvent* event) {
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     if (keyEvent->key() == kKeypadToggleKey) {
         if (event->type() == QEvent::KeyPress && !keyEvent->isAutoRepeat() && actions_.toggleShown) actions_.toggleShown();
+        return true;
+    }
+    if (const auto shortcut = pcOnlyKeyOf(keyEvent->key(), keyEvent->modifiers())) {
+        // Alt+1, Alt+2, F11, Y and N press no keypad key; their release goes nowhere. Y and N
+        // go on to the window too, where a box being typed into may take the letter.
+        if (event->type() == QEvent::KeyPress && !keyEvent->isAutoRepeat() && actions_.shortcut) actions_.shortcut(*shortcut);
+        if (*shortcut == PcKey::Y || *shortcut == PcKey::N) return QObject::eventFilter(watched, event);
         return true;
     }
     const auto key = keypadKeyOf(keyEvent->key());

@@ -8,9 +8,11 @@
 // keys of the same role; F9 (or the panel's "숨김") hides and shows the panel.
 #include <QWidget>
 #include <array>
+#include <deque>
 #include <functional>
 #include <optional>
 
+#include "app/pc_keys.h"
 #include "screens/key_map.h"
 
 QT_BEGIN_NAMESPACE
@@ -39,34 +41,50 @@ struct KeypadPort {
     std::function<bool(int row, int bit)> lamp;
 };
 
-/// Keys held for the keypad: pressed now, let go once a scan has seen them. Lives
-/// on the plant thread; the keypad window and the keyboard filter reach it through
-/// commands.
+/// Keys held for the keypad. Lives on the plant thread; the keypad window and the
+/// keyboard filter reach it through commands. The panel's keypad pass takes one new
+/// key per scan, so keys typed faster than the scan wait here in the order they came:
+/// a key goes down only when no other key has gone down since the last scan, and a
+/// key lifted and pressed again stays up through one scan first, so the pass sees
+/// every press once. A key is let go only once a scan has seen it down.
 class KeyHolder {
 public:
     explicit KeyHolder(KeypadPort port) : port_(std::move(port)) {}
-    /// A click or key press: the key goes down at once.
+    /// A click or key press: the key goes down at once, or after the keys before it.
     void press(KeypadKey key);
-    /// The mouse button or PC key comes up: the key is let go after the next scan.
+    /// The mouse button or PC key comes up: the key is let go once a scan has seen it.
     void letGo(KeypadKey key);
     /// Press and let go, for a click on a key.
     void tap(KeypadKey key);
-    /// Called by the program after every scan: keys let go and seen by a scan come up.
+    /// Work that must come after the keys typed before it (a PC key the panel has no
+    /// key for): done once every earlier key has been seen by a scan.
+    void then(std::function<void()> work);
+    /// Called by the program after every scan: the waiting keys move on by one scan.
     void afterScan();
     bool down(KeypadKey key) const;
     bool lamp(KeypadKey key) const { return port_.lamp && port_.lamp(key.row, key.bit); }
+    /// Presses and lettings go still waiting for their turn.
+    std::size_t waiting() const { return queue_.size(); }
 
 private:
     struct Held {
         bool down = false;
-        bool letGo = false;
-        int scans = 0;
+        int scans = 0;         // scans that have seen it down
+        bool liftedNow = false;  // let go since the last scan
+    };
+    struct Event {
+        KeypadKey key;
+        bool press = false;
+        std::function<void()> work;  // instead of a key
     };
     Held& held(KeypadKey key) { return held_[static_cast<std::size_t>((key.row - 1) * 8 + key.bit - 1)]; }
     const Held& held(KeypadKey key) const { return held_[static_cast<std::size_t>((key.row - 1) * 8 + key.bit - 1)]; }
+    void advance();
 
     KeypadPort port_;
     std::array<Held, 40> held_{};
+    std::deque<Event> queue_;
+    bool pressedNow_ = false;  // a key went down since the last scan
 };
 
 /// What the keypad's widgets do with a key: the press and the letting go are
@@ -77,6 +95,9 @@ struct KeypadActions {
     std::function<void(KeypadKey)> letGo;
     std::function<bool(KeypadKey)> lamp;
     std::function<void()> toggleShown;  // F9 or "숨김": the panel hidden or shown again
+    /// A PC key the panel has no key for (Alt+1, Alt+2 of the confirmation dialog,
+    /// F11 for the I/O monitor, Y and N for a yes/no question), handed to the screens as it is.
+    std::function<void(PcKey)> shortcut;
 };
 
 /// The PC key that hides and shows the keypad panel.

@@ -96,14 +96,18 @@ TEST_F(CalibrationRun, TestWeightsThroughTheKeypadPutAMiscalibratedScaleRight) {
     const std::vector<double> before = readings(*app, card, kKnownLoadKg);
     EXPECT_GT(std::fabs(before.front() - kKnownLoadKg), 5 * kDivisionKg) << "the scale starts off calibration";
 
-    // "분동": the code dialog, 6392 on the keypad, Enter to "확인", then "확인".
+    // "분동": the code dialog, 6392 on the keypad, Enter confirms it. The code is checked
+    // away from the plant thread; the screen opens on the scan after the answer.
     app->mainScreenModel().calibrationButton();
     ASSERT_EQ(app->plant().ScreenNo, kCodeDialogScreen);
     for (PanelKey digit : {PanelKey{1, 6}, PanelKey{1, 7}, PanelKey{1, 5}, PanelKey{2, 7}}) tap(*app, card, digit);
     EXPECT_EQ(app->codeDialog().view().shown, "****");
     tap(*app, card, keys::kEnter);
-    app->codeDialog().confirm();
+    EXPECT_FALSE(app->codeDialog().isOpen());
+    app->mainScreenModel().waitForAccessCheck();
+    scan(*app);
     ASSERT_EQ(app->plant().ScreenNo, kCalibrationScreen);
+    EXPECT_EQ(app->mainScreen().labels["lblStatus"].text, "[분동 설정작업]");
     CalibrationModel& screen = app->calibration();
     scan(*app, 2);
     EXPECT_EQ(screen.view().liveCount, std::to_string(app->plant().RawCount[1])) << "live values every scan";
@@ -137,12 +141,15 @@ TEST_F(CalibrationRun, TestWeightsThroughTheKeypadPutAMiscalibratedScaleRight) {
     ASSERT_TRUE(screen.confirm());
     tap(*app, card, keys::function(8));
     EXPECT_EQ(app->plant().ScreenNo, 1);
+    EXPECT_EQ(app->mainScreen().labels["lblStatus"].text, "") << "the caption goes with the screen";
 
     expectWithinOneDivision(readings(*app, card, kKnownLoadKg), "after calibration");
 
     // A restart on the same plant (the same load cell) takes the stored calibration.
     const SimScaleConfig cell = card.plant().config().scales[kScale];
     app->endOfWork();
+    // The offsets reached "SpanEd" through the one writer of them, the same as text 22.
+    EXPECT_EQ(SettingsStore(rig.settingsFile).get("QuPanel", "SetG", "SpanEd"), app->plant().settings.Texts[22]);
     app.reset();
     SimulatedSite again(rig.clock, {}, rig.root / "sim2");
     auto restarted = start(again);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+
 #include "config/registry.h"
 #include "config/store_fixture.h"
 #include "platform/notices.h"
@@ -119,6 +122,70 @@ TEST_F(AccessCodeTest, AHashCutShortIsDamagedTheDefaultCodeAppliesAndTheOperator
         EXPECT_TRUE(verifyAccessCode("6392", stored(kAccessCodeKey))) << keep;
         EXPECT_EQ(takeNotices(), (std::vector<Notice>{{NoticeKind::AccessCodeRestored, kAccessCodeKey}})) << keep;
     }
+}
+
+}  // namespace
+}  // namespace kelmar
+
+namespace kelmar {
+namespace {
+
+class AccessCodeGateTest : public testing::StoreFixture {
+protected:
+    // One try at `now`: begun, then its answer collected once the hashing is done.
+    std::optional<bool> attempt(AccessCodeGate& gate, const char* typed, double now) {
+        if (!gate.begin(typed, now)) return std::nullopt;
+        gate.wait();
+        const auto answer = gate.poll(now);
+        if (!answer) return std::nullopt;
+        EXPECT_EQ(answer->typed, typed);
+        return answer->accepted;
+    }
+};
+
+// The plant thread only hands the code over: beginning a check costs far less than a
+// millisecond however dear the hash (stored hashes of 10000 rounds and more are read
+// as they are), and the answer is collected afterwards.
+TEST_F(AccessCodeGateTest, TheHashingRunsAwayFromTheCaller) {
+    ASSERT_TRUE(prepareAccessCodes(store_));
+    ASSERT_TRUE(changeAccessCode(store_, "4711"));
+    AccessCodeGate gate(store_);
+    double fastest = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(gate.begin("4711", 0));
+        fastest = std::min(fastest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        EXPECT_FALSE(gate.begin("4711", 0)) << "one check at a time";
+        gate.wait();
+        const auto answer = gate.poll(0);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_TRUE(answer->accepted);
+        EXPECT_FALSE(gate.poll(0).has_value()) << "an answer is collected once";
+    }
+    EXPECT_LT(fastest, 1.0);
+    // The same answers as the direct check, the master code included.
+    EXPECT_EQ(attempt(gate, "6392", 0), std::optional<bool>(true));
+    EXPECT_EQ(attempt(gate, "4712", 0), std::optional<bool>(false));
+}
+
+// Five wrong codes in a row refuse every try for a minute; a right code in between
+// starts the count again.
+TEST_F(AccessCodeGateTest, FiveWrongCodesLockTheGateForAMinute) {
+    ASSERT_TRUE(prepareAccessCodes(store_));
+    AccessCodeGate gate(store_);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(attempt(gate, "1111", 10), std::optional<bool>(false));
+    EXPECT_EQ(attempt(gate, "6392", 10), std::optional<bool>(true));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(attempt(gate, "1111", 20), std::optional<bool>(false));
+    EXPECT_FALSE(gate.lockedOut(20));
+    EXPECT_EQ(attempt(gate, "2222", 20), std::optional<bool>(false));
+    EXPECT_TRUE(gate.lockedOut(20));
+    EXPECT_EQ(gate.secondsLocked(20), 60);
+    EXPECT_EQ(attempt(gate, "6392", 50), std::nullopt) << "not even the right code is tried";
+    EXPECT_EQ(gate.secondsLocked(50), 30);
+    EXPECT_EQ(attempt(gate, "6392", 79.9), std::nullopt);
+    EXPECT_EQ(attempt(gate, "6392", 80), std::optional<bool>(true));
+    EXPECT_EQ(attempt(gate, "1111", 81), std::optional<bool>(false)) << "the count started again";
+    EXPECT_FALSE(gate.lockedOut(81));
 }
 
 }  // namespace

@@ -116,6 +116,10 @@ TEST_F(ReportTool, EveryKindAndFormatLeavesTheDataFolderAsItWas) {
         const ProgramRun r = run(dataArg() + " --date 2026-11-30 --kind day-total --format text", scratch);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(fingerprint(month.folder.path()), withDamaged);
+        // It says what is true: the file is left as it is, not kept aside by a repair.
+        EXPECT_NE(r.err.find("손상"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("고치지 않고 그대로"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("보관됩니다"), std::string::npos) << r.err;
         fs::remove(damaged);
     }
     const auto before = fingerprint(month.folder.path());

@@ -99,6 +99,25 @@ TEST(AmmeterScreen, EachColumnChecksItsValueAndTheCursorMovesOn) {
     EXPECT_EQ(r.lampRows.back(), 4) << "keys are acknowledged on lamp row 4";
 }
 
+// The keypad's Enter moves one column right on every column, the name column as
+// the others (from column 9 to column 1 of the next row); the keyboard's Enter on
+// the name opens its box, for the name is typed on the keyboard.
+TEST(AmmeterScreen, KeypadEnterStepsRightOnEveryColumn) {
+    Rig r;
+    r.cursorTo(3, 1);
+    for (int col = 1; col <= 9; ++col) {
+        ASSERT_EQ(r.screen.view().col, col);
+        pressKey(r.plant, r.screen, keys::kEnter);
+        EXPECT_FALSE(r.screen.view().boxVisible) << "column " << col;
+        EXPECT_EQ(r.plant.FocusSlot, kSlotAmmeterGrid) << "column " << col;
+    }
+    EXPECT_EQ(r.screen.view().row, 4);
+    EXPECT_EQ(r.screen.view().col, 1);
+    r.screen.enterKey();
+    EXPECT_TRUE(r.screen.view().boxVisible);
+    EXPECT_EQ(r.plant.FocusSlot, kSlotAmmeterBox);
+}
+
 TEST(AmmeterScreen, NamesMustFitFourteenBytesOfTheCodePage) {
     struct Case {
         const char* typed;

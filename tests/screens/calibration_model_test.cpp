@@ -86,10 +86,26 @@ TEST_F(CalibrationScreen, OpensOnScaleOneWithTheTableAndTheRangeHint) {
     EXPECT_EQ(v.scaleText, "Scale 01");
     EXPECT_EQ(v.binsText, "[G1]");
     EXPECT_EQ(v.testLoad, "20");
-    // 20 kg over a theoretical 0.8424908424908 kg per count is 23.7 counts; the
-    // division of 1 less 0.1 gives 22.
-    EXPECT_EQ(v.rangeHint, "23<= X <= 22");
+    // 20 kg must move the count at least 20 / (1 − 0.1) = 22.2 times (a count finer than
+    // the division) and at most 20 / 0.8424908424908 = 23.7 times (3000 kg within the
+    // counts): 23 is the only whole count, and the hint is never an empty range.
+    EXPECT_EQ(v.rangeHint, "23<= X <= 23");
     EXPECT_EQ(v.barMarks, (std::array<int, 5>{600, 1200, 1800, 2400, 3000}));
+
+    struct Hint {
+        int enkg;
+        int loadSteps;  // presses of the test load from 20 kg (20 → 1 → 2 …)
+        const char* hint;
+    };
+    for (const Hint& h : {Hint{2, 0, "11<= X <= 23"}, Hint{1, 1, "1<= X <= 2"}, Hint{1, 2, "2<= X <= 3"}}) {
+        plant.scales[1].Enkg = h.enkg;
+        model.selectScale(1);
+        for (int i = 0; i < h.loadSteps; ++i) model.stepTestLoad();
+        EXPECT_EQ(model.view().rangeHint, h.hint) << h.enkg << " kg, " << model.view().testLoad << " kg";
+        while (model.view().testLoad != "20") model.stepTestLoad();
+    }
+    plant.scales[1].Enkg = 1;
+    model.selectScale(1);
 
     model.selectScale(5);
     EXPECT_EQ(model.view().binsText, "[C12]");
@@ -173,6 +189,10 @@ TEST_F(CalibrationScreen, CapturesRefuseWhatCannotBeAPointOfTheScale) {
 }
 
 TEST_F(CalibrationScreen, ConfirmStoresTheCalibrationOnlyWhenItCoversTheScale) {
+    // The offsets go to the writer that stores every change of them; the screen never
+    // writes "SpanEd" itself, where an older value still with that writer would land after it.
+    std::vector<std::string> handed;
+    model.setZeroOffsetsWriter([&](const std::string& text) { handed.push_back(text); });
     open(3);
     model.setSkip(true);
     EXPECT_FALSE(model.confirm()) << "no points";
@@ -201,7 +221,9 @@ TEST_F(CalibrationScreen, ConfirmStoresTheCalibrationOnlyWhenItCoversTheScale) {
     // Offsets as plain numbers in six characters; scale 3's is gone, scales 9..16 "000000".
     const std::string expected = "     0     0     0     0     0   2.5     0     0" + std::string(48, '0');
     EXPECT_EQ(plant.settings.Texts[22], expected);
-    EXPECT_EQ(store.get(kRegistryApp, kRegistrySection, "SpanEd"), expected);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0], expected);
+    EXPECT_EQ(store.get(kRegistryApp, kRegistrySection, "SpanEd"), "");
 }
 
 TEST_F(CalibrationScreen, LiveValuesFollowTheCountWithTheEditedSpan) {

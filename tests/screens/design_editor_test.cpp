@@ -13,6 +13,7 @@
 #include "core/format.h"
 #include "designs/design_store.h"
 #include "orders/planning_fixture.h"
+#include "screens/dialogs/yes_no_dialog.h"
 #include "support/scratch_data_folder.h"
 
 namespace kelmar {
@@ -29,13 +30,15 @@ protected:
     }
 
     /// Stores a design through the store, as an earlier session of the editor did.
-    void stored(int code, const std::string& name, const std::map<int, double>& perM3, double capa = 3) {
+    void stored(int code, const std::string& name, const std::map<int, double>& perM3, double capa = 3,
+                const std::string& season = "") {
         DesignFields d;
         d.code = code;
         d.name = name;
         d.mixSeconds = 40;
         d.waterSplit = 1;
         d.capacity = capa;
+        d.seasonCode = season;
         d.quantities = fx.packQuantities(perM3);
         ASSERT_TRUE(saveDesign(fx.plant, fx.clock.now(), d).ok());
         ASSERT_TRUE(mfBRead(fx.plant).ok());
@@ -266,6 +269,66 @@ TEST_F(DesignEditor, ADesignAQueuedOrderUsesIsNotDeleted) {
     editor.answer(true);
     EXPECT_TRUE(rows().empty());
     EXPECT_EQ(editor.view().list.rows, 1);
+}
+
+// The screen asks in the shared yes/no dialog (screen 15); after "아니오" to the
+// overwrite the cursor is on the code field and the keys work again.
+TEST_F(DesignEditor, InTheSharedYesNoDialogNoPutsTheCursorBackOnTheCode) {
+    stored(25, "25-18.0-120", {{1, 1000}, {11, 320}});
+    YesNoDialog yesNo{fx.plant};
+    editor.setAsker([&](const std::string& caption, std::function<void(bool)> answered) {
+        yesNo.open(caption, kDesignScreenNo, std::move(answered));
+    });
+    editor.open();
+    type("0025");
+    editor.clickQuantity(kDesignSaveRow);
+    ASSERT_TRUE(yesNo.isOpen());
+    EXPECT_EQ(fx.plant.ScreenNo, kYesNoDialogScreen);
+    EXPECT_NE(yesNo.view().caption.find("[0025]"), std::string::npos);
+    yesNo.no();
+    EXPECT_EQ(fx.plant.ScreenNo, kDesignScreenNo);
+    EXPECT_EQ(fx.plant.FocusSlot, kSlotDesignInput);
+    EXPECT_FALSE(editor.view().inQuantities);
+    EXPECT_EQ(editor.view().field, kFieldCode);
+    type("0030");
+    EXPECT_EQ(field(kFieldCode), "0030") << "the digits reach the code field";
+    EXPECT_EQ(editor.view().field, kFieldSize);
+
+    // Yes stores, and the cursor is on the code again for the next design.
+    editor.clickField(kFieldCode);
+    type("0025");
+    editor.clickQuantity(kDesignSaveRow);
+    yesNo.yes();
+    EXPECT_EQ(fx.plant.ScreenNo, kDesignScreenNo);
+    EXPECT_EQ(fx.plant.FocusSlot, kSlotDesignInput);
+    EXPECT_EQ(editor.view().field, kFieldCode);
+}
+
+// A stored season code comes back whichever way the design is loaded, so saving it
+// again keeps it.
+TEST_F(DesignEditor, TheSeasonLoadsByCodeAndByPickAndASaveAgainKeepsIt) {
+    stored(25, "25-18.0-120", {{1, 1000}, {11, 320}}, 3, "4");
+    stored(30, "19-24.0-150", {{11, 300}});
+    for (const bool byCode : {true, false}) {
+        editor.open();
+        if (byCode) {
+            type("0025");
+        } else {
+            editor.pickListRow(1);
+        }
+        EXPECT_EQ(field(kFieldSeason), "4") << byCode;
+        editor.close();
+    }
+    editor.open();
+    type("0030");
+    EXPECT_EQ(field(kFieldSeason), "") << "a design without a season shows none";
+    editor.clickField(kFieldCode);
+    type("0025");
+    editor.clickQuantity(kDesignSaveRow);
+    editor.answer(true);
+    for (const DbRow& row : rows()) {
+        if (row.real("SN") == 25) EXPECT_EQ(row.integer("Sp1"), 4);
+    }
 }
 
 TEST_F(DesignEditor, WithAYesNoDialogTheQuestionsGoThereAndItsAnswerActs) {

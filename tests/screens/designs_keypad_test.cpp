@@ -116,5 +116,33 @@ TEST_F(DesignsByKeypad, TheStripDoesNotOpenWhileTheLinkIsOnAndF2LeavesItUnchange
     EXPECT_EQ(rig.plant.panel.Lamp[2][3], 0);
 }
 
+// A code the design table does not hold: the grid says so and clears the name an
+// earlier code left, and "저장/출력" says it again instead of doing nothing silently.
+TEST_F(DesignsByKeypad, AnUnknownCodeInTheHandEntryGridIsToldAndClearsTheName) {
+    rig.plant.designTable = {DesignRow{"25", "0", "25-18.0-120", "40", "1", "3", std::string(175, '0')}};
+    PrintEntry& grid = rig.mainScreen.printEntry();
+    grid.focusGrid(kPrintCodeCol);
+    rig.type("0025");
+    EXPECT_EQ(grid.view().grid.at(0, kPrintNameCol), "25-18.0-120");
+    EXPECT_TRUE(grid.view().notice.empty());
+    grid.focusGrid(kPrintCodeCol);
+    rig.type("0026");
+    EXPECT_EQ(grid.view().grid.at(0, kPrintCodeCol), "0026");
+    EXPECT_EQ(grid.view().grid.at(0, kPrintNameCol), "") << "no name of another design";
+    EXPECT_EQ(grid.view().notice, unknownDesignNotice(26));
+    EXPECT_NE(grid.view().notice.find("0026"), std::string::npos);
+    grid.focusGrid(kPrintVolumeCol);
+    rig.type("3E");
+    const int batches = rig.plant.BatchNo;
+    grid.focusGrid(kPrintCodeCol);  // a click away clears nothing
+    EXPECT_FALSE(rig.mainScreen.savePrintButton());
+    EXPECT_EQ(rig.plant.BatchNo, batches);
+    EXPECT_EQ(grid.view().notice, unknownDesignNotice(26)) << "the button says why nothing happened";
+    // The known code again: the notice goes and the name comes back.
+    rig.type("0025");
+    EXPECT_TRUE(grid.view().notice.empty());
+    EXPECT_EQ(grid.view().grid.at(0, kPrintNameCol), "25-18.0-120");
+}
+
 }  // namespace
 }  // namespace kelmar

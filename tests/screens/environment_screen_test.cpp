@@ -102,6 +102,30 @@ TEST(EnvironmentScreen, TimerCellsTakeValuesBelowAThousandAndApplyOnSave) {
     EXPECT_EQ((**text1).text("Na"), r.plant.settings.Texts[1]) << "the timers reached table S on close";
 }
 
+// The options are the mouse's; from them the keypad reaches the timer grid with a
+// cursor key or Enter, and a value typed there is taken.
+TEST(EnvironmentScreen, TheKeypadReachesTheTimerGridFromTheOptions) {
+    for (const PanelKey key : {keys::kDown, keys::kUp, keys::kRight, keys::kLeft, keys::kEnter}) {
+        Rig r;
+        SCOPED_TRACE(key.row * 10 + key.bit);
+        ASSERT_EQ(r.plant.FocusSlot, 0);
+        EXPECT_TRUE(pressKey(r.plant, r.screen, key));
+        EXPECT_EQ(r.plant.FocusSlot, kSlotTimerGrid);
+        EXPECT_EQ(r.screen.view().timerRow, 1);
+        pressKey(r.plant, r.screen, keys::kDown);
+        typeKeys(r.plant, r.screen, "12.5\n");
+        EXPECT_EQ(r.screen.view().timers.at(2, 2), " 12.5");
+    }
+    // The keyboard's cursor keys and Enter do the same.
+    Rig r;
+    r.screen.enterKey();
+    EXPECT_EQ(r.plant.FocusSlot, kSlotTimerGrid);
+    Rig down;
+    down.screen.cursorKey(keys::kDown);
+    EXPECT_EQ(down.plant.FocusSlot, kSlotTimerGrid);
+    EXPECT_EQ(down.screen.view().timerRow, 1);
+}
+
 TEST(EnvironmentScreen, LabelsStepRoundAndOptionsApplyOnlyOnSave) {
     Rig r;
     r.plant.settings.Limits[15] = 1.3f;

@@ -145,11 +145,12 @@ TEST(PrintEntryGrid, CellsTakeTheirValuesInTurn) {
     EXPECT_EQ(r.plant.FocusSlot, 0);
     EXPECT_EQ(r.mainScreen.state().focus.target, FocusTarget::SavePrintButton);
 
-    // An unknown code is written, the name cell is left as it is.
+    // An unknown code is written, the name of the earlier design goes and the grid says why.
     entry.focusGrid(0);
     pressKeys(entry, "7E");
     EXPECT_EQ(entry.view().grid.at(0, 0), "0007");
-    EXPECT_EQ(entry.view().grid.at(0, 1), "25-18.0-120");
+    EXPECT_EQ(entry.view().grid.at(0, 1), "");
+    EXPECT_EQ(entry.view().notice, unknownDesignNotice(7));
 
     // Enter on the grid: past the name, and from the time to the save button.
     entry.focusGrid(0);
@@ -210,11 +211,43 @@ TEST(MainScreenButtons, CalibrationOpensOnlyWithAnAccessCode) {
         for (const char* c = typed; *c != '\0'; ++c) r.code.typeChar(*c);
         EXPECT_EQ(r.code.view().shown, "****");
         r.code.enterKey();
-        r.code.enterKey();
+        EXPECT_FALSE(r.code.isOpen());
+        EXPECT_TRUE(opened.empty()) << "the code is checked away from the plant thread";
+        r.mainScreen.waitForAccessCheck();
+        r.mainScreen.accessCodeTick(0);
     }
     EXPECT_EQ(opened, "6392") << "only the right code opened the calibration";
     EXPECT_EQ(r.plant.ScreenNo, 7);
     EXPECT_EQ(r.mainView.labels[kStatusLabel].text, "[분동 설정작업]");
+}
+
+// After five wrong codes the dialog says that no code is taken for a minute, and
+// even the right one does not open the screen until the minute has passed.
+TEST(MainScreenButtons, FiveWrongCodesAreToldAndRefuseTriesForAMinute) {
+    KeypadRig r;
+    ASSERT_TRUE(prepareAccessCodes(r.settings));
+    int opened = 0;
+    r.mainScreen.setCalibrationOpener([&](const std::string&) { ++opened; });
+    const auto tryCode = [&](const char* typed, double now) {
+        r.mainScreen.accessCodeTick(now);
+        r.mainScreen.calibrationButton();
+        for (const char* c = typed; *c != '\0'; ++c) r.code.typeChar(*c);
+        r.code.enterKey();
+        r.mainScreen.waitForAccessCheck();
+        r.mainScreen.accessCodeTick(now);
+    };
+    for (int i = 0; i < 5; ++i) tryCode("1234", 100);
+    ASSERT_TRUE(r.code.isOpen()) << "the fifth wrong code is answered at once";
+    EXPECT_EQ(r.code.view().caption, kAccessLockedCaption);
+    r.code.close();
+    r.mainScreen.accessCodeTick(130);
+    r.mainScreen.calibrationButton();
+    EXPECT_EQ(r.code.view().caption, kAccessLockedCaption);
+    r.code.close();
+    tryCode("6392", 130);
+    EXPECT_EQ(opened, 0);
+    tryCode("6392", 160);
+    EXPECT_EQ(opened, 1);
 }
 
 TEST(MainScreenButtons, IoMonitorOpensOnTheMainScreenAndClosingRestoresThePreviousValue) {

@@ -10,6 +10,7 @@
 
 #include "orders/order_merge_actions.h"
 #include "orders/planning_fixture.h"
+#include "screens/dialogs/yes_no_dialog.h"
 
 namespace kelmar {
 namespace {
@@ -20,6 +21,9 @@ protected:
         fx.addDesign(25, "2.5", {{1, 1000}, {6, 800}, {11, 320}, {16, 170}}, "0", "25-18.0-120");
         fx.addDesign(30, "3", {{1, 900}, {11, 300}}, "0", "19-24.0-150");
         fx.plant.ScreenNo = 1;
+        strip.setAsker([this](const std::string& caption, std::function<void(bool)> answered) {
+            yesNo.open(caption, kOrderEntryScreenNo, std::move(answered));
+        });
     }
 
     /// Keys into the strip: digits, '.', 'E' Enter, '<' erase, 'X' Esc.
@@ -41,6 +45,7 @@ protected:
     FocusRequest focus;
     PlanningMergeActions actions{fx.plant, fx.mimic, fx.clock, [this](int row) { fx.lampRowsWritten.push_back(row); }};
     OrderEntryModel strip{fx.plant, main, fx.mimic, actions, focus};
+    YesNoDialog yesNo{fx.plant};
 };
 
 TEST_F(OrderEntry_, TheStripOpensOnTheFirstEmptyRowOnlyWhileTheLinkIsOff) {
@@ -162,14 +167,21 @@ TEST_F(OrderEntry_, WhatOkDoesByRowAndEntry) {
         int rowsUp;                         // row up presses after opening
         std::string keys;
         std::vector<double> queue;  // SN of rows 1..3 afterwards
+        const char* asked = nullptr;  // the order named by the delete question; none: not asked
+        bool yes = true;              // the answer to it
     };
     const std::vector<Case> cases{
         {"row 3 with row 2 empty goes to row 2", {1, 2, 3}, "", {2, 3}, 1, "0025" "100" "1E", {30, 25, 0}},
         {"a volume of 10 closes without change", {}, "", {}, 0, "0025" "1<0." "E" "1E", {0, 0, 0}},
-        {"code 0 clears the row", {1, 2, 3}, "", {}, 2, "0E", {30, 30, 0}},
+        {"code 0 clears the row, once confirmed", {1, 2, 3}, "", {}, 2, "0E", {30, 30, 0}, "생산 Order 2번"},
+        {"code 0 and no: the row stays", {1, 2, 3}, "", {}, 2, "0E", {30, 30, 30}, "생산 Order 2번", false},
         {"all rows full: nothing stored", {1, 2, 3}, "", {}, 0, "0025" "200" "1E", {30, 30, 30}},
         {"a started head is not cleared", {1}, "1", {}, 0, "", {30, 0, 0}},
-        {"volume 0 clears row 2", {1, 2}, "", {}, 1, "0025" "0E" "1E", {30, 0, 0}},
+        {"volume 0 clears row 2, once confirmed", {1, 2}, "", {}, 1, "0025" "0E" "1E", {30, 0, 0}, "생산 Order 2번"},
+        // On the empty row 2 a typo in the code (or volume 0) would clear the waiting head order.
+        {"a typo on row 2 asks before the head goes", {1}, "", {}, 0, "0099" "300" "1E", {0, 0, 0}, "생산 Order 1번"},
+        {"a typo on row 2 and no: the head stays", {1}, "", {}, 0, "0099" "300" "1E", {30, 0, 0}, "생산 Order 1번", false},
+        {"nothing to delete: no question", {}, "", {}, 0, "0E", {0, 0, 0}},
     };
     for (const Case& c : cases) {
         for (int row = 1; row <= 4; ++row) fx.plant.orders[row] = {};
@@ -180,6 +192,20 @@ TEST_F(OrderEntry_, WhatOkDoesByRowAndEntry) {
         for (int i = 0; i < c.rowsUp; ++i) strip.rowUp();
         type(c.keys);
         strip.ok();
+        ASSERT_EQ(yesNo.isOpen(), c.asked != nullptr) << c.what;
+        if (c.asked) {
+            EXPECT_EQ(fx.plant.ScreenNo, kYesNoDialogScreen) << c.what;
+            EXPECT_NE(yesNo.view().caption.find(c.asked), std::string::npos) << yesNo.view().caption;
+            EXPECT_NE(yesNo.view().caption.find("삭제하시겠습니까?"), std::string::npos) << c.what;
+            EXPECT_TRUE(strip.isOpen()) << c.what << ": the strip waits for the answer";
+            c.yes ? yesNo.yes() : yesNo.no();
+            if (!c.yes) {
+                // The strip is back in front with the cursor on the code, for the right entry.
+                EXPECT_EQ(fx.plant.ScreenNo, kOrderEntryScreenNo) << c.what;
+                EXPECT_EQ(fx.plant.FocusSlot, kSlotOrderCode) << c.what;
+                strip.cancel();
+            }
+        }
         for (int row = 1; row <= 3; ++row) {
             EXPECT_EQ(fx.plant.orders[row].SN, c.queue[static_cast<std::size_t>(row - 1)]) << c.what << " row " << row;
         }
@@ -198,12 +224,24 @@ TEST_F(OrderEntry_, AStartedHeadOrderIsNeverReplaced) {
     EXPECT_EQ(fx.plant.orders[1].Started, "1");
     EXPECT_EQ(fx.plant.orders[2].SN, 0);
 
-    // Row up from row 2 stops under a started head.
+    // Row up from row 2 stops under a started head, and the half-typed entry stays as
+    // typed: the code is not looked up (a failed look-up would wipe the volume and truck).
     ASSERT_TRUE(strip.open());
     EXPECT_EQ(strip.view().entryRow, 2);
+    type("0025" "300" "1");
+    ASSERT_EQ(fx.plant.FocusSlot, kSlotOrderTruck);
+    strip.focus(kSlotOrderCode);
+    type("00");
     strip.rowUp();
     EXPECT_EQ(strip.view().entryRow, 2);
-    strip.cancel();
+    EXPECT_EQ(fx.plant.FocusSlot, kSlotOrderCode);
+    EXPECT_EQ(strip.view().code, "00") << "still being typed";
+    EXPECT_EQ(strip.view().volume, "3.00");
+    EXPECT_EQ(strip.view().truck, "0001");
+    type("25");
+    strip.ok();
+    EXPECT_EQ(fx.plant.orders[2].SN, 25) << "the second order is kept";
+    EXPECT_FLOAT_EQ(fx.plant.orders[2].M3, 3);
 }
 
 TEST_F(OrderEntry_, ClearingTheLastOrderLeavesTheStartCommandGreyAndTheTargetsEmpty) {
@@ -217,6 +255,8 @@ TEST_F(OrderEntry_, ClearingTheLastOrderLeavesTheStartCommandGreyAndTheTargetsEm
     EXPECT_EQ(main.previousValue.text, "0025") << "the head order's code, being typed anew";
     type("0E");
     strip.ok();
+    ASSERT_TRUE(yesNo.isOpen());
+    yesNo.yes();
     EXPECT_TRUE(fx.plant.orders[1].empty());
     EXPECT_EQ(fx.plant.panel.Lamp[2][1], 0);
     EXPECT_EQ(main.commands[Command::WeighingStart].foreColour, kGrey);

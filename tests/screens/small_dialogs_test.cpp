@@ -1,4 +1,4 @@
-// The code dialog, the number range dialog and the work date dialog.
+// The code dialog, the number range dialog, the yes/no dialog and the work date dialog.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include "screens/dialogs/code_dialog.h"
 #include "screens/dialogs/range_dialog.h"
 #include "screens/dialogs/work_date_dialog.h"
+#include "screens/dialogs/yes_no_dialog.h"
 #include "screens/mimic_model.h"
 #include "support/scratch_data_folder.h"
 
@@ -40,14 +41,26 @@ TEST(CodeDialog, TakesDigitsOnlyWhileItsBoxHasTheFocus) {
     EXPECT_TRUE(key(plant, dialog, 1, 5));   // 9
     EXPECT_FALSE(dialog.typeChar('x'));
     EXPECT_EQ(dialog.view().shown, "19") << "not masked when changing the code";
-    EXPECT_TRUE(key(plant, dialog, 1, 8));   // Enter: to "확인"
-    EXPECT_EQ(plant.FocusSlot, kSlotCodeOk);
-    EXPECT_FALSE(key(plant, dialog, 2, 4)) << "with the focus on the button the keypad does nothing";
     EXPECT_EQ(answer, "none");
-
-    dialog.confirm();
+    EXPECT_TRUE(key(plant, dialog, 1, 8));   // Enter on a typed code confirms it
     EXPECT_EQ(answer, "19");
     EXPECT_EQ(plant.ScreenNo, 7) << "back to the opener";
+    EXPECT_FALSE(dialog.isOpen());
+
+    // Enter on an empty box hands the focus to "확인"; the keypad leaves the button alone.
+    answer = "none";
+    dialog.open(kNewCodeCaption, false, 7, [&](const std::string& code) { answer = code; });
+    EXPECT_TRUE(key(plant, dialog, 1, 8));
+    EXPECT_EQ(plant.FocusSlot, kSlotCodeOk);
+    EXPECT_TRUE(dialog.isOpen());
+    EXPECT_FALSE(key(plant, dialog, 2, 4)) << "with the focus on the button the keypad does nothing";
+    dialog.confirm();
+    EXPECT_EQ(answer, "");
+    // The keyboard's Enter confirms a typed code as the keypad's does.
+    dialog.open(kNewCodeCaption, false, 7, [&](const std::string& code) { answer = code; });
+    EXPECT_TRUE(dialog.typeChar('4'));
+    dialog.enterKey();
+    EXPECT_EQ(answer, "4");
     EXPECT_FALSE(dialog.isOpen());
 
     // F8 always leaves, with the focus on the box or on the button, and answers nothing.
@@ -60,6 +73,36 @@ TEST(CodeDialog, TakesDigitsOnlyWhileItsBoxHasTheFocus) {
         EXPECT_FALSE(dialog.isOpen());
         EXPECT_EQ(plant.ScreenNo, 7);
         EXPECT_EQ(answer, "none");
+    }
+}
+
+// The yes/no dialog on the keypad: F1 or Enter answers yes, F2 no, and the opener is
+// in front again before its answer runs.
+TEST(YesNoDialog, TheKeypadAnswersItAndTheOpenerIsBackInFront) {
+    struct Case {
+        int row, bit;
+        bool yes;
+    };
+    for (const Case& c : {Case{4, 1, true}, Case{1, 8, true}, Case{4, 2, false}}) {
+        Plant plant;
+        plant.ScreenNo = 2;
+        YesNoDialog dialog{plant};
+        int answers = 0;
+        bool answer = !c.yes;
+        dialog.open("배합코드[0001]를 덮어쓰시겠습니까?", 2, [&](bool yes) {
+            ++answers;
+            answer = yes;
+            EXPECT_EQ(plant.ScreenNo, 2);
+        });
+        EXPECT_EQ(plant.ScreenNo, kYesNoDialogScreen);
+        EXPECT_EQ(dialog.functionKeys()[0], "예");
+        EXPECT_EQ(dialog.functionKeys()[1], "아니오");
+        EXPECT_FALSE(key(plant, dialog, 2, 4)) << "a digit answers nothing";
+        EXPECT_TRUE(key(plant, dialog, c.row, c.bit));
+        EXPECT_EQ(answers, 1);
+        EXPECT_EQ(answer, c.yes);
+        EXPECT_FALSE(dialog.isOpen());
+        EXPECT_FALSE(key(plant, dialog, c.row, c.bit)) << "closed: nothing more";
     }
 }
 

@@ -12,6 +12,7 @@
 #include "mimic_rig.h"
 #include "screens/calibration_model.h"
 #include "screens/dialogs/code_dialog.h"
+#include "screens/main_screen_model.h"
 #include "ui_tests.h"
 
 namespace kelmar::uitest {
@@ -33,22 +34,30 @@ void click(AppRig& r, QWidget* control) {
     r.settle();
 }
 
-// The "분동" button and the access code typed on the keyboard; Enter moves to "확인".
+// The "분동" button and the access code typed on the keyboard.
 void openCodeDialog(AppRig& r, const char* code) {
     click(r, r.windows->mainWindow().control("cmdBuD"));
     QCOMPARE(r.plant().ScreenNo, kCodeDialogScreen);
     QVERIFY(r.windows->codeDialog()->isVisible());
     for (const char* c = code; *c; ++c) press(r, static_cast<Qt::Key>(Qt::Key_0 + (*c - '0')));
     QCOMPARE(r.windows->codeDialog()->box()->shown().text, std::string(std::strlen(code), '*'));
-    press(r, Qt::Key_Return);
 }
 
-// `picture`: the windows with the code dialog open are kept under this prefix.
+// The code is checked away from the plant thread: its answer comes with a later scan.
+void answerArrives(AppRig& r) {
+    r.app->mainScreenModel().waitForAccessCheck();
+    r.run(0.1);
+}
+
+// `picture`: the windows with the code dialog open are kept under this prefix. Enter on
+// the typed code confirms it.
 void openCalibration(AppRig& r, const QString& picture = {}) {
     openCodeDialog(r, "6392");
     if (!picture.isEmpty()) QVERIFY(r.windows->saveSnapshots(snapshotPath(QString()), picture));
-    click(r, r.windows->codeDialog()->okButton());
+    press(r, Qt::Key_Return);
+    answerArrives(r);
     QCOMPARE(r.plant().ScreenNo, kCalibrationScreen);
+    QCOMPARE(r.app->mainScreen().labels["lblStatus"].text, std::string("[분동 설정작업]"));
     QVERIFY(r.windows->calibration()->isVisible());
     QVERIFY(!r.windows->codeDialog()->isVisible());
 }
@@ -121,6 +130,7 @@ private slots:
             QCOMPARE(r.plant().ScreenNo, kMainScreen);
             openCodeDialog(r, "999");  // a wrong code: the dialog closes, the screen stays shut
             click(r, r.windows->codeDialog()->okButton());
+            answerArrives(r);
             QCOMPARE(r.plant().ScreenNo, kMainScreen);
 
             openCalibration(r);
@@ -133,6 +143,7 @@ private slots:
             press(r, Qt::Key_Escape);
             QCOMPARE(r.plant().ScreenNo, kMainScreen);
             QVERIFY(!r.windows->calibration()->isVisible());
+            QCOMPARE(r.app->mainScreen().labels["lblStatus"].text, std::string());  // the caption goes with the screen
 
             // The code change is asked over the calibration screen and returns to it.
             openCalibration(r);

@@ -9,6 +9,8 @@
 #include "mimic_rig.h"
 #include "screens/design_editor_model.h"
 #include "screens/order_entry_model.h"
+#include "screens/dialogs/yes_no_dialog.h"
+#include "ui/dialogs/small_dialog_widgets.h"
 #include "ui_tests.h"
 
 namespace kelmar::uitest {
@@ -36,12 +38,21 @@ private slots:
         const std::size_t designs = r.plant().designTable.size();
         QTest::mouseClick(screen->button("전체배합삭제"), Qt::LeftButton);
         r.settle();
-        QVERIFY(r.app->designEditor().view().question.open);
-        QVERIFY(screen->button("아니오")->isVisible());
+        // It stands in the shared yes/no dialog, over the design screen.
+        QVERIFY(r.app->yesNoDialog().isOpen());
+        QCOMPARE(r.plant().ScreenNo, kYesNoDialogScreen);
+        ui::YesNoDialogWidget* question = r.windows->yesNoDialog();
+        QVERIFY(question->isVisible());
+        ui::LabelWidget* no = nullptr;
+        for (ui::LabelWidget* label : question->findChildren<ui::LabelWidget*>()) {
+            if (label->drawnText().startsWith(QStringLiteral("아니오"))) no = label;
+        }
+        QVERIFY(no != nullptr);
         QVERIFY(r.windows->saveSnapshots(snapshotPath(QString()), QStringLiteral("design-question-")));
-        QTest::mouseClick(screen->button("아니오"), Qt::LeftButton);
+        QTest::mouseClick(no, Qt::LeftButton);
         r.settle();
         QCOMPARE(r.plant().designTable.size(), designs);
+        QCOMPARE(r.plant().ScreenNo, kDesignScreenNo);
 
         QVERIFY(r.windows->saveSnapshots(snapshotPath(QString()), QStringLiteral("design-editor-")));
         QTest::mouseClick(screen->button("닫기"), Qt::LeftButton);
@@ -55,26 +66,26 @@ private slots:
         if (r.plant().ShippingLinkOn) r.app->commands().switchShippingLink();
         QWidget* main = &r.windows->mainWindow();
         QTest::keyClick(main, Qt::Key_F3);
-        r.settle();
+        r.run(0.3);
         QCOMPARE(r.plant().ScreenNo, kDesignScreenNo);
         for (Qt::Key key : {Qt::Key_0, Qt::Key_0, Qt::Key_3, Qt::Key_1}) QTest::keyClick(main, key);
-        r.settle();
+        r.run(0.3);
         QCOMPARE(r.app->designEditor().view().fields[kFieldCode], std::string("0031"));
         QCOMPARE(r.app->designEditor().view().field, static_cast<int>(kFieldSize));
         QTest::keyClick(main, Qt::Key_F8);
-        r.settle();
+        r.run(0.3);
         QCOMPARE(r.plant().ScreenNo, 1);
 
         QTest::mouseClick(r.windows->mainWindow().control("출하지령"), Qt::LeftButton);
-        r.settle();
+        r.run(0.3);
         QCOMPARE(r.plant().ScreenNo, kOrderEntryScreenNo);
         const std::string code = formatNumber(val(r.plant().designTable.at(0).SN), "0000");
         for (char c : code + "300" + "5") QTest::keyClick(main, static_cast<Qt::Key>(Qt::Key_0 + (c - '0')));
         QTest::keyClick(main, Qt::Key_Return);
-        r.settle();
+        r.run(0.3);
         QCOMPARE(r.plant().FocusSlot, kSlotOrderOk);
         QTest::keyClick(main, Qt::Key_Return);  // Enter on OK presses it
-        r.settle();
+        r.run(0.3);
         QCOMPARE(r.plant().ScreenNo, 1);
         QCOMPARE(r.plant().orders[1].CarNo, 5.0F);
     }

@@ -154,14 +154,14 @@ private slots:
         AppRig r(false);
         QVERIFY(r.windows->keypad() == nullptr);
         QTest::keyClick(&r.windows->mainWindow(), Qt::Key_F2);  // the water share dialog takes a number
-        r.settle();
+        r.run(0.2);  // the keys reach the screens one per scan
         QCOMPARE(r.plant().ScreenNo, 4);
         for (Qt::Key key : {Qt::Key_6, Qt::Key_5}) QTest::keyClick(&r.windows->mainWindow(), key);
-        r.settle();
+        r.run(0.2);  // the keys reach the screens one per scan
         QCOMPARE(r.app->confirmDialog().view().boxText, std::string("65"));
         QCOMPARE(r.windows->shown().confirm.boxText, std::string("65"));
         QTest::keyClick(&r.windows->mainWindow(), Qt::Key_F1);
-        r.settle();
+        r.run(0.2);  // the keys reach the screens one per scan
         QCOMPARE(r.plant().ScreenNo, 1);
         QCOMPARE(r.plant().settings.Limits[8], 65.0F);
     }

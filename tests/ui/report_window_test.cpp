@@ -99,7 +99,7 @@ private slots:
 
         // Esc closes the screen.
         QTest::keyClick(window, Qt::Key_Escape);
-        r.settle();
+        r.run(0.1);  // a key reaches the screen with the next scan
         QCOMPARE(r.plant().ScreenNo, 1);
         QVERIFY(!window->isVisible());
     }

@@ -19,7 +19,7 @@ private slots:
     void dosingScreenTakesAJogTimeFromTheKeyboard() {
         AppRig r(false);
         QTest::keyClick(&r.windows->mainWindow(), Qt::Key_F4);
-        r.settle();
+        r.run(0.3);
         ui::DosingWindow* w = r.windows->dosingWindow();
         QVERIFY(w && w->isVisible());
         QCOMPARE(r.plant().ScreenNo, kDosingScreen);
@@ -27,11 +27,11 @@ private slots:
 
         // Three rows down to the jog-on row, one column right, then 7 and 5: 7.5 s.
         for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_7}) QTest::keyClick(w, key);
-        r.settle();
+        r.run(0.3);
         QCOMPARE(QString::fromStdString(r.windows->shown().dosing.binBox.text), QStringLiteral("7."));
         QVERIFY(r.windows->mainWindow().grab().save(snapshotPath(QStringLiteral("dosing-typing.png"))));
         QTest::keyClick(w, Qt::Key_5);
-        r.settle();
+        r.run(0.3);
         const int bin = r.plant().materialSlots[1].BinNo;
         QCOMPARE(r.plant().dosingSteps[1].JOn[bin], 7.5f);
 
@@ -39,13 +39,13 @@ private slots:
         const int before = r.plant().scales[1].AimSet;
         QVERIFY(w->aimSwitch(1)->isVisible());
         QTest::mouseClick(w->aimSwitch(1), Qt::LeftButton);
-        r.settle();
+        r.run(0.3);
         QCOMPARE(r.plant().scales[1].AimSet, before == 1 ? 0 : 1);
         QCOMPARE(QString::fromStdString(w->aimSwitch(1)->shown().text), before == 1 ? QStringLiteral("OFF") : QStringLiteral("ON"));
         QVERIFY(r.windows->mainWindow().grab().save(snapshotPath(QStringLiteral("dosing.png"))));
 
         QTest::keyClick(w, Qt::Key_F8);
-        r.settle();
+        r.run(0.3);
         QVERIFY(!w->isVisible());
         QCOMPARE(r.plant().ScreenNo, 1);
     }
@@ -71,7 +71,7 @@ private slots:
     void ammeterScreenTakesANameAndACurrentFromTheKeyboard() {
         AppRig r(false);
         QTest::mouseClick(r.windows->mainWindow().control("cmdAm"), Qt::LeftButton);
-        r.settle();
+        r.run(0.3);
         ui::AmmeterWindow* w = r.windows->ammeterWindow();
         QVERIFY(w && w->isVisible());
         QCOMPARE(r.plant().ScreenNo, kAmmeterScreen);
@@ -79,10 +79,10 @@ private slots:
         typeText(w, QStringLiteral("믹서"));
         QTest::keyClick(w, Qt::Key_Return);
         for (Qt::Key key : {Qt::Key_2, Qt::Key_5, Qt::Key_0}) QTest::keyClick(w, key);  // full current
-        r.settle();
+        r.run(0.3);
         QVERIFY(r.windows->mainWindow().grab().save(snapshotPath(QStringLiteral("ammeter-typing.png"))));
         QTest::keyClick(w, Qt::Key_Return);
-        r.settle();
+        r.run(0.3);
         QCOMPARE(QString::fromStdString(r.plant().ammeters[1].Name), QStringLiteral("믹서"));
         QCOMPARE(r.plant().ammeters[1].FullAmp, 250);
         // The live grid follows the currents on the plant thread.
@@ -90,7 +90,7 @@ private slots:
         QVERIFY(!r.windows->shown().ammeters.live.at(1, 2).empty());
         QVERIFY(r.windows->mainWindow().grab().save(snapshotPath(QStringLiteral("ammeter.png"))));
         QTest::keyClick(w, Qt::Key_F8);
-        r.settle();
+        r.run(0.3);
         QVERIFY(!w->isVisible());
         QCOMPARE(r.plant().ScreenNo, 1);
     }
@@ -98,30 +98,30 @@ private slots:
     void environmentScreenSavesATimerAnOptionAndTheDoorLimitsOnClose() {
         AppRig r(false);
         QTest::keyClick(&r.windows->mainWindow(), Qt::Key_F6);
-        r.settle();
+        r.run(0.3);
         ui::EnvironmentWindow* w = r.windows->environmentWindow();
         QVERIFY(w && w->isVisible());
         QCOMPARE(r.plant().ScreenNo, kEnvironmentScreen);
         QTest::mouseClick(w->choice(86, 2), Qt::LeftButton);  // "설정,계량,오차"
         QTest::mouseClick(w->delayLabel(), Qt::LeftButton);
-        r.settle();
+        r.run(0.3);
         r.app->environmentScreen().clickTimerCell(4);
         for (Qt::Key key : {Qt::Key_4, Qt::Key_Period, Qt::Key_5}) QTest::keyClick(w, key);
-        r.settle();
+        r.run(0.3);
         QVERIFY(r.windows->mainWindow().grab().save(snapshotPath(QStringLiteral("environment-typing.png"))));
         QTest::keyClick(w, Qt::Key_Return);
         // The idle current of "close when empty": a click on its box, then the digits.
         const bool closeWhenEmpty = r.plant().settings.Limits[10] == 1;
         QTest::mouseClick(w->closeWhenEmptyBox(), Qt::LeftButton);
         QTest::mouseClick(w->idleAmpsBox(), Qt::LeftButton);
-        r.settle();
+        r.run(0.3);
         for (Qt::Key key : {Qt::Key_4, Qt::Key_2, Qt::Key_Return}) QTest::keyClick(w, key);
-        r.settle();
+        r.run(0.3);
         QCOMPARE(QString::fromStdString(w->idleAmpsBox()->shown().text), QStringLiteral("42"));
         QVERIFY(r.windows->mainWindow().grab().save(snapshotPath(QStringLiteral("environment.png"))));
         QCOMPARE(r.plant().settings.Options[86], 0);
         QTest::keyClick(w, Qt::Key_F8);
-        r.settle();
+        r.run(0.3);
         QVERIFY(!w->isVisible());
         QCOMPARE(r.plant().settings.Options[86], 2);
         QCOMPARE(r.plant().settings.Timers[20], 4.5f);

@@ -49,6 +49,12 @@ bool CodeDialog::erase() {
 void CodeDialog::enterKey() {
     if (!view_.open) return;
     if (plant_.FocusSlot == kSlotCodeBox) {
+        // A typed code is confirmed at once, as the operator means it; an empty box
+        // only hands the focus to "확인".
+        if (!text_.empty()) {
+            confirm();
+            return;
+        }
         plant_.FocusSlot = kSlotCodeOk;
     } else if (plant_.FocusSlot == kSlotCodeOk) {
         confirm();

@@ -40,7 +40,8 @@ public:
     void open(std::string caption, bool masked, int returnScreen, Confirmed confirmed);
 
     /// The keypad: F8 closes the dialog; while the box has the focus digits, key 3.7,
-    /// Enter to "확인"; the point does nothing.
+    /// Enter (which confirms a typed code, or moves an empty box's focus to "확인");
+    /// the point does nothing.
     bool handleKeypad(const PanelBits& panel) override;
     FunctionKeyCaptions functionKeys() const override {
         return view_.open ? captionsOf({{8, "닫기"}}) : FunctionKeyCaptions{};

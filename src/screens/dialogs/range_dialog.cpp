@@ -21,11 +21,12 @@ std::string rangeAnswer(const std::string& from, const std::string& to) {
     return formatNumber(a, "00000") + formatNumber(b, "00000");
 }
 
-void RangeDialog::open(Answered answered) {
+void RangeDialog::open(Answered answered, std::string caption) {
     answered_ = std::move(answered);
     from_.open("");
     to_.open("");
     view_ = RangeDialogView{};
+    view_.caption = std::move(caption);
     view_.open = true;
     plant_.ScreenNo = kRangeDialogScreen;
     plant_.FocusSlot = kSlotRangeFrom;

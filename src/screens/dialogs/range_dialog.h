@@ -19,6 +19,8 @@ inline constexpr int kSlotRangeFrom = 1;
 inline constexpr int kSlotRangeTo = 2;
 
 inline constexpr const char* kRangeCaption = "전송 할 Point 번호를 입력하세요";
+/// The reports screen's partial print asks with its own caption.
+inline constexpr const char* kPrintRangeCaption = "출력할 Point 번호를 입력하세요";
 
 /// The dialog's answer for two typed texts: "00000" each when both are below
 /// 10000, else ten blanks. Used by OK and by tests.
@@ -40,8 +42,8 @@ public:
     RangeDialog& operator=(const RangeDialog&) = delete;
 
     /// Opened by the reports screen; the first box has the focus. `answered`
-    /// receives the ten-character answer when the dialog closes.
-    void open(Answered answered);
+    /// receives the ten-character answer when the dialog closes; `caption` is the opener's.
+    void open(Answered answered, std::string caption = kRangeCaption);
 
     /// The keypad while a box has the focus (screen 12): F1 OK, F2 Cancel, numeric
     /// entry in the boxes (the second takes digits only); Enter moves from the

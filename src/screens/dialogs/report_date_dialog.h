@@ -33,7 +33,13 @@ public:
 private:
     void show();
 
-    WorkDateDialogView view_;
+    WorkDateDialogView view_ = captioned();
+
+    static WorkDateDialogView captioned() {
+        WorkDateDialogView v;
+        v.caption = kReportDateCaption;
+        return v;
+    }
     Confirmed confirmed_;
 };
 

@@ -16,6 +16,19 @@ void YesNoDialog::yes() { finish(true); }
 
 void YesNoDialog::no() { finish(false); }
 
+bool YesNoDialog::handleKeypad(const PanelBits& panel) {
+    if (!view_.open || plant_.ScreenNo != kYesNoDialogScreen) return false;
+    if (pressed(panel, keys::function(1)) || readNumericKey(panel) == kKeyEnter) {
+        yes();
+        return true;
+    }
+    if (pressed(panel, keys::function(2))) {
+        no();
+        return true;
+    }
+    return false;
+}
+
 void YesNoDialog::finish(bool answer) {
     if (!view_.open) return;
     view_.open = false;

@@ -1,11 +1,13 @@
 #pragma once
 // The yes/no dialog: a caption set by the opener and two buttons. The first
 // button answers yes, the second (and closing the window) answers no. The mix
-// design screen asks with it before it deletes; the keypad has no use here.
+// design screen asks with it before it overwrites or deletes, the order strip
+// before it deletes a waiting order. On the keypad F1 or Enter answers yes, F2 no.
 #include <functional>
 #include <string>
 
 #include "core/plant.h"
+#include "screens/key_map.h"
 
 namespace kelmar {
 
@@ -16,7 +18,7 @@ struct YesNoDialogView {
     std::string caption;
 };
 
-class YesNoDialog {
+class YesNoDialog : public KeypadScreen {
 public:
     using Answered = std::function<void(bool yes)>;
 
@@ -31,6 +33,12 @@ public:
     /// The first button (Enter, "Y"); the second button (Esc, "N", the window closed).
     void yes();
     void no();
+
+    /// The keypad while the dialog is in front: F1 or Enter yes, F2 no.
+    bool handleKeypad(const PanelBits& panel) override;
+    FunctionKeyCaptions functionKeys() const override {
+        return view_.open ? captionsOf({{1, "예"}, {2, "아니오"}}) : FunctionKeyCaptions{};
+    }
 
     bool isOpen() const { return view_.open; }
     const YesNoDialogView& view() const { return view_; }

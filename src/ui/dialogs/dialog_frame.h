@@ -22,8 +22,8 @@ inline LabelWidget* dialogLabel(TwipCanvas* canvas, RectTwips rect, double point
 }
 
 /// Paints the dialog's face and puts its title bar across the top; called once by each
-/// dialog widget's constructor.
-inline void dressDialog(TwipCanvas* canvas, int widthTwips, const std::string& caption) {
+/// dialog widget's constructor. Returns the title bar, for a dialog whose title its opener sets.
+inline LabelWidget* dressDialog(TwipCanvas* canvas, int widthTwips, const std::string& caption) {
     QPalette palette = canvas->palette();
     palette.setColor(QPalette::Window, toQColor(kDialogBack));
     canvas->setPalette(palette);
@@ -31,6 +31,7 @@ inline void dressDialog(TwipCanvas* canvas, int widthTwips, const std::string& c
     LabelWidget* title = dialogLabel(canvas, {0, 0, widthTwips, 450}, 10);
     title->showView(LabelView{caption, kWhite, kDialogTitleBack, true});
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return title;
 }
 
 }  // namespace kelmar::ui

@@ -59,7 +59,7 @@ LabelWidget* SmallDialogWidget::button(RectTwips rect, const std::string& captio
 RangeDialogWidget::RangeDialogWidget(const RangeDialogView& view, const int& focusedBox, ActOn<RangeDialog> act,
                                      QWidget* parent)
     : SmallDialogWidget(kWidth, kHeight, parent), view_(view), focusedBox_(focusedBox), act_(std::move(act)) {
-    dressDialog(this, kWidth, kRangeCaption);
+    title_ = dressDialog(this, kWidth, kRangeCaption);
     from_ = entryBox(this, {600, 900, 2400, 540});
     LabelWidget* dash = dialogLabel(this, {3000, 900, 600, 540}, 14);
     dash->showView(LabelView{"-", kBlack, kDialogBack, true});
@@ -75,6 +75,7 @@ RangeDialogWidget::RangeDialogWidget(const RangeDialogView& view, const int& foc
 void RangeDialogWidget::refresh() {
     const RangeDialogView& v = view_;
     if (!follow(v.open)) return;
+    title_->showView(LabelView{v.caption, kWhite, kDialogTitleBack, true});
     from_->showView(boxView(v.fromText, focusedBox_ == kSlotRangeFrom));
     to_->showView(boxView(v.toText, focusedBox_ == kSlotRangeTo));
 }

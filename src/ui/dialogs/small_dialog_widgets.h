@@ -52,6 +52,7 @@ private:
     const RangeDialogView& view_;
     const int& focusedBox_;
     ActOn<RangeDialog> act_;
+    LabelWidget* title_ = nullptr;
     LabelWidget* from_ = nullptr;
     LabelWidget* to_ = nullptr;
 };

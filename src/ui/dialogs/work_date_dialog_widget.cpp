@@ -19,7 +19,7 @@ LabelWidget* label(TwipCanvas* canvas, RectTwips rect, double points, const std:
 
 WorkDateDialogWidget::WorkDateDialogWidget(const WorkDateDialogView& view, WorkDateDialogActions actions, QWidget* parent)
     : TwipCanvas(kWidth, kHeight, parent), view_(view), actions_(std::move(actions)) {
-    dressDialog(this, kWidth, view_.caption);
+    title_ = dressDialog(this, kWidth, view_.caption);
     year_ = label(this, {300, 1200, 2100, 600}, 14);
     month_ = label(this, {2550, 1200, 2100, 600}, 14);
     day_ = label(this, {4800, 1200, 2100, 600}, 14);
@@ -43,6 +43,8 @@ void WorkDateDialogWidget::refresh() {
     if (isVisible() != v.open) setVisible(v.open);
     if (!v.open) return;
     raise();
+    // The title is the opener's: the work date's or the report date's.
+    title_->showView(LabelView{v.caption, kWhite, kDialogTitleBack, true});
     year_->showView(LabelView{v.yearText, kBlack, kWhite, true});
     month_->showView(LabelView{v.monthText, kBlack, kWhite, true});
     day_->showView(LabelView{v.dayText, kBlack, kWhite, true});

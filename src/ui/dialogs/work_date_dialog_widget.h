@@ -27,10 +27,13 @@ public:
     WorkDateDialogWidget(const WorkDateDialogView& view, WorkDateDialogActions actions, QWidget* parent = nullptr);
     /// After each tick.
     void refresh();
+    /// The title bar as drawn: the opener's caption.
+    QString title() const { return title_->drawnText(); }
 
 private:
     const WorkDateDialogView& view_;
     WorkDateDialogActions actions_;
+    LabelWidget* title_ = nullptr;
     LabelWidget* year_ = nullptr;
     LabelWidget* month_ = nullptr;
     LabelWidget* day_ = nullptr;
