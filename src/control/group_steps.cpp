@@ -47,9 +47,13 @@ void GroupSteps::step(int scale) {
         case Step::EarlyHold: earlyHold(); break;
         case Step::DischargeReady:
             // A C.W.A scale waits here until the loading cycle lets it empty into the mixer.
-            if (plant_.isGsScale(scale)) dischargeReady(scale);
+            if (plant_.isGsScale(scale)) {
+                dischargeReady(scale);
+            } else {
+                loadingWithoutAggregateScales(scale);
+            }
             break;
-        case Step::DischargeReadyNoSet: break;  // moved on by the loading cycle
+        case Step::DischargeReadyNoSet: loadingWithoutAggregateScales(scale); break;  // moved on by the loading cycle
         case Step::DischargeDelay: dischargeDelay(scale); break;
         case Step::FirstDischarge: firstDischarge(scale); break;
         case Step::DischargePause: dischargePause(scale); break;
@@ -162,6 +166,17 @@ void GroupSteps::settleDischarge(int s) {
     // The automatic zero checks the lamp and the zero range itself and stores the offsets.
     (void)acquisition_.autoZero(s);
     scale.step = Step::Done;
+}
+
+// Steps 9 and 9.1 of a C.W.A scale: the loading cycle of a batch starts when its G.S
+// group discharges. A plant without aggregate scales starts it once its C.W.A group
+// is ready to discharge and no cycle runs.
+void GroupSteps::loadingWithoutAggregateScales(int s) {
+    MixerState& mixer = plant_.mixer;
+    if (gsScales(plant_).count() != 0 || mixer.LoadCycle != 0) return;
+    mixer.LoadBatchNo = plant_.scales[s].CurBatch;
+    mixer.LoadCycle = 1;
+    mixer.LoadClock = now();
 }
 
 void GroupSteps::vibrate(int s) {

@@ -60,6 +60,7 @@ void PlantCommands::resetRecords() {
         clearValues(plant_.discharged[n]);
         clearValues(plant_.planned[n]);
         plant_.planned[n].CwaGo = 0;
+        plant_.discharged[n].GsGone = 0;
     }
 }
 

@@ -159,6 +159,7 @@ struct BatchRecord {
     std::string CCt;          // batch number within the order followed by the order's batch count
     std::string SVal, AVal;   // set and weighed values packed into one text each by the store writer
     int CwaGo = 0;            // 1 once the G.S group starts weighing the batch: the C.W.A group may follow
+    int GsGone = 0;           // 1 once the G.S group has discharged the batch (Discharged): the C.W.A group may discharge it
     // Order texts carried with the header (site name, spare texts) and the
     // copy of limit 7; they travel from record to record unused by the sequences.
     std::string Site;         // site name of the order
