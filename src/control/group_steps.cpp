@@ -60,7 +60,7 @@ void GroupSteps::step(int scale) {
         case Step::Discharging: discharging(scale); break;
         case Step::EmptyCheck: emptyCheck(scale); break;
         case Step::SettleDischarge: settleDischarge(scale); break;
-        case Step::ForcedDischarge: break;  // waits for the answer to its alarm
+        case Step::ForcedDischarge: forcedDischarge(scale); break;
         case Step::Done: done(scale); break;
     }
 }
@@ -177,6 +177,20 @@ void GroupSteps::loadingWithoutAggregateScales(int s) {
     mixer.LoadBatchNo = plant_.scales[s].CurBatch;
     mixer.LoadCycle = 1;
     mixer.LoadClock = now();
+}
+
+// Step 14.1: the forced pause of a discharge waits for the answer to its alarm. An
+// "ALARM GO" given while the mixer door was open resumes the discharge here, once the
+// door is shut again.
+void GroupSteps::forcedDischarge(int s) {
+    ScaleRecord& scale = plant_.scales[s];
+    if (!scale.ResumeAwaited || !mixerDoorShut(plant_)) return;
+    scale.ResumeAwaited = false;
+    BitRow& row = scale_.row(s);
+    for (int bit = 1; bit <= 7; ++bit) row[bit] = 0;
+    row[kDischargeBit] = 1;
+    scale.step = scale.SavedStep;
+    scale_.writeRow(s);
 }
 
 void GroupSteps::vibrate(int s) {

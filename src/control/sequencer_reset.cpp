@@ -70,6 +70,7 @@ void PlantCommands::resetScales() {
         ScaleRecord& scale = plant_.scales[s];
         scale.step = Step::Idle;
         scale.SavedStep = Step::Idle;
+        scale.ResumeAwaited = false;
         scale.ModeAlarm = 0;
         scale.ZeroAlarm = 0;
         scale.DoneLatch = 0;
