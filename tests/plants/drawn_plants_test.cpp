@@ -1,0 +1,37 @@
+// Plants, designs and orders drawn at random within the rules, each run on the
+// simulated plant with every invariant checked after every scan. The draws are
+// split into shards that ctest runs side by side; a failure prints the seed and the
+// whole case, and a seed that once failed is kept below as a case of its own.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "plants/plant_case.h"
+
+namespace kelmar {
+namespace {
+
+constexpr std::uint32_t kFirstSeed = 1;
+constexpr int kShards = 12;
+constexpr int kSeedsPerShard = 26;  // 312 drawn cases in all
+
+class DrawnPlants : public ::testing::TestWithParam<int> {};
+
+TEST_P(DrawnPlants, RunToTheTruckOrStopOnTheirAlarm) {
+    const int shard = GetParam();
+    int batches = 0;
+    for (int k = 0; k < kSeedsPerShard; ++k) {
+        const std::uint32_t seed = kFirstSeed + static_cast<std::uint32_t>(shard * kSeedsPerShard + k);
+        const cases::DrawnCase drawn = cases::drawCase(seed);
+        const cases::CaseResult result = cases::runCase(drawn);
+        EXPECT_TRUE(result.clean()) << result.text(drawn);
+        batches += result.batches;
+    }
+    EXPECT_GT(batches, 0) << "the shard's cases stored batches";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, DrawnPlants, ::testing::Range(0, kShards));
+
+}  // namespace
+}  // namespace kelmar
