@@ -9,7 +9,6 @@
 #include "core/format.h"
 #include "platform/database.h"
 #include "records/batch_log.h"
-#include "records/print_layout.h"
 #include "records/production_store.h"
 #include "reports/report_build.h"
 #include "reports/report_open.h"
@@ -196,15 +195,17 @@ void PlantInvariants::checkStored(std::size_t before) {
                 report(where + "stored as truck " + formatNumber(row.real("CN"), "0") + " batch " + row.text("CCt"));
                 continue;
             }
+            // The planned values as the store's own writer packs them (a value wider than
+            // its field keeps fewer decimals), against what the row holds.
             const std::string set = row.text("SVal");
+            const std::string planned = packBinValues(plant_, o.setKg[static_cast<std::size_t>(n - 1)]);
             for (int k2 = 1; k2 <= plant_.MaterialCount && k2 <= static_cast<int>(plant_.materialSlots.size()); ++k2) {
                 const int b = plant_.material(k2).BinNo;
                 if (b < 1 || b > 30) continue;
-                const double planned = o.setKg[static_cast<std::size_t>(n - 1)][b];
-                const PackedNumber packed = packNumber(planned, weightPattern(pntOfBin(plant_, b)), 5);
                 const double stored = packedValue(set, b, 5);
-                if (std::fabs(stored - val(packed.text)) > 1e-6) {
-                    report(where + binName(b) + " stored set " + formatGeneral(stored) + ", planned " + formatGeneral(planned));
+                const double wanted = packedValue(planned, b, 5);
+                if (std::fabs(stored - wanted) > 1e-6) {
+                    report(where + binName(b) + " stored set " + formatGeneral(stored) + ", planned " + formatGeneral(wanted));
                 }
             }
         }
