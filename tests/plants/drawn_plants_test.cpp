@@ -35,3 +35,29 @@ INSTANTIATE_TEST_SUITE_P(Shards, DrawnPlants, ::testing::Range(0, kShards));
 
 }  // namespace
 }  // namespace kelmar
+
+namespace kelmar {
+namespace {
+
+// Seeds that once broke an invariant, each kept with what it found.
+struct KeptSeed {
+    std::uint32_t seed;
+    const char* found;
+};
+
+void runKept(const KeptSeed& kept) {
+    SCOPED_TRACE(kept.found);
+    const cases::DrawnCase drawn = cases::drawCase(kept.seed);
+    const cases::CaseResult result = cases::runCase(drawn);
+    EXPECT_TRUE(result.clean()) << result.text(drawn);
+    EXPECT_GT(result.batches, 0);
+}
+
+TEST(DrawnPlantSeeds, TwoBinsOnAScaleThatTogetherOverfillIt) {
+    // Each quantity fits the scale as the editor checks it; two bins on one scale
+    // together did not, and the scale fed without end with its gate open.
+    runKept({25, "sand bins S4 and S5 on scale 1 (2028 kg): 1547 + 1291 kg in a batch of 2.17 m³"});
+}
+
+}  // namespace
+}  // namespace kelmar
