@@ -59,5 +59,21 @@ TEST(DrawnPlantSeeds, TwoBinsOnAScaleThatTogetherOverfillIt) {
     runKept({25, "sand bins S4 and S5 on scale 1 (2028 kg): 1547 + 1291 kg in a batch of 2.17 m³"});
 }
 
+TEST(DrawnPlantSeeds, ABinOnAScaleOfAnotherKindPlansTheOtherBins) {
+    // W3 on an admixture scale holds a material slot without a bin: planning stopped at
+    // that slot, reported the order planned and left every set point at 0, so the
+    // batches ran empty (and the sand scale's two bins overfill it, as seed 25).
+    runKept({4, "W3 on admixture scale 8; every set point planned 0"});
+}
+
+TEST(DrawnPlantSeeds, TheC_W_AGroupJoinsAnOrderThatHasNothingForIt) {
+    // With continuous work, an order whose design has nothing this plant weighs was
+    // planned again while the C.W.A group still emptied the last batch; the group came
+    // to rest without joining it (it looked for a set value of its own), and the G.S
+    // group's next batch waited for a loading cycle that needed the C.W.A group.
+    runKept({14, "continuous work, a design with only a cement bin out of use"});
+    runKept({16, "continuous work, a design with only a cement bin out of use, then two more orders"});
+}
+
 }  // namespace
 }  // namespace kelmar
