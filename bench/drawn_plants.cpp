@@ -44,6 +44,12 @@ int main(int argc, char** argv) {
             ++failed;
             std::cout << result.text(drawn) << std::endl;
         }
+        if ((k + 1) % 250 == 0) {
+            // A long run can be stopped at any time and still tells how far it came.
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::printf("... %ld cases, %ld with violations, %.1f s\n", k + 1, failed, s);
+            std::fflush(stdout);
+        }
     }
     const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("cases run: %ld (seeds %ld..%ld), with violations: %ld, batches stored: %ld, plant hours: %.1f, wall time: %.1f s\n",
