@@ -1,5 +1,6 @@
 #include "control/alarms.h"
 
+#include "control/discharge_display.h"
 #include "control/plant_faults.h"
 #include "orders/order_set.h"
 
@@ -256,6 +257,7 @@ void Alarms::resumeForcedWeighing(int scale) {
 void Alarms::completeForcedDischarge(int scale) {
     ScaleRecord& record = plant_.scales[scale];
     if (record.step != Step::ForcedDischarge) return;
+    record.ResumeAwaited = false;
     plant_.outputImage[record.OutRow].fill(0);
     record.step = Step::Done;
     io_.Io192OutPut(record.OutRow);
@@ -264,6 +266,14 @@ void Alarms::completeForcedDischarge(int scale) {
 void Alarms::resumeForcedDischarge(int scale) {
     ScaleRecord& record = plant_.scales[scale];
     if (record.step != Step::ForcedDischarge) return;
+    // The mixer door may have opened over the truck while the scale was paused (the
+    // pause is no discharge that holds it): cement or water let go now would fall
+    // straight through. The answer stands and the discharge resumes once it is shut.
+    if (!plant_.isGsScale(scale) && !mixerDoorShut(plant_)) {
+        record.ResumeAwaited = true;
+        return;
+    }
+    record.ResumeAwaited = false;
     BitRow& row = plant_.outputImage[record.OutRow];
     for (int bit = 1; bit <= 7; ++bit) row[bit] = 0;
     row[kDischargeBit] = 1;

@@ -29,6 +29,12 @@ int groupStepSum(Plant& plant, ScaleRange group, bool latchDone);
 /// True when every scale of the group is at `state` (false for an empty group).
 bool allAt(const Plant& plant, ScaleRange group, Step state);
 
+/// The mixer door is shut: its closed switch is made and nothing drives it open. A C.W.A
+/// scale pours into the mixer, so none of its discharge gates may open otherwise.
+inline bool mixerDoorShut(const Plant& plant) {
+    return plant.panel.input(In::DoorClosed) == 1 && plant.out(Out::DoorOpen) == 0;
+}
+
 /// A scale has a set value while the set value shown for it is above 0.
 inline bool hasSetValue(const Plant& plant, int scale) { return plant.scales[scale].ShownSet > 0; }
 

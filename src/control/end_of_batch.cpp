@@ -85,6 +85,7 @@ void EndOfBatch::assembleFinished(int batch, int batchTotal) {
         discharged.AuxKg[b] = 0;
         discharged.SetKgB[b] = 0;
     }
+    discharged.GsGone = 0;
 
     if (batch != batchTotal) {
         plant_.LastBatch = false;

@@ -43,11 +43,13 @@ void GroupSteps::cwaWeighed(int s) {
     groups_.cwa.weighing = false;
     mimic_.cwaLine.text = "C.W.A " + batchText(n) + " 계량완료";
 
+    // Without aggregate scales the batch goes to the discharged records from here.
+    if (gsScales(plant_).count() == 0 && plant_.discharged[n].GsGone == 0) moveToDischarged(n, scale.BatchTotal);
     // The cement and water of a batch never reach the mixer before its aggregates:
-    // the group waits until the G.S group has discharged the same batch.
-    double aggregates = 0;
-    for (int b = 1; b <= kGsBins; ++b) aggregates += plant_.discharged[n].ActKg[b];
-    if (aggregates == 0) return;
+    // the group waits until the G.S group has discharged the same batch. A batch
+    // without aggregates (a grout) is discharged by the G.S group all the same, with
+    // nothing on its scales, so the group waits for that discharge, not for weight.
+    if (plant_.discharged[n].GsGone == 0) return;
 
     for (int c = cwa.first; c <= cwa.last; ++c) {
         plant_.scales[c].step = hasSetValue(plant_, c) ? Step::DischargeReady : Step::DischargeReadyNoSet;
@@ -69,6 +71,11 @@ void GroupSteps::gsWeighed(int s) {
     // weighing once, so that what the group waits for next stays readable.
     if (groups_.gs.weighing) mimic_.gsLine.text = "G.S " + batchText(n) + " 계량완료";
     groups_.gs.weighing = false;
+    // The C.W.A group may weigh a batch once the G.S group has started it; a batch
+    // without aggregates has no G.S feeding to start, so its weighing ends here.
+    bool anyAggregate = false;
+    for (int j = gs.first; j <= gs.last; ++j) anyAggregate = anyAggregate || hasSetValue(plant_, j);
+    if (!anyAggregate) plant_.planned[n].CwaGo = 1;
 
     if (plant_.panel.input(In::BeltRunning) == 0) {
         raiseAlarm(plant_.AlarmQueue, AlarmEntry{kAlarmBeltStopped, kAlarmNoBin, 0, true});
@@ -130,6 +137,16 @@ void GroupSteps::startGsDischarge(int n, int batchTotal) {
             if (plant_.scales[j].step == Step::DischargeReady) plant_.scales[j].step = Step::EarlyHold;
         }
     }
+    // The loading cycle of a batch starts when its first G.S scale discharges (step 9).
+    // A batch without aggregates has no such scale: its cycle starts here, or the
+    // C.W.A group would wait for a loading permission that never comes.
+    bool anyDischarges = false;
+    for (int j = gs.first; j <= gs.last; ++j) anyDischarges = anyDischarges || plant_.scales[j].step != Step::Done;
+    if (!anyDischarges && plant_.option(Option::LoadAfterGsDone) == 0 && mixer.LoadCycle == 0) {
+        mixer.LoadBatchNo = n;
+        mixer.LoadCycle = 1;
+        mixer.LoadClock = now();
+    }
     if (n != batchTotal) showBatchTargets(plant_, mimic_, gs, n + 1);
 
     plant_.panel.lamp(Lamp::DischargeStart) = 0;
@@ -149,6 +166,7 @@ void GroupSteps::moveToDischarged(int n, int batchTotal) {
         const float actual = planned.ActKg[b];
         discharged.ActKg[b] = actual < 0 || planned.SetKg[b] == 0 ? 0.0F : actual;
     }
+    discharged.GsGone = 1;
     for (int b = 1; b <= kGsBins; ++b) {
         planned.ActKg[b] = 0;
         planned.SetKg[b] = 0;
@@ -263,9 +281,7 @@ void GroupSteps::cwaDone(int s) {
             scale.step = Step::Idle;
             scale.CurBatch = 1;
             scale.CurBin = 1;
-            if (anyCwaSetValue() && plant_.panel.lamp(Lamp::WeighingStart) == 0) {
-                scale.step = Step::StartBatch;
-            }
+            if (nextOrderStarted()) scale.step = Step::StartBatch;
         } else {
             scale.step = Step::StartBatch;
             scale.CurBatch += 1;
@@ -297,11 +313,19 @@ void GroupSteps::cwaDone(int s) {
     if (pending && orderDone) mimic_.cwaLine.text = "C.W.A 계량가능";
     // The next order may already have been started while this group was still
     // emptying the last batch of the one before: it joins in now.
-    if (!pending && orderDone && anyCwaSetValue() &&
-        plant_.panel.lamp(Lamp::WeighingStart) == 0) {
+    if (!pending && orderDone && nextOrderStarted()) {
         for (int c = cwa.first; c <= cwa.last; ++c) plant_.scales[c].step = Step::StartBatch;
     }
     showCwaReadiness();
+}
+
+// The next order has been planned and started while this group was still emptying
+// the last batch of the one before. A next order whose batches have nothing for this
+// group (only aggregates) shows no set value here, but its batches still need this
+// group's discharge and the loading cycle it waits for: the operator's start counts.
+bool GroupSteps::nextOrderStarted() const {
+    if (plant_.panel.lamp(Lamp::WeighingStart) != 0) return false;
+    return anyCwaSetValue() || (plant_.orders[1].SN > 0 && !plant_.orders[1].Started.empty());
 }
 
 bool GroupSteps::anyCwaSetValue() const {

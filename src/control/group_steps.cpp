@@ -47,16 +47,20 @@ void GroupSteps::step(int scale) {
         case Step::EarlyHold: earlyHold(); break;
         case Step::DischargeReady:
             // A C.W.A scale waits here until the loading cycle lets it empty into the mixer.
-            if (plant_.isGsScale(scale)) dischargeReady(scale);
+            if (plant_.isGsScale(scale)) {
+                dischargeReady(scale);
+            } else {
+                loadingWithoutAggregateScales(scale);
+            }
             break;
-        case Step::DischargeReadyNoSet: break;  // moved on by the loading cycle
+        case Step::DischargeReadyNoSet: loadingWithoutAggregateScales(scale); break;  // moved on by the loading cycle
         case Step::DischargeDelay: dischargeDelay(scale); break;
         case Step::FirstDischarge: firstDischarge(scale); break;
         case Step::DischargePause: dischargePause(scale); break;
         case Step::Discharging: discharging(scale); break;
         case Step::EmptyCheck: emptyCheck(scale); break;
         case Step::SettleDischarge: settleDischarge(scale); break;
-        case Step::ForcedDischarge: break;  // waits for the answer to its alarm
+        case Step::ForcedDischarge: forcedDischarge(scale); break;
         case Step::Done: done(scale); break;
     }
 }
@@ -162,6 +166,31 @@ void GroupSteps::settleDischarge(int s) {
     // The automatic zero checks the lamp and the zero range itself and stores the offsets.
     (void)acquisition_.autoZero(s);
     scale.step = Step::Done;
+}
+
+// Steps 9 and 9.1 of a C.W.A scale: the loading cycle of a batch starts when its G.S
+// group discharges. A plant without aggregate scales starts it once its C.W.A group
+// is ready to discharge and no cycle runs.
+void GroupSteps::loadingWithoutAggregateScales(int s) {
+    MixerState& mixer = plant_.mixer;
+    if (gsScales(plant_).count() != 0 || mixer.LoadCycle != 0) return;
+    mixer.LoadBatchNo = plant_.scales[s].CurBatch;
+    mixer.LoadCycle = 1;
+    mixer.LoadClock = now();
+}
+
+// Step 14.1: the forced pause of a discharge waits for the answer to its alarm. An
+// "ALARM GO" given while the mixer door was open resumes the discharge here, once the
+// door is shut again.
+void GroupSteps::forcedDischarge(int s) {
+    ScaleRecord& scale = plant_.scales[s];
+    if (!scale.ResumeAwaited || !mixerDoorShut(plant_)) return;
+    scale.ResumeAwaited = false;
+    BitRow& row = scale_.row(s);
+    for (int bit = 1; bit <= 7; ++bit) row[bit] = 0;
+    row[kDischargeBit] = 1;
+    scale.step = scale.SavedStep;
+    scale_.writeRow(s);
 }
 
 void GroupSteps::vibrate(int s) {

@@ -56,6 +56,9 @@ private:
     void discharging(int s);
     void emptyCheck(int s);
     void settleDischarge(int s);
+    void forcedDischarge(int s);
+    void loadingWithoutAggregateScales(int s);
+    bool nextOrderStarted() const;
     void vibrate(int s);
     void hidePictures(int s);
 

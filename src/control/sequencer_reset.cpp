@@ -60,6 +60,7 @@ void PlantCommands::resetRecords() {
         clearValues(plant_.discharged[n]);
         clearValues(plant_.planned[n]);
         plant_.planned[n].CwaGo = 0;
+        plant_.discharged[n].GsGone = 0;
     }
 }
 
@@ -69,6 +70,7 @@ void PlantCommands::resetScales() {
         ScaleRecord& scale = plant_.scales[s];
         scale.step = Step::Idle;
         scale.SavedStep = Step::Idle;
+        scale.ResumeAwaited = false;
         scale.ModeAlarm = 0;
         scale.ZeroAlarm = 0;
         scale.DoneLatch = 0;

@@ -16,6 +16,15 @@ constexpr double kNakShrink = 0.3;
 
 }  // namespace
 
+// The set points of a scale's bins are each within its capacity, but together they
+// may not be: a scale that reads its full scale stops feeding, so that the hopper
+// never overflows and the step ends on the check (an under-weigh alarm) instead of
+// feeding without end.
+bool WeighingSequencer::atFullScale(int s) const {
+    const ScaleRecord& scale = plant_.scales[s];
+    return scale.FuSc > 0 && scale_.weight(s) >= scale.FuSc;
+}
+
 void WeighingSequencer::coarseFeed(int s) {
     ScaleRecord& scale = plant_.scales[s];
     scale.Activity = 1;
@@ -24,7 +33,7 @@ void WeighingSequencer::coarseFeed(int s) {
     // the low edge of the band whenever less than the band is in flight; a scale that
     // aims at the set point stops only by its fine-feed amount and free fall.
     const bool atLower = !aimsAtSetPoint(scale) && w >= lower(s);
-    if (w + scale.CurMige + scale.CurNak >= target(s) || atLower) {
+    if (w + scale.CurMige + scale.CurNak >= target(s) || atLower || atFullScale(s)) {
         scale_.setFeed(s, Feed::Fine);
         scale_.stamp(s);
         scale.step = Step::Fine;
@@ -41,7 +50,7 @@ void WeighingSequencer::fineFeed(int s) {
     const double w = scale_.weight(s);
     const bool atLower = !aim && w >= lower(s);
     if (aim) topUps_[s].fineFlow.add(time_.seconds, w);
-    if (w + scale.CurNak >= target(s) || atLower) {
+    if (w + scale.CurNak >= target(s) || atLower || atFullScale(s)) {
         shutFeed(s, Step::SettleFeed);
         scale.FeedCloseKg = static_cast<float>(w);
         topUps_[s].fineRateKgS = aim ? topUps_[s].fineFlow.rateKgS() : 0;
@@ -89,7 +98,9 @@ void WeighingSequencer::settleFeed(int s) {
     }
 
     const bool low = w < lower(s) || (aim && wantsTopUp(scale, w, target(s), lower(s), upper(s)));
-    if (!(w > upper(s)) && low) {
+    // A scale that reads its full scale is not topped up: the batch's bins on it hold
+    // more than it can weigh, and the result is checked (and alarmed) as it stands.
+    if (!(w > upper(s)) && low && !atFullScale(s)) {
         // Short of the target: top up by jogging.
         scale_.setFeed(s, Feed::Jog);
         scale_.stamp(s);
@@ -104,6 +115,10 @@ void WeighingSequencer::topUp(int s) {
     ScaleRecord& scale = plant_.scales[s];
     scale.Activity = 1;
     showRate(s);
+    if (atFullScale(s)) {
+        shutFeed(s, Step::FinalCheck);
+        return;
+    }
     if (aimsAtSetPoint(scale)) {
         topUpToTarget(s);
         return;

@@ -79,6 +79,8 @@ private:
     void settleFeed(int s);
     void topUp(int s);
     void topUpToTarget(int s);
+    /// The scale reads its full scale: no more may be fed, whatever the target.
+    bool atFullScale(int s) const;
     void shutFeed(int s, Step next);
     void finalCheck(int s);
     void awaitWeighAlarm(int s, int code);

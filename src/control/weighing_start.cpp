@@ -195,6 +195,11 @@ int WeighingSequencer::firstPositionWithSetPoint(int s) const {
     return 0;
 }
 
-bool WeighingSequencer::cwaGo(int s) const { return plant_.planned[plant_.scales[s].CurBatch].CwaGo != 0; }
+bool WeighingSequencer::cwaGo(int s) const {
+    // A plant without aggregate scales (no scale before its first cement scale) has no
+    // G.S group to start a batch: its C.W.A group starts every batch itself.
+    if (plant_.GsScaleCount < 1) return true;
+    return plant_.planned[plant_.scales[s].CurBatch].CwaGo != 0;
+}
 
 }  // namespace kelmar

@@ -78,6 +78,7 @@ struct ScaleRecord {
     Step step = Step::Idle;       // state of the scale's weighing / discharge sequence (see Step)
     Step SavedStep = Step::Idle;  // step saved while the scale waits in a forced-completion pause (3.3 or 14.1)
     BitRow SavedOutputs{};        // the scale's output bits saved at a forced completion, restored after the answer
+    bool ResumeAwaited = false;   // "ALARM GO" resumes this C.W.A scale's forced discharge once the mixer door is shut
     int CurBatch = 0;    // batch (1..30) of the current order this scale is weighing or discharging
     int BatchTotal = 0;  // number of batches of the current order, set by order planning
     int CurBin = 0;      // position in BinList of the bin being weighed; 1 at the start of a batch
@@ -159,6 +160,7 @@ struct BatchRecord {
     std::string CCt;          // batch number within the order followed by the order's batch count
     std::string SVal, AVal;   // set and weighed values packed into one text each by the store writer
     int CwaGo = 0;            // 1 once the G.S group starts weighing the batch: the C.W.A group may follow
+    int GsGone = 0;           // 1 once the G.S group has discharged the batch (Discharged): the C.W.A group may discharge it
     // Order texts carried with the header (site name, spare texts) and the
     // copy of limit 7; they travel from record to record unused by the sequences.
     std::string Site;         // site name of the order

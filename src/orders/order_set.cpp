@@ -163,13 +163,11 @@ Status setPoints(Plant& plant, const PlanRun& run, std::vector<Error>& skipped) 
     if (plant.MaterialCount < 0 || plant.MaterialCount > static_cast<int>(plant.materialSlots.size())) {
         return makeError("material count " + std::to_string(plant.MaterialCount) + " exceeds the material slots");
     }
+    // A bin put on a scale of another material kind is counted among the materials but
+    // holds no slot's bin: it has no design quantity, and the other bins plan as usual.
     for (int k = 1; k <= plant.MaterialCount; ++k) {
         const int b = plant.material(k).BinNo;
-        if (!OneBased<BinRecord, kBinCount>::contains(b)) return makeError("material slot " + std::to_string(k));
-    }
-    for (int k = 1; k <= plant.MaterialCount; ++k) {
-        const int b = plant.material(k).BinNo;
-        plant.bins[b].DesignQty = static_cast<float>(run.R[b]);
+        if (OneBased<BinRecord, kBinCount>::contains(b)) plant.bins[b].DesignQty = static_cast<float>(run.R[b]);
     }
     for (int i = 1; i <= run.batchCount; ++i) {
         BatchRecord& rec = plant.planned[i];

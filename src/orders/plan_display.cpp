@@ -94,6 +94,11 @@ Status materialTable(PlanningContext& ctx, const PlanRun& run) {
     std::vector<Column> columns;
     for (int k = 1; k <= slots; ++k) {
         const int b = plant.material(k).BinNo;
+        if (!OneBased<BinRecord, kBinCount>::contains(b)) {
+            // A bin put on a scale of another kind holds a slot but no scale weighs it.
+            columns.emplace_back();
+            continue;
+        }
         const Result<int> pnt = pntOfBin(plant, b);
         if (!pnt) return pnt.error();
         const std::string_view pattern = weightPattern(*pnt);

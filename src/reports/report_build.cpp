@@ -1,5 +1,6 @@
 #include "reports/report_build.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/format.h"
@@ -106,8 +107,12 @@ namespace report_parts {
 
 std::vector<MaterialColumn> materialColumns(const Plant& layout) {
     std::vector<MaterialColumn> out;
-    for (int k = 1; k <= layout.MaterialCount; ++k) {
+    const int slots = std::min(layout.MaterialCount, static_cast<int>(layout.materialSlots.size()));
+    for (int k = 1; k <= slots; ++k) {
         const MaterialSlot& slot = layout.material(k);
+        // A bin put on a scale of another material kind is counted among the materials
+        // but weighed by no scale: its slot holds no bin and has no column.
+        if (slot.BinNo < 1 || slot.BinNo > kBinCount) continue;
         out.push_back(MaterialColumn{slot.BinNo, slot.Name, pntOfBin(layout, slot.BinNo)});
     }
     return out;

@@ -323,6 +323,8 @@ void PlantModel::loadMixer() {
         // What lands is dry, unmixed material: it dilutes how well mixed the batch is.
         mixedShare_ = mixerKg_ + landed > 0 ? mixedShare_ * mixerKg_ / (mixerKg_ + landed) : 1;
         mixerKg_ += landed;
+        mixerInKg_ += landed;
+        if (doorPosition_ > 0) mixerInDoorOpenKg_ += landed;
     }
 }
 

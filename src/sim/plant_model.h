@@ -83,6 +83,12 @@ public:
     double doorPosition() const { return doorPosition_; }
     /// Concrete that has left the mixer through the door, kg.
     double deliveredKg() const { return deliveredKg_; }
+    /// Everything that has landed in the mixer, kg: the intermediate bin's loads and the
+    /// C.W.A scales' discharges.
+    double mixerInKg() const { return mixerInKg_; }
+    /// What of it landed while the door was not shut, kg: material that fell straight
+    /// through into the truck.
+    double mixerInDoorOpenKg() const { return mixerInDoorOpenKg_; }
     /// A truck stands under the mixer (the first one is there from the start).
     bool truckPresent() const { return truckPresent_; }
     /// The driver holds the shipping bell.
@@ -144,6 +150,8 @@ private:
     double mixerAmps_ = 0;
     double doorPosition_ = 0;
     double deliveredKg_ = 0;
+    double mixerInKg_ = 0;
+    double mixerInDoorOpenKg_ = 0;
 
     bool truckCallSeen_ = false;
     bool truckPresent_ = true;  // the first truck is already under the mixer

@@ -72,8 +72,14 @@ public:
     /// capacity in the design database and reads the design table back, as the
     /// design editor leaves it.
     void storeDesign(double code, const std::string& name, double mixSeconds, double capacityM3) {
+        storeDesign(code, name, mixSeconds, capacityM3, typicalDesign());
+    }
+
+    /// The same with quantities of its own (kg per m³ by bin number).
+    void storeDesign(double code, const std::string& name, double mixSeconds, double capacityM3,
+                     const std::map<int, double>& quantities) {
         for (int b = 1; b <= kBinCount; ++b) plant.bins[b].DesignQty = 0;
-        for (const auto& [bin, qty] : typicalDesign()) plant.bins[bin].DesignQty = static_cast<float>(qty);
+        for (const auto& [bin, qty] : quantities) plant.bins[bin].DesignQty = static_cast<float>(qty);
         DesignFields fields;
         fields.code = code;
         fields.name = name;

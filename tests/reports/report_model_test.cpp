@@ -246,3 +246,27 @@ TEST(ReportModel, TheBatchListFeedsAPageOnceItPassesLine57) {
 
 }  // namespace
 }  // namespace kelmar
+
+namespace kelmar {
+namespace {
+
+TEST(ReportModel, ABinOnAScaleOfAnotherKindHasNoColumnAndEveryKindStillBuilds) {
+    // The set-up utility lets a sand bin (S4, bin 9) feed the cement scale: the bin is
+    // counted among the materials but no scale weighs it, so its slot holds no bin.
+    ReportMonth month;
+    month.plant.bins[9].BnSc = 5;
+    composePlant(month.plant);
+    ASSERT_EQ(month.plant.material(month.plant.MaterialCount).BinNo, 0) << "the slot the fault lives in";
+    for (int k = 0; k < kReportKindCount; ++k) {
+        const auto kind = static_cast<ReportKind>(k);
+        SCOPED_TRACE(std::string(reportCaption(kind)));
+        Report report;
+        ASSERT_NO_THROW(report = reportOf(month.plant, kind));
+        ASSERT_NO_THROW((void)printedText(month.plant, report));
+        for (const std::string& column : report.columns) EXPECT_NE(column, "S4");
+        if (kind == ReportKind::DayTotal) EXPECT_GT(val(cell(report, "D.To", "C2")), 0) << "the other bins keep theirs";
+    }
+}
+
+}  // namespace
+}  // namespace kelmar
