@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/application.h"
 #include "app/plant_runner.h"
@@ -224,6 +225,11 @@ CalibrationActions calibrationActions(PlantRunner& runner) {
     c.changeCode = on(&CalibrationModel::changeCodeButton);
     c.print = on(&CalibrationModel::startPrintout);
     c.close = on(&CalibrationModel::close);
+    c.toggleSlump = on(&CalibrationModel::toggleSlumpPanel);
+    c.openSlumpEntry = [post](int setting) {
+        post([setting](Application& app) { (void)app.calibration().openSlumpEntry(setting); });
+    };
+    c.confirmSlump = onAnswering(&CalibrationModel::confirmSlump);
     c.escape = [post] {
         post([](Application& app) {
             // Esc closes an open entry first, then the screen.
@@ -315,7 +321,8 @@ OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_
         placeSettle_->setSingleShot(true);
         placeSettle_->setInterval(kPlaceSettleMs);
         QObject::connect(placeSettle_, &QTimer::timeout, keypad_.get(), [this] { keypadCameToRest(); });
-        QObject::connect(keypad_.get(), &VirtualKeypad::movedByOperator, keypad_.get(), [this](QPoint) {
+        QObject::connect(keypad_.get(), &VirtualKeypad::movedByOperator, keypad_.get(), [this](QPoint at) {
+            operatorPlace_ = at;
             if (!keypadLayout_.beside) placeSettle_->start();
         });
         keyboard_ = std::make_unique<KeyboardKeys>(actions);
@@ -340,11 +347,13 @@ OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_
 
 OperatorWindows::~OperatorWindows() = default;
 
-void OperatorWindows::show() {
+void OperatorWindows::show(const QRect& given) {
     QRect desktop(0, 0, 2 * kWindowWidthPx, kWindowHeightPx);
     // Offscreen the windows are drawn at their own size, whatever the pretend screen says.
     const bool offscreen = QGuiApplication::platformName() == QStringLiteral("offscreen");
-    if (QScreen* screen = QGuiApplication::primaryScreen(); screen && !offscreen) desktop = screen->virtualGeometry();
+    if (given.isValid()) desktop = given;
+    else if (QScreen* screen = QGuiApplication::primaryScreen(); screen && !offscreen) desktop = screen->virtualGeometry();
+    desktop_ = desktop;
     const double scale = fitScale(desktop.width(), desktop.height());
     main_->setScale(scale);
     mimic_->setScale(scale);
@@ -373,6 +382,63 @@ void OperatorWindows::show() {
     refresh();
 }
 
+void OperatorWindows::showTestWeights(QWidget* panel) {
+    testWeights_ = panel;
+    if (!panel) return;
+    panel->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    panel->adjustSize();
+    const QSize size = panel->size();
+    QPoint at(desktop_.left(), desktop_.bottom() + 1 - size.height());
+    if (keypad_) {
+        const QRect k(keypadLayout_.topLeft, keypadSizeFor(keypadLayout_));
+        const int gap = 8;
+        // Beside the keypad, on whichever side the desktop has room; under it when beside the windows.
+        if (keypadLayout_.beside) at = QPoint(k.left(), k.bottom() + 1 + gap);
+        else if (k.right() + gap + size.width() <= desktop_.right()) at = QPoint(k.right() + 1 + gap, k.bottom() + 1 - size.height());
+        else at = QPoint(k.left() - gap - size.width(), k.bottom() + 1 - size.height());
+    }
+    at.setX(std::clamp(at.x(), desktop_.left(), std::max(desktop_.left(), desktop_.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), desktop_.top(), std::max(desktop_.top(), desktop_.bottom() + 1 - size.height())));
+    panel->move(at);
+    panel->show();
+    panel->raise();
+}
+
+std::vector<QWidget*> OperatorWindows::floatingWindows() const {
+    std::vector<QWidget*> floating;
+    if (keypad_ && !keypadLayout_.beside) floating.push_back(keypad_.get());
+    if (testWeights_) floating.push_back(testWeights_);
+    return floating;
+}
+
+void OperatorWindows::keepFloatingOnTop() {
+    std::vector<QRect> open;
+    for (QWidget* dialog : dialogs()) {
+        if (dialog->isVisible()) open.emplace_back(dialog->mapToGlobal(QPoint(0, 0)), dialog->size());
+    }
+    for (QWidget* window : floatingWindows()) {
+        if (!window->isVisible()) continue;
+        const QRect frame = window->frameGeometry();
+        for (const QRect& dialog : open) {
+            if (!frame.intersects(dialog)) continue;
+            // The nearest side of the dialog that keeps the window on the desktop.
+            const int gap = 8;
+            const QPoint sides[] = {{dialog.right() + 1 + gap, frame.top()}, {dialog.left() - gap - frame.width(), frame.top()},
+                                    {frame.left(), dialog.bottom() + 1 + gap}, {frame.left(), dialog.top() - gap - frame.height()}};
+            for (const QPoint& side : sides) {
+                const QRect moved(side, frame.size());
+                if (!desktop_.contains(moved) || moved.intersects(dialog)) continue;
+                const QPoint to = side + (window->pos() - frame.topLeft());
+                if (window == keypad_.get()) keypad_->placeAt(to);  // not the operator's move: not stored
+                else window->move(to);
+                break;
+            }
+        }
+        // Without a window manager nothing keeps a window on top but its raise after each raise of the plant windows.
+        window->raise();
+    }
+}
+
 void OperatorWindows::toggleKeypad() {
     if (!keypad_) return;
     keypad_->setVisible(!keypad_->isVisible());
@@ -386,8 +452,10 @@ void OperatorWindows::storeKeypadPlace(bool moved) {
     place.shown = keypad_->isVisible();
     if (moved) {
         place.placed = true;
-        place.x = keypad_->pos().x();
-        place.y = keypad_->pos().y();
+        // Where the operator left it: a move aside for a dialog since then is the program's.
+        const QPoint at = operatorPlace_.value_or(keypad_->pos());
+        place.x = at.x();
+        place.y = at.y();
     }
     shown_.keypadPlace = place;
     runner_.post([place](Application& app) {
@@ -429,6 +497,7 @@ void OperatorWindows::draw() {
     if (dialogOpen && !dialogWasOpen_) {
         main_->raise();
         main_->activateWindow();
+        keepFloatingOnTop();
     }
     dialogWasOpen_ = dialogOpen;
     if (keypad_) {
