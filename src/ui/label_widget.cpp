@@ -71,8 +71,10 @@ QRectF LabelWidget::textRect() const {
     return QRectF(rect()).adjusted(pad, 0, -pad, 0);
 }
 
+QFont LabelWidget::baseFont() const { return screenFont(fontName_, points_, bold_, scale()); }
+
 QFont LabelWidget::drawnFont() const {
-    const QFont font = screenFont(fontName_, points_, bold_, scale());
+    const QFont font = baseFont();
     if (keepEnd_ || text_.isEmpty()) return font;
     const QRectF room = textRect();
     if (!wordWrap_) return fittedFont(font, text_, room.width(), room.height());

@@ -382,63 +382,6 @@ void OperatorWindows::show(const QRect& given) {
     refresh();
 }
 
-void OperatorWindows::showTestWeights(QWidget* panel) {
-    testWeights_ = panel;
-    if (!panel) return;
-    panel->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
-    panel->adjustSize();
-    const QSize size = panel->size();
-    QPoint at(desktop_.left(), desktop_.bottom() + 1 - size.height());
-    if (keypad_) {
-        const QRect k(keypadLayout_.topLeft, keypadSizeFor(keypadLayout_));
-        const int gap = 8;
-        // Beside the keypad, on whichever side the desktop has room; under it when beside the windows.
-        if (keypadLayout_.beside) at = QPoint(k.left(), k.bottom() + 1 + gap);
-        else if (k.right() + gap + size.width() <= desktop_.right()) at = QPoint(k.right() + 1 + gap, k.bottom() + 1 - size.height());
-        else at = QPoint(k.left() - gap - size.width(), k.bottom() + 1 - size.height());
-    }
-    at.setX(std::clamp(at.x(), desktop_.left(), std::max(desktop_.left(), desktop_.right() + 1 - size.width())));
-    at.setY(std::clamp(at.y(), desktop_.top(), std::max(desktop_.top(), desktop_.bottom() + 1 - size.height())));
-    panel->move(at);
-    panel->show();
-    panel->raise();
-}
-
-std::vector<QWidget*> OperatorWindows::floatingWindows() const {
-    std::vector<QWidget*> floating;
-    if (keypad_ && !keypadLayout_.beside) floating.push_back(keypad_.get());
-    if (testWeights_) floating.push_back(testWeights_);
-    return floating;
-}
-
-void OperatorWindows::keepFloatingOnTop() {
-    std::vector<QRect> open;
-    for (QWidget* dialog : dialogs()) {
-        if (dialog->isVisible()) open.emplace_back(dialog->mapToGlobal(QPoint(0, 0)), dialog->size());
-    }
-    for (QWidget* window : floatingWindows()) {
-        if (!window->isVisible()) continue;
-        const QRect frame = window->frameGeometry();
-        for (const QRect& dialog : open) {
-            if (!frame.intersects(dialog)) continue;
-            // The nearest side of the dialog that keeps the window on the desktop.
-            const int gap = 8;
-            const QPoint sides[] = {{dialog.right() + 1 + gap, frame.top()}, {dialog.left() - gap - frame.width(), frame.top()},
-                                    {frame.left(), dialog.bottom() + 1 + gap}, {frame.left(), dialog.top() - gap - frame.height()}};
-            for (const QPoint& side : sides) {
-                const QRect moved(side, frame.size());
-                if (!desktop_.contains(moved) || moved.intersects(dialog)) continue;
-                const QPoint to = side + (window->pos() - frame.topLeft());
-                if (window == keypad_.get()) keypad_->placeAt(to);  // not the operator's move: not stored
-                else window->move(to);
-                break;
-            }
-        }
-        // Without a window manager nothing keeps a window on top but its raise after each raise of the plant windows.
-        window->raise();
-    }
-}
-
 void OperatorWindows::toggleKeypad() {
     if (!keypad_) return;
     keypad_->setVisible(!keypad_->isVisible());

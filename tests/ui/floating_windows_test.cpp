@@ -5,6 +5,7 @@
 // dialog. Offscreen the places are checked; on a real X server (xvfb-run, no window
 // manager) also what the server shows in front.
 #include <QGuiApplication>
+#include <functional>
 #include <QLabel>
 #include <QTest>
 #include <QWindow>

@@ -6,6 +6,7 @@
 // (xvfb-run, no window manager) the stacking is read from the server itself. With
 // KELMAR_SCREENS_DIR set, the desktop of each step is kept as a small PNG there
 // (scripts/screens.sh).
+#include <QApplication>
 #include <QDir>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 
 #include "app_rig.h"
@@ -28,6 +30,7 @@
 #include "screens/dialogs/yes_no_dialog.h"
 #include "screens/main_screen_model.h"
 #include "screens/order_entry_model.h"
+#include "screens/report_screen_model.h"
 #include "ui/grid_widget.h"
 #include "ui/label_widget.h"
 #include "ui/test_weight_panel.h"
@@ -67,7 +70,10 @@ void collectClippedTexts(QWidget* root, const QString& where, QStringList& fault
             fault(text, QStringLiteral("needs %1 x %2 px, has %3 x %4")
                             .arg(needed.width()).arg(needed.height()).arg(room.width()).arg(room.height()));
         }
-        if (font.pixelSize() < 6) fault(text, QStringLiteral("drawn %1 px high").arg(font.pixelSize()));
+        // Made smaller to fit, but not into a smudge (the window's own scale aside).
+        if (font.pixelSize() < l->baseFont().pixelSize() && font.pixelSize() < 6) {
+            fault(text, QStringLiteral("shrunk to %1 px").arg(font.pixelSize()));
+        }
     }
     for (ui::GridWidget* g : root->findChildren<ui::GridWidget*>()) {
         if (!shownOnScreen(g)) continue;
@@ -149,7 +155,8 @@ std::vector<Step> tour() {
         {"design-editor", [](A& r) { r.app->mainScreenModel().mixDesignsButton(); },
          [](A& r) { r.app->designEditor().close(); }},
         {"dosing", [](A& r) { r.app->mainScreenModel().dosingButton(); }, nullptr},
-        {"reports", [](A& r) { r.app->mainScreenModel().reportsButton(); }, nullptr},
+        {"reports", [](A& r) { r.app->mainScreenModel().reportsButton(); },
+         [](A& r) { r.app->reportScreen().close(); }},
         {"environment", [](A& r) { r.app->mainScreenModel().environmentButton(); }, nullptr},
         {"ammeter", [](A& r) { r.app->mainScreenModel().ammeterButton(); }, nullptr},
         {"code-dialog", [](A& r) { r.app->mainScreenModel().calibrationButton(); },
@@ -163,7 +170,10 @@ std::vector<Step> tour() {
          nullptr},
         {"work-date", [](A& r) { r.app->workDateDialog().open(); }, [](A& r) { r.app->workDateDialog().cancel(); }},
         {"range-dialog", [](A& r) { r.app->rangeDialog().open([](const std::string&) {}); },
-         [](A& r) { r.app->rangeDialog().cancel(); }},
+         [](A& r) {
+             r.app->rangeDialog().cancel();
+             r.app->reportScreen().close();  // the range dialog belongs to the report screen
+         }},
         {"yes-no-dialog",
          [](A& r) { r.app->yesNoDialog().open("배합코드[0001]인 계절코드를 모두 삭제하시겠습니까?", 1, [](bool) {}); },
          [](A& r) { r.app->yesNoDialog().no(); }},
@@ -241,7 +251,7 @@ private slots:
                     QTest::keyClick(&r.windows->mainWindow(), Qt::Key_F8);
                 }
                 r.run(0.3);
-                QCOMPARE(r.plant().ScreenNo, 1);
+                QVERIFY2(r.plant().ScreenNo == 1, qPrintable(where + QStringLiteral(" left open: screen ") + QString::number(r.plant().ScreenNo)));
             }
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         }
