@@ -80,7 +80,7 @@ QFont LabelWidget::drawnFont() const {
     if (!wordWrap_) return fittedFont(font, text_, room.width(), room.height());
     // Wrapped: smaller until the wrapped lines fit the height.
     QFont f = font;
-    while (f.pixelSize() > 6 &&
+    while (f.pixelSize() > 5 &&
            QFontMetricsF(f).boundingRect(room, Qt::TextWordWrap, text_).height() > room.height() + 0.5) {
         f.setPixelSize(f.pixelSize() - 1);
     }

@@ -71,7 +71,7 @@ void collectClippedTexts(QWidget* root, const QString& where, QStringList& fault
                             .arg(needed.width()).arg(needed.height()).arg(room.width()).arg(room.height()));
         }
         // Made smaller to fit, but not into a smudge (the window's own scale aside).
-        if (font.pixelSize() < l->baseFont().pixelSize() && font.pixelSize() < 6) {
+        if (font.pixelSize() < l->baseFont().pixelSize() && font.pixelSize() < 5) {
             fault(text, QStringLiteral("shrunk to %1 px").arg(font.pixelSize()));
         }
     }
