@@ -76,7 +76,7 @@ struct Application::Parts {
           mainScreen(app.plant_, app.mainScreen_, mimicModel, ioMonitor, confirm, code, workDate, app.settings_),
           designs(app.plant_, app.time_, app.mainScreen_, screenFocus),
           orderEntry(app.plant_, app.mainScreen_, app.mimic_, mergeActions, screenFocus),
-          calibration(app.plant_, app.time_, app.settings_, code),
+          calibration(app.plant_, app.time_, app.settings_, code, app.mainScreen_),
           keypad(app.plant_, io, commands, mimicModel),
           dosing(app.plant_, app.mainScreen_, dosingStoreWriters()),
           ammeters(app.plant_, mimicModel,
@@ -91,6 +91,7 @@ struct Application::Parts {
         keypad.attach(kCodeDialogScreen, code);
         keypad.attach(kCalibrationScreen, calibration);
         mainScreen.setCalibrationOpener([this](const std::string&) { calibration.open(); });
+        calibration.setGraphRangeSink([this](double lower, double upper) { mimicModel.setGraphRange(lower, upper); });
         keypad.attach(kRangeDialogScreen, range);
         keypad.attach(kDosingScreen, dosing);
         mainScreen.setScreenOpener(Screen::Dosing, [this] { dosing.open(); });

@@ -89,6 +89,7 @@ enum class SettingText : int {
     ZeroOffsets = 22,       // zero offset of every scale
     InCharge = 23,          // the text the calibration records carry as the person in charge
     Reserve24 = 24,         // reserve; blanked at program end
+    SlumpSettings = 25,     // slump meter: zero count, full-scale current, mixing graph's lower and upper limit
     SpareLabel1 = 26,       // caption of the main screen's spare label 1
     SpareLabel2 = 27,       // caption of the main screen's spare label 2
     MoistureUsed = 28,      // aggregate moisture, second copy (what planning applied)

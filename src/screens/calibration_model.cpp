@@ -9,6 +9,7 @@
 #include "core/composition.h"
 #include "core/format.h"
 #include "platform/diag_log.h"
+#include "screens/dialogs/confirm_dialog.h"
 
 namespace kelmar {
 namespace {
@@ -31,8 +32,9 @@ std::string scaleMaterialText(const Plant& plant, int scale) {
     return text;
 }
 
-CalibrationModel::CalibrationModel(Plant& plant, const ScanTime& time, SettingsStore& store, CodeDialog& code)
-    : plant_(plant), time_(time), store_(store), code_(code), entry_(EntryRules{false, 0, false}) {}
+CalibrationModel::CalibrationModel(Plant& plant, const ScanTime& time, SettingsStore& store, CodeDialog& code,
+                                   MainScreenView& main)
+    : plant_(plant), time_(time), store_(store), code_(code), main_(main), entry_(EntryRules{false, 0, false}) {}
 
 void CalibrationModel::open() {
     view_ = CalibrationView{};
@@ -49,9 +51,8 @@ void CalibrationModel::open() {
 
 void CalibrationModel::close() {
     if (!view_.open) return;
-    entry_.close();
+    closeEntry();
     view_.open = false;
-    view_.entryOpen = false;
     // A printout already started goes on to its end: the printer must not be left
     // in the middle of a page.
     plant_.ScreenNo = 1;
@@ -195,7 +196,10 @@ bool CalibrationModel::openZeroEntry() { return openEntry(kSlotZeroEntry); }
 bool CalibrationModel::openTestEntry() { return zeroCount_.has_value() && openEntry(kSlotTestEntry); }
 
 bool CalibrationModel::openEntry(int slot) {
-    if (!entriesAllowed()) return false;
+    // The slump panel's graph limits need no judgement: they are not calibration values.
+    const bool slump = slot == kSlotSlumpLowEntry || slot == kSlotSlumpHighEntry;
+    if (!view_.open || (!slump && !entriesAllowed())) return false;
+    if (view_.entryOpen) closeEntry();
     entry_.open("");
     view_.entryOpen = true;
     view_.entrySlot = slot;
@@ -230,11 +234,13 @@ bool CalibrationModel::closeEntry() {
     view_.entryOpen = false;
     view_.entrySlot = 0;
     view_.entryText.clear();
-    if (plant_.FocusSlot == kSlotZeroEntry || plant_.FocusSlot == kSlotTestEntry) plant_.FocusSlot = 0;
+    if (plant_.FocusSlot >= kSlotZeroEntry && plant_.FocusSlot <= kSlotSlumpHighEntry) plant_.FocusSlot = 0;
+    main_.previousValue.text = kPreviousValueCaption;
     return true;
 }
 
 void CalibrationModel::acceptEntry(int slot, const std::string& text) {
+    if (slot == kSlotSlumpLowEntry || slot == kSlotSlumpHighEntry) return acceptSlumpEntry(slot, text);
     if (!entriesAllowed() || text.empty()) return;
     const ScaleRecord& scale = plant_.scales[view_.scale];
     const double kg = val(text);
@@ -323,7 +329,10 @@ void CalibrationModel::changeCodeButton() {
 }
 
 void CalibrationModel::scanTick() {
-    if (view_.open && plant_.ScreenNo == kCalibrationScreen) refreshLive();
+    if (view_.open && plant_.ScreenNo == kCalibrationScreen) {
+        refreshLive();
+        refreshSlumpLive();
+    }
     printTick();
 }
 

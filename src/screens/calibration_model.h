@@ -5,9 +5,10 @@
 // with N kg tells whether the load cell's 4095 counts can cover the scale's full
 // capacity; calibration entries are taken only while its judgement reads "가능".
 // The screen also prints the calibration sheet, one line per print tick, and lets
-// the operator change the calibration access code.
-#include <functional>
+// the operator change the calibration access code. Its slump panel shows the slump
+// meter's scaling and sets the mixing graph's range (settings 3 and 4 of text 25).
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,10 @@ inline constexpr int kCalibrationScreen = 7;
 /// `FocusSlot` of the zero point and test point entry boxes.
 inline constexpr int kSlotZeroEntry = 1;
 inline constexpr int kSlotTestEntry = 2;
+/// `FocusSlot` of the slump panel's entry boxes: the mixing graph's lower and upper limit
+/// (slump settings 3 and 4).
+inline constexpr int kSlotSlumpLowEntry = 4;
+inline constexpr int kSlotSlumpHighEntry = 5;
 
 inline constexpr const char* kJudgementPossible = "가능";
 inline constexpr const char* kJudgementImpossible = "불가";
@@ -72,13 +77,21 @@ struct CalibrationView {
     std::string entryText;
 
     bool printing = false;
+
+    // The slump panel ("슬럼프분동"): slump settings 1..4 ("0") and the slump factor as
+    // its labels show them; settings 3 and 4 may differ from the plant's until OK.
+    bool slumpShown = false;
+    std::array<std::string, 4> slumpSettings;
+    std::string slumpFactor;
+    std::string slumpLive, slumpRaw;  // the slump ("0.0") and the meter's raw count, every scan
 };
 
 class CalibrationModel : public KeypadScreen {
 public:
     /// Built once by the application; every reference outlives the model. `store`
     /// keeps the access codes, `code` is the dialog that asks for a new one.
-    CalibrationModel(Plant& plant, const ScanTime& time, SettingsStore& store, CodeDialog& code);
+    CalibrationModel(Plant& plant, const ScanTime& time, SettingsStore& store, CodeDialog& code,
+                     MainScreenView& main);
     CalibrationModel(const CalibrationModel&) = delete;
     CalibrationModel& operator=(const CalibrationModel&) = delete;
 
@@ -121,6 +134,20 @@ public:
     /// Returns whether it was stored.
     bool confirm();
 
+    /// The toggle "슬럼프분동": the slump panel shown (its labels filled) or hidden.
+    void toggleSlumpPanel();
+    /// A click on the label of slump setting 3 or 4: its entry box opens empty
+    /// (`FocusSlot` 4 or 5) and the main screen's "기존값" shows the value it replaces.
+    /// Digits, erase and Enter go through the same calls as the points' entries.
+    bool openSlumpEntry(int setting);
+    /// The panel's OK: when setting 4 lies above setting 3, slump settings 1..4 take the
+    /// labels, setting text 25 is packed anew and the mixing graph takes settings 3 and 4
+    /// as its range. Nothing is written to a database here (the settings block is saved
+    /// at the end of work). Returns whether it was taken.
+    bool confirmSlump();
+    /// Where OK hands the mixing graph's new range (lower, upper); the mimic wires it.
+    void setGraphRangeSink(std::function<void(double lower, double upper)> sink) { graphRange_ = std::move(sink); }
+
     /// "분동 Password재설정": asks for a new access code (shown as typed).
     void changeCodeButton();
 
@@ -157,11 +184,16 @@ private:
     void printLine(const std::string& line);
     std::string scaleLine(int scale) const;
     std::string slumpLine() const;
+    void fillSlumpLabels();
+    void refreshSlumpLive();
+    void acceptSlumpEntry(int slot, const std::string& text);
 
     Plant& plant_;
     const ScanTime& time_;
     SettingsStore& store_;
     CodeDialog& code_;
+    MainScreenView& main_;
+    std::function<void(double, double)> graphRange_;
     CalibrationView view_;
     NumericEntry entry_;
     int testLoadIndex_ = 0;

@@ -14,7 +14,7 @@ namespace kelmar {
 namespace {
 
 constexpr int kDefault = kGridDefaultSize;
-constexpr int kGridRow = 480;
+constexpr int kGridRow = kOrderGridRowTwips;
 constexpr int kMaterialCaptionWidth = 1215;
 constexpr int kMaterialShareTwips = 14115;
 constexpr int kManySlots = 19;
@@ -22,8 +22,8 @@ constexpr int kNarrowSlot = 585;
 constexpr int kDecimalSlot = 705;
 constexpr int kTwipStep = 15;
 constexpr float kIbFullSeconds = 10;
-constexpr int kOrderPanelTop = 60;
-constexpr int kOrderPanelBottomTop = 12330;
+constexpr int kOrderPanelTop = kOrderPanelTopTwips;
+constexpr int kOrderPanelBottomTop = kOrderPanelBottomTopTwips;
 constexpr int kBarPanelTop = 2565;
 const std::vector<int> kOrderColumns{1110, 2400, 990, 990, 0, 3795, 0};
 

@@ -120,6 +120,11 @@ public:
     /// the environment screen's save.
     void placePanels();
 
+    /// The mixing graph's second axis from `lower` to `upper` (the slump panel's OK).
+    void setGraphRange(double lower, double upper) {
+        layout_.graphAxisMinimum = lower;
+        layout_.graphAxisMaximum = upper;
+    }
     const MimicLayout& layout() const { return layout_; }
     /// The control that has the focus (`FocusSlot`); read by the mimic window to show the cursor.
     int focusSlot() const { return plant_.FocusSlot; }

@@ -115,9 +115,16 @@ struct MessageDialogView {
     int selected = 0;  // 1..8; 0 none
 };
 
+/// Where the mimic's order panel stands (at the top, or at the bottom with option 91)
+/// and the height of the order grid's rows, twips: the panel is laid out with them and
+/// the manual order strip is laid over the row it edits with them.
+inline constexpr int kOrderPanelTopTwips = 60;
+inline constexpr int kOrderPanelBottomTopTwips = 12330;
+inline constexpr int kOrderGridRowTwips = 480;
+
 struct MimicLayout {
     RectTwips window{kScreenWidthTwips, 0, kScreenWidthTwips, kScreenHeightTwips};
-    int orderPanelTop = 60;
+    int orderPanelTop = kOrderPanelTopTwips;
     int orderPanelHeight = 2460;
     int barPanelTop = 2565;
     int alarmStripTop = 14835;

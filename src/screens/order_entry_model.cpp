@@ -5,13 +5,11 @@
 #include "core/format.h"
 #include "designs/design_store.h"
 #include "screens/dialogs/confirm_dialog.h"
+#include "screens/mimic_view.h"
 
 namespace kelmar {
 namespace {
 
-constexpr int kStripFirstTop = 1035;
-constexpr int kStripRowStep = 480;
-constexpr int kStripBottomOffset = 12265;
 constexpr int kBelowLastRow = 4;
 constexpr double kVolumeBelow = 10;
 constexpr int kFieldChars = 4;
@@ -30,7 +28,10 @@ FocusTarget targetOf(int slot) {
 
 int orderStripTop(const Plant& plant, int row) {
     const int clamped = std::clamp(row, 1, kBelowLastRow);
-    return kStripFirstTop + kStripRowStep * (clamped - 1) + (plant.option(Option::MimicOrdersBelow) == 1 ? kStripBottomOffset : 0);
+    // Row 0 of the order grid is its heading: order row r is grid row r, at the panel's top
+    // plus r rows.
+    const int panelTop = plant.option(Option::MimicOrdersBelow) == 1 ? kOrderPanelBottomTopTwips : kOrderPanelTopTwips;
+    return panelTop + kOrderGridRowTwips * clamped;
 }
 
 OrderEntryModel::OrderEntryModel(Plant& plant, MainScreenView& main, MimicView& mimic, OrderMergeActions& actions,

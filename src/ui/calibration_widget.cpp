@@ -107,6 +107,8 @@ CalibrationWidget::CalibrationWidget(const CalibrationView& view, CalibrationAct
     makeButton({600, 13500, 3600, 750}, "분동 Password재설정", actions_.changeCode);
     makeButton({12300, 13500, 2700, 750}, "출  력", actions_.print);
     makeButton({15300, 13500, 3300, 750}, "작업종료[F8]", actions_.close);
+    makeButton({4350, 13500, 2400, 750}, "슬럼프분동", actions_.toggleSlump);
+    makeSlumpPanel();
 
     // The weight bar: empty at the bottom, full at the scale's capacity, with its five marks.
     text({kBarLeft, kBarTop, kBarWidth, kCalibrationBarTwips}, 8, true)->showView(LabelView{"", kBlack, kValueBack, true});
@@ -142,6 +144,7 @@ void CalibrationWidget::refresh() {
     }
     table_->showGrid(tableShown_, v.scale, 1);
 
+    const bool pointEntry = v.entryOpen && v.entrySlot <= kSlotTestEntry;
     const std::string entryCaption = v.entrySlot == kSlotZeroEntry ? "Zero: " : "분동: ";
     const std::pair<const char*, std::string> values[] = {
         {"scale", v.scaleText},
@@ -159,7 +162,7 @@ void CalibrationWidget::refresh() {
         {"zeroKg", v.zeroKg},
         {"testCount", v.testCount},
         {"testKg", v.testKg},
-        {"entry", v.entryOpen ? entryCaption + v.entryText : std::string()},
+        {"entry", pointEntry ? entryCaption + v.entryText : std::string()},
         {"liveCount", v.liveCount},
         {"liveWeight", v.liveWeight},
         {"minMax", v.liveMinimum.empty() ? std::string() : v.liveMinimum + " / " + v.liveMaximum},
@@ -170,10 +173,11 @@ void CalibrationWidget::refresh() {
         const std::string field = name;
         const bool judgement = field == "judgement";
         const Colour fore = judgement && value == kJudgementImpossible ? kRed : judgement ? kBlue : kBlack;
-        values_[field]->showView(LabelView{value, fore, v.entryOpen && field == "entry" ? kYellow : kValueBack, true});
+        values_[field]->showView(LabelView{value, fore, pointEntry && field == "entry" ? kYellow : kValueBack, true});
     }
     buttons_["분동가능여부 판정 SKIP"]->showView(
         LabelView{std::string(v.skip ? "[v] " : "[  ] ") + "분동가능여부 판정 SKIP", kBlack, kDialogButtonBack, true});
+    refreshSlumpPanel();
     buttons_["출  력"]->showView(LabelView{v.printing ? "출력중" : "출  력", kBlack, kDialogButtonBack, true});
     for (std::size_t i = 0; i < marks_.size(); ++i) {
         marks_[i]->showView(LabelView{std::to_string(v.barMarks[i]) + " -", kBlack, kScreenBack, true});
@@ -193,6 +197,60 @@ void CalibrationWidget::refresh() {
         const int top = kBarTop + static_cast<int>(kCalibrationBarTwips * (1.0 - share)) - 150;
         place(setMarker_, {kBarLeft + kBarWidth + 30, top, 720, 300});
         setMarker_->showView(LabelView{setMarkerKg_.empty() ? std::string() : "◀ " + setMarkerKg_, kRed, kScreenBack, true});
+    }
+}
+
+void CalibrationWidget::makeSlumpPanel() {
+    // Right of the scale table, above the entry panel: captions and value labels in rows.
+    constexpr int kLeft = 12000;
+    constexpr int kTop = 1050;
+    constexpr int kCaptionWidth = 2400;
+    constexpr int kValueWidth = 2100;
+    constexpr int kRow = 600;
+    const char* captions[] = {"1 Zero 카운트", "2 Full 전류(A)", "3 그래프 하한", "4 그래프 상한",
+                              "Slump Factor", "현 Slump(A)", "Raw 값"};
+    LabelWidget* frame = text({kLeft - 120, kTop - 60, kCaptionWidth + kValueWidth + 300, 8 * kRow + 660}, 8, true);
+    frame->showView(LabelView{"", kBlack, kScreenBack, true});
+    slumpParts_.push_back(frame);
+    LabelWidget* title = text({kLeft, kTop, kCaptionWidth + kValueWidth, 540}, 12);
+    title->showView(LabelView{"슬럼프 설정", kBlue, kScreenBack, true});
+    slumpParts_.push_back(title);
+    for (int n = 1; n <= 7; ++n) {
+        const int top = kTop + n * kRow;
+        LabelWidget* caption = text({kLeft, top, kCaptionWidth, 540}, 11);
+        caption->showView(LabelView{captions[n - 1], kBlack, kScreenBack, true});
+        LabelWidget* value = text({kLeft + kCaptionWidth + 60, top, kValueWidth, 540}, 12, true);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (n == 3 || n == 4) {
+            // The graph limits are typed into their own labels.
+            value->setCursor(Qt::PointingHandCursor);
+            connect(value, &LabelWidget::clicked, this, [this, n] {
+                if (actions_.openSlumpEntry) actions_.openSlumpEntry(n);
+            });
+        }
+        slumpValues_[static_cast<std::size_t>(n - 1)] = value;
+        slumpParts_.push_back(caption);
+        slumpParts_.push_back(value);
+    }
+    makeButton({kLeft + kCaptionWidth + 60, kTop + 8 * kRow, kValueWidth, 540}, "슬럼프 OK", actions_.confirmSlump);
+    slumpParts_.push_back(buttons_["슬럼프 OK"]);
+    for (QWidget* part : slumpParts_) part->hide();
+}
+
+void CalibrationWidget::refreshSlumpPanel() {
+    const CalibrationView& v = view_;
+    if (slumpParts_.front()->isVisible() != v.slumpShown) {
+        for (QWidget* part : slumpParts_) part->setVisible(v.slumpShown);
+    }
+    buttons_["슬럼프분동"]->showView(LabelView{"슬럼프분동", kBlack, v.slumpShown ? kYellow : kDialogButtonBack, true});
+    if (!v.slumpShown) return;
+    const int typing = v.entrySlot == kSlotSlumpLowEntry ? 3 : v.entrySlot == kSlotSlumpHighEntry ? 4 : 0;
+    const std::string values[] = {v.slumpSettings[0], v.slumpSettings[1], v.slumpSettings[2], v.slumpSettings[3],
+                                  v.slumpFactor, v.slumpLive, v.slumpRaw};
+    for (int n = 1; n <= 7; ++n) {
+        const bool typed = v.entryOpen && n == typing;
+        slumpValues_[static_cast<std::size_t>(n - 1)]->showView(
+            LabelView{typed ? v.entryText : values[n - 1], kBlack, typed ? kYellow : kValueBack, true});
     }
 }
 

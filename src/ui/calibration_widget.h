@@ -4,12 +4,14 @@
 // values and the weight bar, OK, the code change, print and end. It draws the
 // published view; clicks become commands for the calibration model; digits,
 // Enter, F2 and F8 reach the model through the keypad pass; Esc closes an open
-// entry, then the screen, so the main screen is always one key away.
+// entry, then the screen, so the main screen is always one key away. The toggle
+// "슬럼프분동" shows the slump panel right of the scale table.
 #include <QEvent>
 #include <array>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "screens/calibration_model.h"
 #include "ui/grid_widget.h"
@@ -32,6 +34,9 @@ struct CalibrationActions {
     std::function<void()> print;
     std::function<void()> close;
     std::function<void()> escape;  // an open entry closes, else the screen
+    std::function<void()> toggleSlump;
+    std::function<void(int setting)> openSlumpEntry;  // a click on the label of slump setting 3 or 4
+    std::function<void()> confirmSlump;
 };
 
 class CalibrationWidget : public TwipCanvas {
@@ -48,6 +53,8 @@ public:
     /// The control of each caption, for tests: "OK", "Zero점", "분동점", ...
     LabelWidget* button(const std::string& caption) const;
     GridWidget* table() const { return table_; }
+    /// The slump panel's value label of setting 1..4, 5 the factor, 6 the live slump, 7 the raw count.
+    LabelWidget* slumpValue(int n) const { return n >= 1 && n <= 7 ? slumpValues_[static_cast<std::size_t>(n - 1)] : nullptr; }
 
 protected:
     /// Esc on the window that holds the screen, while it is open.
@@ -56,6 +63,8 @@ protected:
 private:
     LabelWidget* text(RectTwips rect, double points, bool frame = false);
     void makeButton(RectTwips rect, const std::string& caption, const std::function<void()>& action);
+    void makeSlumpPanel();
+    void refreshSlumpPanel();
 
     const CalibrationView& view_;
     CalibrationActions actions_;
@@ -68,6 +77,8 @@ private:
     std::array<LabelWidget*, 5> marks_{};
     int barTop_ = -1;
     std::string setMarkerKg_ = "-";  // what the marker shows; never a captured value at first
+    std::vector<QWidget*> slumpParts_;  // shown and hidden with the panel
+    std::array<LabelWidget*, 7> slumpValues_{};
 };
 
 }  // namespace kelmar::ui

@@ -19,8 +19,8 @@ class DosingWindow : public TwipCanvas {
 public:
     /// The screen's size: 19200 × 14910 twips, placed at top 450.
     static constexpr int kWidth = 19200;
-    static constexpr int kHeight = 14910;
-    static constexpr int kTop = 450;
+    static constexpr int kHeight = 14655;
+    static constexpr int kTop = 705;  // below the main screen's title row (status, date, screen number, print lines)
 
     DosingWindow(const DosingScreenView& view, ActOn<DosingScreen> act, QWidget* parent = nullptr);
     /// After each new view.

@@ -18,8 +18,8 @@ class EnvironmentWindow : public TwipCanvas {
     Q_OBJECT
 public:
     static constexpr int kWidth = 19200;
-    static constexpr int kHeight = 14910;
-    static constexpr int kTop = 450;
+    static constexpr int kHeight = 14655;
+    static constexpr int kTop = 705;  // below the main screen's title row (status, date, screen number, print lines)
 
     EnvironmentWindow(const EnvironmentScreenView& view, ActOn<EnvironmentScreen> act, QWidget* parent = nullptr);
     void refresh();

@@ -73,13 +73,31 @@ RectTwips GridWidget::cellRect(int row, int col) const {
     return RectTwips{left, top, colWidth(col), rowHeight(row)};
 }
 
+QFont GridWidget::gridFont() const {
+    return screenFont(layout_.font.name.empty() ? std::string("굴림") : layout_.font.name,
+                      layout_.font.points > 0 ? layout_.font.points : 10, true, scale());
+}
+
+QString GridWidget::cellText(int row, int col) const {
+    if (row < 0 || col < 0 || row >= grid_.rows || col >= grid_.cols) return {};
+    return QString::fromStdString(grid_.at(row, col));
+}
+
+QRectF GridWidget::cellTextRect(int row, int col) const {
+    const RectTwips cell = cellRect(row, col);
+    return QRectF(px(cell.left), px(cell.top), px(cell.width), px(cell.height)).adjusted(px(30), 0, -px(30), 0);
+}
+
+QFont GridWidget::cellFont(int row, int col) const {
+    const QRectF room = cellTextRect(row, col);
+    return fittedFont(gridFont(), cellText(row, col), room.width(), room.height());
+}
+
 void GridWidget::paintEvent(QPaintEvent*) {
     countPaint();
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0xF4, 0xF4, 0xF4));
-    const QFont font = screenFont(layout_.font.name.empty() ? std::string("굴림") : layout_.font.name,
-                                  layout_.font.points > 0 ? layout_.font.points : 10, true, scale());
-    painter.setFont(font);
+    const QFont font = gridFont();
     int top = 0;
     for (int r = 0; r < grid_.rows; ++r) {
         const int h = rowHeight(r);
@@ -99,8 +117,10 @@ void GridWidget::paintEvent(QPaintEvent*) {
             painter.setPen(toQColor(fore));
             const Qt::Alignment align =
                 fixed ? Qt::AlignCenter : (rightAligned_ ? (Qt::AlignRight | Qt::AlignVCenter) : Qt::AlignCenter);
-            painter.drawText(cell.adjusted(px(30), 0, -px(30), 0), static_cast<int>(align) | Qt::TextSingleLine,
-                             QString::fromStdString(grid_.at(r, c)));
+            const QString text = QString::fromStdString(grid_.at(r, c));
+            const QRectF room = cell.adjusted(px(30), 0, -px(30), 0);
+            painter.setFont(fittedFont(font, text, room.width(), room.height()));
+            painter.drawText(room, static_cast<int>(align) | Qt::TextSingleLine, text);
             left += w;
         }
         top += h;
@@ -111,6 +131,7 @@ void GridWidget::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(QColor(0, 0, 160), std::max(1.0, px(30))));
         painter.drawRect(boxRect);
         painter.setPen(Qt::black);
+        painter.setFont(font);
         painter.drawText(boxRect.adjusted(px(45), 0, -px(45), 0), Qt::AlignRight | Qt::AlignVCenter,
                          QString::fromStdString(box_.text) + QStringLiteral("|"));
     }

@@ -32,6 +32,11 @@ public:
 
     /// The twip rectangle of cell (row, col) within the grid; empty when hidden.
     RectTwips cellRect(int row, int col) const;
+    /// The text of cell (row, col) as shown, the font it is drawn in (the grid's font,
+    /// smaller where the text would not fit the cell) and the room it is drawn in, pixels.
+    QString cellText(int row, int col) const;
+    QFont cellFont(int row, int col) const;
+    QRectF cellTextRect(int row, int col) const;
 
 signals:
     /// A click on a cell, rows and columns from 0 as the grid numbers them.
@@ -49,6 +54,7 @@ private:
     bool cellAt(const QPointF& at, int& row, int& col) const;
     int rowHeight(int row) const;
     int colWidth(int col) const;
+    QFont gridFont() const;
 
     GridLayout layout_;
     GridView grid_;

@@ -21,6 +21,8 @@ constexpr int kBesideMargin = 6;
 constexpr int kFloatingSpacing = 2;
 constexpr int kFloatingMargin = 4;
 constexpr int kColumns = 8;
+// Below the plant windows the keys are as tall as the band allows, within these bounds.
+constexpr int kLowestBelowKey = 36;
 constexpr int kRows = 5;
 
 int px(int twips, double scale) { return static_cast<int>(std::floor(twips * scale / kTwipsPerPixel)); }
@@ -50,6 +52,22 @@ KeypadLayout placeKeypad(const QRect& desktop, const QRect& plantWindows, const 
     if (desktop.right() - plantWindows.right() >= keypadSizeFor(beside).width()) {
         beside.topLeft = QPoint(plantWindows.right() + 1, plantWindows.top());
         return beside;
+    }
+    // Below the windows, under the main window's left edge (the band under the mimic
+    // is left to the test weights and other windows).
+    KeypadLayout below = beside;
+    below.beside = false;
+    below.below = true;
+    below.keyHeight = 0;
+    const int fixedHeight = keypadSizeFor(below).height();
+    const int band = desktop.bottom() - plantWindows.bottom();
+    below.keyHeight = std::min(kBesideKeyHeight, (band - fixedHeight) / kRows);
+    if (below.keyHeight >= kLowestBelowKey) {
+        below.topLeft = QPoint(mainWindow.left(), plantWindows.bottom() + 1);
+        if (saved.placed && desktop.contains(QRect(QPoint(saved.x, saved.y), keypadSizeFor(below)))) {
+            below.topLeft = QPoint(saved.x, saved.y);
+        }
+        return below;
     }
     KeypadLayout layout;
     layout.spacing = kFloatingSpacing;

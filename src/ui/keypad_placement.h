@@ -3,10 +3,13 @@
 // frame), link switch and batch number sit at its top, its dialogs in its
 // middle; the keypad must cover none of them. When the desktop has room beside
 // the two plant windows the keypad stands there as a window of its own, with
-// full-size keys. Otherwise it is a small panel that stays on top, sized to the
-// lower right of the main window's indicator lamps (clear of the dialogs, which
-// are centred on the main window and no wider than its middle half), where the
-// operator can move it or hide it; a place the operator chose is kept.
+// full-size keys. When the desktop is taller than the plant windows (a 1920 × 1080
+// or 1280 × 1024 screen shows them scaled to its width, leaving a band below) it
+// stands in that band under the main window, covering nothing. Otherwise it is a
+// small panel that stays on top, sized to the lower right of the main window's
+// indicator lamps (clear of the dialogs, which are centred on the main window and
+// no wider than its middle half), where the operator can move it or hide it; a
+// place the operator chose is kept.
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -16,7 +19,8 @@
 namespace kelmar::ui {
 
 struct KeypadLayout {
-    bool beside = false;  // a window beside the plant windows; else a floating panel on top
+    bool beside = false;  // a window beside the plant windows
+    bool below = false;   // in the band below the plant windows; neither: a floating panel on top
     QPoint topLeft;
     int keyWidth = 0;     // px
     int keyHeight = 0;

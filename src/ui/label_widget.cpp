@@ -1,6 +1,7 @@
 #include "ui/label_widget.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -65,6 +66,27 @@ QString LabelWidget::drawnText() const {
     return metrics.elidedText(text_, Qt::ElideLeft, std::max(0, width() - 2 * pad));
 }
 
+QRectF LabelWidget::textRect() const {
+    const double pad = std::max(1, static_cast<int>(px(30)));
+    return QRectF(rect()).adjusted(pad, 0, -pad, 0);
+}
+
+QFont LabelWidget::baseFont() const { return screenFont(fontName_, points_, bold_, scale()); }
+
+QFont LabelWidget::drawnFont() const {
+    const QFont font = baseFont();
+    if (keepEnd_ || text_.isEmpty()) return font;
+    const QRectF room = textRect();
+    if (!wordWrap_) return fittedFont(font, text_, room.width(), room.height());
+    // Wrapped: smaller until the wrapped lines fit the height.
+    QFont f = font;
+    while (f.pixelSize() > 5 &&
+           QFontMetricsF(f).boundingRect(room, Qt::TextWordWrap, text_).height() > room.height() + 0.5) {
+        f.setPixelSize(f.pixelSize() - 1);
+    }
+    return f;
+}
+
 void LabelWidget::paintEvent(QPaintEvent*) {
     countPaint();
     QPainter painter(this);
@@ -74,10 +96,9 @@ void LabelWidget::paintEvent(QPaintEvent*) {
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
     painter.setPen(toQColor(shown_.foreColour));
-    painter.setFont(screenFont(fontName_, points_, bold_, scale()));
-    const int pad = std::max(1, static_cast<int>(px(30)));
-    const int flags = static_cast<int>(alignment_) | (wordWrap_ ? Qt::TextWordWrap : Qt::TextSingleLine);
-    painter.drawText(rect().adjusted(pad, 0, -pad, 0), flags, drawnText());
+    painter.setFont(drawnFont());
+    const int flags = static_cast<int>(alignment_) | (wordWrap_ ? Qt::TextWordWrap : 0);
+    painter.drawText(textRect(), flags, drawnText());
 }
 
 void LabelWidget::mousePressEvent(QMouseEvent* event) {

@@ -33,6 +33,13 @@ public:
     void setKeepEnd(bool keepEnd);
     /// The text as the label draws it at its present size and scale.
     QString drawnText() const;
+    /// The font it is drawn in: the label's own, made smaller where the text would not
+    /// fit its rectangle otherwise (`fittedFont`); a label that keeps its end elides instead.
+    QFont drawnFont() const;
+    /// The label's own font at the window's scale, before any fitting.
+    QFont baseFont() const;
+    /// The room the text is drawn in, pixels: the label less its padding.
+    QRectF textRect() const;
 
     const LabelView& shown() const { return shown_; }
 

@@ -264,7 +264,8 @@ void MainWindow::buildIoMonitor() {
     GridLayout layout;
     layout.colWidths = {1200, 1650, 1650};
     layout.rowHeights.assign(IoMonitorModel::kLines, 345);
-    layout.font = FontSpec{"굴림체", 9, true};
+    // As large as the rows allow: the bits must be read at a glance on a scaled-down window.
+    layout.font = FontSpec{"굴림체", 12, true};
     for (int g = 0; g < IoMonitorModel::kGrids; ++g) {
         auto* grid = new GridWidget(ioMonitor_);
         grid->setLayout(layout);

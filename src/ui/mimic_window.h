@@ -76,6 +76,7 @@ public:
     GridWidget* entryGrid(EntryGrid grid) const;
     LabelWidget* alarmLine() const { return alarmText_; }
     MixingGraph* mixingGraph() const { return graph_; }
+    GridWidget* orderGrid() const { return orderGrid_; }
 
 private:
     void buildOrderPanel();

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/application.h"
 #include "app/plant_runner.h"
@@ -224,6 +225,11 @@ CalibrationActions calibrationActions(PlantRunner& runner) {
     c.changeCode = on(&CalibrationModel::changeCodeButton);
     c.print = on(&CalibrationModel::startPrintout);
     c.close = on(&CalibrationModel::close);
+    c.toggleSlump = on(&CalibrationModel::toggleSlumpPanel);
+    c.openSlumpEntry = [post](int setting) {
+        post([setting](Application& app) { (void)app.calibration().openSlumpEntry(setting); });
+    };
+    c.confirmSlump = onAnswering(&CalibrationModel::confirmSlump);
     c.escape = [post] {
         post([](Application& app) {
             // Esc closes an open entry first, then the screen.
@@ -319,7 +325,8 @@ OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_
         placeSettle_->setSingleShot(true);
         placeSettle_->setInterval(kPlaceSettleMs);
         QObject::connect(placeSettle_, &QTimer::timeout, keypad_.get(), [this] { keypadCameToRest(); });
-        QObject::connect(keypad_.get(), &VirtualKeypad::movedByOperator, keypad_.get(), [this](QPoint) {
+        QObject::connect(keypad_.get(), &VirtualKeypad::movedByOperator, keypad_.get(), [this](QPoint at) {
+            operatorPlace_ = at;
             if (!keypadLayout_.beside) placeSettle_->start();
         });
         keyboard_ = std::make_unique<KeyboardKeys>(actions);
@@ -344,11 +351,13 @@ OperatorWindows::OperatorWindows(PlantRunner& runner, KeyHolder* keys) : runner_
 
 OperatorWindows::~OperatorWindows() = default;
 
-void OperatorWindows::show() {
+void OperatorWindows::show(const QRect& given) {
     QRect desktop(0, 0, 2 * kWindowWidthPx, kWindowHeightPx);
     // Offscreen the windows are drawn at their own size, whatever the pretend screen says.
     const bool offscreen = QGuiApplication::platformName() == QStringLiteral("offscreen");
-    if (QScreen* screen = QGuiApplication::primaryScreen(); screen && !offscreen) desktop = screen->virtualGeometry();
+    if (given.isValid()) desktop = given;
+    else if (QScreen* screen = QGuiApplication::primaryScreen(); screen && !offscreen) desktop = screen->virtualGeometry();
+    desktop_ = desktop;
     const double scale = fitScale(desktop.width(), desktop.height());
     main_->setScale(scale);
     mimic_->setScale(scale);
@@ -390,8 +399,10 @@ void OperatorWindows::storeKeypadPlace(bool moved) {
     place.shown = keypad_->isVisible();
     if (moved) {
         place.placed = true;
-        place.x = keypad_->pos().x();
-        place.y = keypad_->pos().y();
+        // Where the operator left it: a move aside for a dialog since then is the program's.
+        const QPoint at = operatorPlace_.value_or(keypad_->pos());
+        place.x = at.x();
+        place.y = at.y();
     }
     shown_.keypadPlace = place;
     runner_.post([place](Application& app) {
@@ -433,6 +444,7 @@ void OperatorWindows::draw() {
     if (dialogOpen && !dialogWasOpen_) {
         main_->raise();
         main_->activateWindow();
+        keepFloatingOnTop();
     }
     dialogWasOpen_ = dialogOpen;
     if (keypad_) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -53,8 +54,9 @@ public:
     OperatorWindows(PlantRunner& runner, KeyHolder* keys);
     ~OperatorWindows();
 
-    /// Places the windows on the desktop (or, offscreen, at its origin) and shows them.
-    void show();
+    /// Places the windows on the desktop (or, offscreen, at its origin) and shows them;
+    /// `desktop`, when given, stands for the screen's (pictures and tests of a given size).
+    void show(const QRect& desktop = QRect());
     /// Takes the views the plant thread last published, when they are newer than
     /// those shown, and every window draws them.
     void refresh();
@@ -88,10 +90,18 @@ public:
     /// The operator's move of the floating keypad has come to rest (half a second
     /// after the last move): its place is stored per user.
     void keypadCameToRest() { storeKeypadPlace(true); }
+    /// The simulator's test-weight window: shown beside the keypad and, like it, kept
+    /// on top of the plant windows and clear of an open dialog. Not owned.
+    void showTestWeights(QWidget* panel);
+    /// The small windows that float over the plant windows (keypad, test weights).
+    std::vector<QWidget*> floatingWindows() const;
 
 private:
     void draw();
     void storeKeypadPlace(bool moved);
+    /// Raises the floating windows over the plant windows and moves any that covers
+    /// the open dialog to the nearest side of it.
+    void keepFloatingOnTop();
 
     PlantRunner& runner_;
     ViewSnapshot shown_;
@@ -116,6 +126,9 @@ private:
     YesNoDialogWidget* yesNo_ = nullptr;
     SpareLabelDialogWidget* spareLabel_ = nullptr;
     KeypadLayout keypadLayout_;
+    QRect desktop_;
+    std::optional<QPoint> operatorPlace_;  // where the operator last moved the keypad
+    QWidget* testWeights_ = nullptr;
     QTimer* placeSettle_ = nullptr;
     bool dialogWasOpen_ = false;
 };

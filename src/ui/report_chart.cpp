@@ -6,9 +6,33 @@
 #include <QChart>
 #include <QValueAxis>
 
+#include <QFontMetricsF>
 #include <algorithm>
+#include <memory>
 
 namespace kelmar::ui {
+
+int chartLabelStep(const QStringList& labels, double plotWidth, const QFont& font) {
+    if (labels.isEmpty() || plotWidth <= 0) return 1;
+    const QFontMetricsF metrics(font);
+    double widest = 0;
+    for (const QString& label : labels) widest = std::max(widest, metrics.horizontalAdvance(label));
+    // A label needs its own width and a little air on each side within its categories.
+    const double perCategory = plotWidth / labels.size();
+    const double needed = widest + 6;
+    int step = 1;
+    while (step < labels.size() && perCategory * step < needed) ++step;
+    return step;
+}
+
+QStringList chartLabelsEvery(const QStringList& labels, int step) {
+    QStringList shown;
+    for (int i = 0; i < labels.size(); ++i) {
+        // The axis wants distinct categories: an unlabelled one is a run of zero-width spaces.
+        shown << (i % step == 0 ? labels[i] : QString(i + 1, QChar(0x200B)));
+    }
+    return shown;
+}
 
 QChart* makeReportChart(const std::vector<ChartBar>& bars, bool perDay, bool dark) {
     auto* chart = new QChart();
@@ -41,6 +65,15 @@ QChart* makeReportChart(const std::vector<ChartBar>& bars, bool perDay, bool dar
 
     auto* axisX = new QBarCategoryAxis();
     axisX->append(labels);
+    // Every hour or day has its label where they fit, else every second or third: the
+    // axis would otherwise cut each one down to "…".
+    auto step = std::make_shared<int>(1);
+    QObject::connect(chart, &QChart::plotAreaChanged, axisX, [axisX, labels, step](const QRectF& plot) {
+        const int wanted = chartLabelStep(labels, plot.width(), axisX->labelsFont());
+        if (wanted == *step) return;
+        *step = wanted;
+        axisX->setCategories(chartLabelsEvery(labels, wanted));
+    });
     auto* axisY = new QValueAxis();
     axisY->setRange(0, top > 0 ? top * 1.15 : 1);
     axisY->setLabelFormat("%.1f");

@@ -57,7 +57,7 @@ ReportWindow::ReportWindow(const ReportScreenView& view, ReportWindowActions act
     table_->verticalHeader()->setVisible(false);
     table_->setFont(QFont(QStringLiteral("NanumGothicCoding"), 9));
     table_->horizontalHeader()->setFont(QFont(QStringLiteral("NanumGothic"), 9, QFont::Bold));
-    place(table_, {240, 1800, 12300, 13200});
+    place(table_, {240, 1800, 12300, 12750});
 
     chart_ = new QChartView(this);
     chart_->setRenderHint(QPainter::Antialiasing);
@@ -65,6 +65,7 @@ ReportWindow::ReportWindow(const ReportScreenView& view, ReportWindowActions act
 
     message_ = new LabelWidget(this);
     message_->setFontSpec("굴림", 11, false);
+    message_->setWordWrap(true);  // the export note names a whole path: on as many lines as it takes
     place(message_, {12720, 8600, 6240, 1300});
     progress_ = new LabelWidget(this);
     progress_->setFontSpec("굴림", 12, true);
@@ -80,7 +81,7 @@ ReportWindow::ReportWindow(const ReportScreenView& view, ReportWindowActions act
     range_ = new LabelWidget(this);
     range_->setFontSpec("굴림", 12, true);
     range_->setFrame(true);
-    place(range_, {240, 15200, 12300, 600});
+    place(range_, {240, 14700, 12300, 600});  // under the table, inside the window
 
     dateDialog_ = new WorkDateDialogWidget(
         view_.dateDialog, WorkDateDialogActions{actions_.stepDate, actions_.confirmDate, actions_.cancelDate}, this);

@@ -10,12 +10,19 @@
 #include <QVBoxLayout>
 
 #include "core/format.h"
+#include "ui/drag_handle.h"
 
 namespace kelmar::ui {
 
 TestWeightPanel::TestWeightPanel(Hang hang, QWidget* parent) : QWidget(parent), hang_(std::move(hang)) {
-    setWindowTitle(QStringLiteral("분동 (simulated test weights)"));
+    setWindowTitle(QStringLiteral("분동"));
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    // The grip: without a window manager there is no title bar to move the window by.
+    auto* grip = new DragHandle(QStringLiteral("분동  (모의 분동 걸기)"), this);
+    grip->setObjectName(QStringLiteral("testWeightGrip"));
+    grip->setFixedHeight(22);
+    layout->addWidget(grip);
     auto* bar = new QMenuBar(this);
     QMenu* menu = bar->addMenu(QStringLiteral("분동"));
     layout->setMenuBar(bar);
@@ -23,7 +30,7 @@ TestWeightPanel::TestWeightPanel(Hang hang, QWidget* parent) : QWidget(parent), 
     auto* row = new QHBoxLayout;
     scale_ = new QSpinBox(this);
     scale_->setRange(1, 16);
-    scale_->setPrefix(QStringLiteral("Scale "));
+    scale_->setPrefix(QStringLiteral("저울 "));
     kg_ = new QDoubleSpinBox(this);
     kg_->setRange(0, 20000);
     kg_->setDecimals(2);
@@ -41,9 +48,9 @@ TestWeightPanel::TestWeightPanel(Hang hang, QWidget* parent) : QWidget(parent), 
 
     connect(put, &QPushButton::clicked, this, [this] { place(scale_->value(), kg_->value()); });
     connect(off, &QPushButton::clicked, this, [this] { place(scale_->value(), 0); });
-    menu->addAction(QStringLiteral("올려놓기 (place N kg on the scale)"), this,
+    menu->addAction(QStringLiteral("올려놓기 (저울에 N kg)"), this,
                     [this] { place(scale_->value(), kg_->value()); });
-    menu->addAction(QStringLiteral("내리기 (remove the weights)"), this, [this] { place(scale_->value(), 0); });
+    menu->addAction(QStringLiteral("내리기 (분동 내림)"), this, [this] { place(scale_->value(), 0); });
     for (double kg : {20.0, 100.0, 500.0, 1000.0, 2000.0}) {
         menu->addAction(QString::fromStdString(formatNumber(kg, "0") + " kg"), this,
                         [this, kg] { place(scale_->value(), kg); });
@@ -62,9 +69,9 @@ void TestWeightPanel::showState() {
     std::string text;
     for (int s = 1; s <= 16; ++s) {
         const double kg = hung_[static_cast<std::size_t>(s)];
-        if (kg > 0) text += "Scale " + formatNumber(s, "0") + ": " + formatGeneral(kg) + " kg   ";
+        if (kg > 0) text += "저울 " + formatNumber(s, "0") + ": " + formatGeneral(kg) + " kg   ";
     }
-    state_->setText(text.empty() ? QStringLiteral("분동 없음 (no test weights)") : QString::fromStdString(text));
+    state_->setText(text.empty() ? QStringLiteral("걸린 분동 없음") : QString::fromStdString(text));
 }
 
 }  // namespace kelmar::ui

@@ -1,6 +1,8 @@
 #include "ui/twip_canvas.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -24,6 +26,21 @@ QFont screenFont(const std::string& name, double points, bool bold, double scale
 
 QFont screenFont(const FontSpec& font, double scale) {
     return screenFont(font.name, font.points > 0 ? font.points : 9, font.bold, scale);
+}
+
+QFont fittedFont(QFont font, const QString& text, double width, double height, int smallest) {
+    if (text.isEmpty()) return font;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const auto fits = [&](const QFont& f) {
+        const QFontMetricsF metrics(f);
+        if (metrics.height() * lines.size() > height + 0.5) return false;
+        for (const QString& line : lines) {
+            if (metrics.horizontalAdvance(line) > width) return false;
+        }
+        return true;
+    };
+    while (font.pixelSize() > smallest && !fits(font)) font.setPixelSize(font.pixelSize() - 1);
+    return font;
 }
 
 double fitScale(int desktopWidth, int desktopHeight) {

@@ -27,6 +27,12 @@ QColor toQColor(Colour colour);
 QFont screenFont(const std::string& name, double points, bool bold, double scale);
 QFont screenFont(const FontSpec& font, double scale);
 
+/// `font` made smaller a pixel at a time until every line of `text` fits `width`
+/// pixels and all its lines together fit `height`; never below `smallest` pixels.
+/// Labels, grid cells and keys draw their texts with it, so that no caption is cut
+/// at any window scale, whatever the fonts of the system measure.
+QFont fittedFont(QFont font, const QString& text, double width, double height, int smallest = 5);
+
 /// How far a window of the screens' size must shrink to fit two of them side
 /// by side on a desktop of `desktopWidth` × `desktopHeight` pixels; at most 1.
 double fitScale(int desktopWidth, int desktopHeight);

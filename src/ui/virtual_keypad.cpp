@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/drag_handle.h"
 #include "ui/keyboard_models.h"
 #include "ui/twip_canvas.h"
 
@@ -137,7 +138,9 @@ VirtualKeypad::VirtualKeypad(KeypadActions actions, QWidget* parent) : QWidget(p
     outer->setSpacing(4);
     outer->setContentsMargins(6, 6, 6, 6);
     auto* titleRow = new QHBoxLayout();
-    auto* title = new QLabel(QStringLiteral("키패드  (F9: 숨김/보기)"), this);
+    // The title row is the panel's grip: without a window manager there is no title bar.
+    auto* title = new DragHandle(QStringLiteral("키패드  (F9: 숨김/보기)"), this);
+    title->setObjectName(QStringLiteral("keypadGrip"));
     title->setFont(screenFont("굴림", 8, true, 1.0));
     auto* hide = new QPushButton(QStringLiteral("숨김"), this);
     hide->setObjectName(QStringLiteral("hideKeypad"));
@@ -162,6 +165,7 @@ VirtualKeypad::VirtualKeypad(KeypadActions actions, QWidget* parent) : QWidget(p
             auto* button = new QPushButton(caption(key), this);
             button->setFont(screenFont("굴림", 9, true, 1.0));
             button->setFixedSize(74, 54);
+            fitCaption(button);
             button->setFocusPolicy(Qt::NoFocus);
             button->setToolTip(QStringLiteral("%1.%2").arg(r).arg(b));
             if (caption(key).isEmpty()) button->setEnabled(false);
@@ -186,14 +190,22 @@ void VirtualKeypad::showFunctionKeys(const FunctionKeyCaptions& captions) {
         const QString what = QString::fromStdString(captions[static_cast<std::size_t>(n - 1)]);
         QPushButton* key = buttons_[index(KeypadKey{4, n})];
         key->setText(what.isEmpty() ? caption(KeypadKey{4, n}) : caption(KeypadKey{4, n}) + QLatin1Char('\n') + what);
+        fitCaption(key);
         key->setToolTip(what.isEmpty() ? QStringLiteral("4.%1").arg(n) : what);
     }
 }
 
+void VirtualKeypad::fitCaption(QPushButton* key) const {
+    // The caption smaller where it would not fit its key (a long F-key name on a small key).
+    key->setFont(fittedFont(screenFont("굴림", keyPoints_, true, 1.0), key->text(), key->width() - 2 * kKeyPadding,
+                            key->height() - 2));
+}
+
 void VirtualKeypad::setKeySize(int width, int height, double points) {
+    keyPoints_ = points;
     for (QPushButton* key : buttons_) {
         key->setFixedSize(width, height);
-        key->setFont(screenFont("굴림", points, true, 1.0));
+        fitCaption(key);
     }
     const int dot = width < 50 ? 7 : 10;
     for (QLabel* lamp : lamps_) lamp->setGeometry(width - dot - 3, 3, dot, dot);

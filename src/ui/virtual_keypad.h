@@ -100,6 +100,9 @@ struct KeypadActions {
     std::function<void(PcKey)> shortcut;
 };
 
+/// Room a key's caption keeps from each side of the key, px.
+inline constexpr int kKeyPadding = 3;
+
 /// The PC key that hides and shows the keypad panel.
 inline constexpr int kKeypadToggleKey = Qt::Key_F9;
 
@@ -134,10 +137,13 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    void fitCaption(QPushButton* key) const;
+
     KeypadActions actions_;
     QVBoxLayout* outer_ = nullptr;
     QGridLayout* grid_ = nullptr;
     bool placing_ = false;
+    double keyPoints_ = 9;
     FunctionKeyCaptions functionKeys_{};
     std::array<QPushButton*, 40> buttons_{};
     std::array<QLabel*, 40> lamps_{};

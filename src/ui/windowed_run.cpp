@@ -89,7 +89,7 @@ public:
             if (options_.splash) options_.splash->close();
             windows_->show();
             // Pictures are taken without the test-weight panel.
-            if (weights_ && options_.snapshotDir.empty()) weights_->show();
+            if (weights_ && options_.snapshotDir.empty()) windows_->showTestWeights(weights_.get());
             ctx_.runner.start();
             refreshTimer_->start();
         });

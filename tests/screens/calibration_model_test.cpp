@@ -64,7 +64,8 @@ protected:
     TestClock clock{DateTime{2026, 12, 12, 8, 0, 0, 0}};
     Plant plant;
     CodeDialog code{plant};
-    CalibrationModel model{plant, clock, store, code};
+    MainScreenView main;
+    CalibrationModel model{plant, clock, store, code, main};
 };
 
 TEST_F(CalibrationScreen, OpensOnScaleOneWithTheTableAndTheRangeHint) {
@@ -285,6 +286,102 @@ TEST_F(CalibrationScreen, KeypadTableWorksTheScreen) {
     EXPECT_EQ(plant.ScreenNo, 1);
     press({});
     EXPECT_FALSE(press({keys::function(8)})) << "closed: the main screen has the keys";
+}
+
+// The slump panel: settings 1 and 2 and the factor are shown as the settings block holds
+// them, the graph limits (settings 3 and 4) are typed into their labels and OK packs all
+// four into setting text 25 and hands the range to the mixing graph.
+TEST_F(CalibrationScreen, SlumpPanelSetsTheGraphRangeAndRepacksTextTwentyFive) {
+    plant.settings.Texts[25] = "000983000200000020000050";
+    plant.settings.SlumpSettings[1] = 983;
+    plant.settings.SlumpSettings[2] = 200;
+    plant.settings.SlumpSettings[3] = 20;
+    plant.settings.SlumpSettings[4] = 50;
+    plant.settings.SlumpFactor = 0.0639386189;
+    plant.Slump = 12.3;
+    plant.RawCount[17] = 1175;
+    std::vector<std::pair<double, double>> ranges;
+    model.setGraphRangeSink([&](double lower, double upper) { ranges.emplace_back(lower, upper); });
+    open(1);
+    EXPECT_FALSE(model.openSlumpEntry(3)) << "the panel is hidden";
+    model.toggleSlumpPanel();
+    const CalibrationView& v = model.view();
+    ASSERT_TRUE(v.slumpShown);
+    EXPECT_EQ(v.slumpSettings, (std::array<std::string, 4>{"983", "200", "20", "50"}));
+    EXPECT_EQ(v.slumpFactor, "0.0639386189");
+    model.scanTick();
+    EXPECT_EQ(v.slumpLive, "12.3");
+    EXPECT_EQ(v.slumpRaw, "1175");
+
+    const auto enter = [&](int setting, const std::string& digits) {
+        EXPECT_TRUE(model.openSlumpEntry(setting));
+        for (char c : digits) model.typeDigit(c - '0');
+        model.enterEntry();
+    };
+    // Settings 1 and 2 follow the ammeter's channel 1: no box opens on them.
+    EXPECT_FALSE(model.openSlumpEntry(1));
+    EXPECT_FALSE(model.openSlumpEntry(2));
+    // The old value stands in "기존값" while the box is open; the caption comes back after.
+    EXPECT_TRUE(model.openSlumpEntry(4));
+    EXPECT_EQ(plant.FocusSlot, kSlotSlumpHighEntry);
+    EXPECT_EQ(main.previousValue.text, "50");
+    model.closeEntry();
+    EXPECT_EQ(main.previousValue.text, "기존값");
+    EXPECT_EQ(plant.FocusSlot, 0);
+    // Refused: empty, 0, wider than the six-digit field. Nothing changes.
+    for (const std::string refused : {"", "0", "1000000"}) {
+        enter(3, refused);
+        EXPECT_EQ(v.slumpSettings[2], "20") << refused;
+    }
+    // Equal limits give the graph no range: OK does nothing.
+    enter(3, "50");
+    EXPECT_FALSE(model.confirmSlump());
+    EXPECT_EQ(plant.settings.Texts[25], "000983000200000020000050");
+    EXPECT_TRUE(ranges.empty());
+    enter(3, "030");
+    enter(4, "80");
+    EXPECT_EQ(v.slumpSettings[2], "30");
+    EXPECT_EQ(plant.settings.SlumpSettings[3], 20.0f) << "the labels count only after OK";
+    EXPECT_TRUE(model.confirmSlump());
+    EXPECT_EQ(plant.settings.Texts[25], "000983000200000030000080");
+    EXPECT_EQ(plant.settings.SlumpSettings[3], 30.0f);
+    EXPECT_EQ(plant.settings.SlumpSettings[4], 80.0f);
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0], std::make_pair(30.0, 80.0));
+}
+
+TEST_F(CalibrationScreen, SlumpLimitsTakeTheKeypadLikeThePoints) {
+    auto press = [&](std::vector<PanelKey> keysDown) {
+        for (int r = 1; r <= 5; ++r) {
+            plant.panel.KeyPrev[r] = plant.panel.Key[r];
+            plant.panel.Key[r] = BitRow{};
+        }
+        for (PanelKey k : keysDown) plant.panel.Key[k.row][k.bit] = 1;
+        const bool acted = model.handleKeypad(plant.panel);
+        for (int r = 1; r <= 5; ++r) {
+            plant.panel.KeyPrev[r] = plant.panel.Key[r];
+            plant.panel.Key[r] = BitRow{};
+        }
+        return acted;
+    };
+    plant.settings.SlumpSettings[3] = 20;
+    plant.settings.SlumpSettings[4] = 50;
+    open(1);
+    model.toggleSlumpPanel();
+    // No judgement is needed for the graph limits: they are not calibration values.
+    ASSERT_TRUE(model.openSlumpEntry(4));
+    EXPECT_TRUE(press({{2, 7}}));  // digit 2
+    EXPECT_TRUE(press({{2, 4}}));  // digit 0
+    EXPECT_TRUE(press({{2, 4}}));
+    EXPECT_TRUE(press({keys::kErase}));
+    EXPECT_TRUE(press({keys::kEnter}));
+    EXPECT_EQ(model.view().slumpSettings[3], "20");
+    EXPECT_FALSE(model.view().entryOpen);
+    // Hiding the panel closes its box.
+    ASSERT_TRUE(model.openSlumpEntry(3));
+    model.toggleSlumpPanel();
+    EXPECT_FALSE(model.view().entryOpen);
+    EXPECT_EQ(plant.FocusSlot, 0);
 }
 
 TEST_F(CalibrationScreen, AccessCodeChangesThroughTheCodeDialog) {

@@ -59,13 +59,15 @@ TEST_F(OrderEntry_, TheStripOpensOnTheFirstEmptyRowOnlyWhileTheLinkIsOff) {
         int top;
     };
     const std::vector<Case> cases{
-        {{}, false, false, false, true, 1, 1035},
-        {{1}, false, false, false, true, 2, 1515},
-        {{1, 2}, false, false, true, true, 3, 1995 + 12265},
-        {{1, 2, 3}, false, false, false, true, 4, 2475},
+        // The strip lies on the grid row it edits (row 0 is the heading), at the top or,
+        // with option 91, at the bottom of the mimic.
+        {{}, false, false, false, true, 1, 60 + 480},
+        {{1}, false, false, false, true, 2, 60 + 960},
+        {{1, 2}, false, false, true, true, 3, 12330 + 1440},
+        {{1, 2, 3}, false, false, false, true, 4, 60 + 1920},
         {{}, true, false, false, false, 0, 0},
         {{}, false, true, false, false, 0, 0},   // continuous run without a head order
-        {{1}, false, true, false, true, 1, 1035},
+        {{1}, false, true, false, true, 1, 60 + 480},
     };
     for (const Case& c : cases) {
         for (int row = 1; row <= 3; ++row) fx.plant.orders[row] = {};

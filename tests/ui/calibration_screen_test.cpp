@@ -62,6 +62,8 @@ void openCalibration(AppRig& r, const QString& picture = {}) {
     QVERIFY(!r.windows->codeDialog()->isVisible());
 }
 
+bool saveSnapshotOf(AppRig& r, const QString& prefix) { return r.windows->saveSnapshots(snapshotPath(QString()), prefix); }
+
 }  // namespace
 
 class CalibrationScreenTest : public QObject {
@@ -111,6 +113,36 @@ private slots:
         press(r, Qt::Key_F8);
         QCOMPARE(r.plant().ScreenNo, kMainScreen);
         QVERIFY(!screen->isVisible());
+    }
+
+    // The slump panel on the real widgets: the toggle shows it with the settings block's
+    // values, a click on the upper graph limit opens its box with the old value in
+    // "기존값", keys type the new one, and OK packs setting text 25 and moves the
+    // mimic's mixing graph to the new range.
+    void slumpPanelSetsTheMixingGraphRange() {
+        AppRig r;
+        openCalibration(r);
+        ui::CalibrationWidget* screen = r.windows->calibration();
+        QVERIFY(!screen->slumpValue(4)->isVisible());
+        click(r, screen->button("슬럼프분동"));
+        QVERIFY(screen->slumpValue(4)->isVisible());
+        const SettingsBlock& s = r.plant().settings;
+        QCOMPARE(screen->slumpValue(3)->shown().text, formatNumber(decimalOf(s.SlumpSettings[3]), "0"));
+        QCOMPARE(screen->slumpValue(5)->shown().text, formatNumber(s.SlumpFactor, "0.0000000000"));
+        const std::string oldUpper = screen->slumpValue(4)->shown().text;
+        click(r, screen->slumpValue(4));
+        QCOMPARE(r.plant().FocusSlot, kSlotSlumpHighEntry);
+        QCOMPARE(r.windows->shown().main.previousValue.text, oldUpper);
+        for (Qt::Key k : {Qt::Key_1, Qt::Key_2, Qt::Key_0}) press(r, k);
+        press(r, Qt::Key_Return);
+        QCOMPARE(screen->slumpValue(4)->shown().text, std::string("120"));
+        QCOMPARE(r.windows->shown().main.previousValue.text, std::string("기존값"));
+        QVERIFY(saveSnapshotOf(r, QStringLiteral("calibration-slump-")));
+        click(r, screen->button("슬럼프 OK"));
+        r.run(0.1);
+        QCOMPARE(s.Texts[25].substr(18), std::string("000120"));
+        QCOMPARE(r.windows->shown().mimicLayout.graphAxisMaximum, 120.0);
+        press(r, Qt::Key_F8);
     }
 
     // Whichever keyboard the plant has, Esc and F8 lead out of the code dialog and out

@@ -98,8 +98,12 @@ private slots:
         ui::OrderStripWidget* strip = r.windows->orderStrip();
         QVERIFY(strip && strip->isVisible());
         QCOMPARE(r.plant().ScreenNo, kOrderEntryScreenNo);
-        // The strip lies over the first queue row of the order grid.
-        QCOMPARE(strip->geometry().top(), 1035 / 15);
+        // The strip lies over the row it edits: the first queue row ("금회") while the queue is empty.
+        ui::GridWidget* grid = r.windows->mimicWindow().orderGrid();
+        const auto rowTop = [grid](int row) {
+            return grid->mapTo(grid->window(), QPoint(0, static_cast<int>(grid->cellTextRect(row, 0).top()))).y();
+        };
+        QCOMPARE(strip->mapTo(strip->window(), QPoint(0, 0)).y(), rowTop(1));
 
         OrderEntryModel& model = r.app->orderEntry();
         const int code = static_cast<int>(val(r.plant().designTable.at(0).SN));
@@ -113,6 +117,17 @@ private slots:
         QCOMPARE(r.plant().orders[1].SN, static_cast<double>(code));
         QCOMPARE(r.plant().panel.Lamp[2][1], 1);
         QVERIFY(!strip->isVisible());
+
+        // With 금회 filled and 차회 empty the strip edits 차회 and lies on it, leaving 금회 and
+        // 차차회 in view.
+        QTest::mouseClick(r.windows->mainWindow().control("출하지령"), Qt::LeftButton);
+        r.settle();
+        QVERIFY(strip->isVisible());
+        QCOMPARE(r.app->orderEntry().view().entryRow, 2);
+        QCOMPARE(strip->mapTo(strip->window(), QPoint(0, 0)).y(), rowTop(2));
+        QVERIFY(std::abs(strip->height() - (rowTop(3) - rowTop(2))) <= 1);
+        QTest::mouseClick(strip->field(kSlotOrderCancel), Qt::LeftButton);
+        r.settle();
     }
 };
 

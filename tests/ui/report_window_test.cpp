@@ -1,7 +1,11 @@
 // The report screen in the running program: opened by the main window's reports
 // button, drawn from the published views, its clicks and keys posted to the plant
 // thread, the report built on the worker and printed one line per print interval.
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QElapsedTimer>
 #include <QTableWidget>
 #include <QTest>
@@ -56,6 +60,29 @@ bool reportArrives(AppRig& r, ReportKind kind) {
     return false;
 }
 
+// Every label the chart's hour or day axis shows fits in the categories up to the next
+// label (the axis would draw it as "…" otherwise), and at least every `sparsest` one is shown.
+void expectAxisLabelsFit(QChartView* view, const QString& where, int sparsest) {
+    QApplication::processEvents();
+    const auto axes = view->chart()->axes(Qt::Horizontal);
+    QVERIFY2(!axes.isEmpty(), qPrintable(where));
+    auto* axis = qobject_cast<QBarCategoryAxis*>(axes.first());
+    QVERIFY2(axis, qPrintable(where));
+    const QStringList labels = axis->categories();
+    const double perCategory = view->chart()->plotArea().width() / labels.size();
+    const QFontMetricsF metrics(axis->labelsFont());
+    std::vector<int> shown;
+    for (int i = 0; i < labels.size(); ++i) {
+        if (!labels[i].startsWith(QChar(0x200B))) shown.push_back(i);
+    }
+    QVERIFY2(shown.size() * static_cast<std::size_t>(sparsest) >= static_cast<std::size_t>(labels.size()), qPrintable(where));
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        const int room = (k + 1 < shown.size() ? shown[k + 1] : static_cast<int>(labels.size())) - shown[k];
+        const double width = metrics.horizontalAdvance(labels[shown[k]]);
+        QVERIFY2(width <= perCategory * room, qPrintable(where + QStringLiteral(": ") + labels[shown[k]]));
+    }
+}
+
 }  // namespace
 
 class ReportWindowTest : public QObject {
@@ -79,6 +106,14 @@ private slots:
         QCOMPARE(table->item(9, 6)->text(), QStringLiteral("23.50"));
         auto* chart = window->findChild<QChartView*>();
         QVERIFY(chart != nullptr && chart->isVisible());
+        expectAxisLabelsFit(chart, QStringLiteral("scale 1"), 2);
+        // On a 1920 × 1080 desktop the windows are drawn at 0.75, on 1280 × 1024 at half size:
+        // fewer labels, every one whole.
+        r.windows->mainWindow().setScale(0.75);
+        expectAxisLabelsFit(chart, QStringLiteral("scale 0.75"), 3);
+        r.windows->mainWindow().setScale(0.5);
+        expectAxisLabelsFit(chart, QStringLiteral("scale 0.5"), 6);
+        r.windows->mainWindow().setScale(1.0);
         QVERIFY(window->grab().scaled(960, 768, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                     .save(snapshotPath(QStringLiteral("reports-batches.png"))));
 
