@@ -162,18 +162,21 @@ void EnvironmentWindow::buildLayoutBoxes() {
         l->setFrame(true);
         l->showView(LabelView{text, kBlack, kDialogButtonBack, true});
     };
+    // The moisture and grading boxes are as wide as the row leaves room for: on a
+    // 1280 × 1024 desktop the window is drawn at half size and "☐ S1G4" must still fit.
+    constexpr int kPitch = 1000, kBox = 960, kGravelLeft = 1200, kSandLeft = 6400;
     caption(top + 450, "수분");
     for (int i = 1; i <= 5; ++i) {
-        addChoice({1200 + (i - 1) * 900, top + 450, 850, kRow}, 13 + i, -1, "MOG" + std::to_string(i));
-        addChoice({5800 + (i - 1) * 900, top + 450, 850, kRow}, 18 + i, -1, "MOS" + std::to_string(i));
+        addChoice({kGravelLeft + (i - 1) * kPitch, top + 450, kBox, kRow}, 13 + i, -1, "MOG" + std::to_string(i));
+        addChoice({kSandLeft + (i - 1) * kPitch, top + 450, kBox, kRow}, 18 + i, -1, "MOS" + std::to_string(i));
     }
     caption(top + 900, "입도");
     for (int j = 1; j <= 5; ++j) {
         for (int i = 1; i <= 5; ++i) {
             const int y = top + 900 + (j - 1) * kRow;
-            addChoice({1200 + (i - 1) * 900, y, 850, kRow}, 24 + 5 * (j - 1) + (i - 1), -1,
+            addChoice({kGravelLeft + (i - 1) * kPitch, y, kBox, kRow}, 24 + 5 * (j - 1) + (i - 1), -1,
                       "G" + std::to_string(j) + "S" + std::to_string(i));
-            addChoice({5800 + (i - 1) * 900, y, 850, kRow}, 49 + 5 * (j - 1) + (i - 1), -1,
+            addChoice({kSandLeft + (i - 1) * kPitch, y, kBox, kRow}, 49 + 5 * (j - 1) + (i - 1), -1,
                       "S" + std::to_string(j) + "G" + std::to_string(i));
         }
     }
