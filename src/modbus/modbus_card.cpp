@@ -24,6 +24,9 @@ constexpr int kOffsets = 144;  // card offsets 0..143
 // Missed exchanges written to the maintainer's log; later ones are only counted.
 constexpr long long kLoggedMisses = 20;
 
+// The plant's scan, which calls the exchange once per period.
+constexpr int kScanMs = 30;
+
 bool bitTable(ModbusTable t) { return t == ModbusTable::Coils || t == ModbusTable::DiscreteInputs; }
 
 }  // namespace
@@ -105,7 +108,12 @@ Status ModbusCard::fail(const std::string& what) {
     // Whatever the plant holds now, it gets the whole image again.
     std::fill(pending_.begin(), pending_.end(), true);
     const double now = clock_.monotonicSeconds();
-    if (up_ && now - lastGoodAt_ < static_cast<double>(map_.linkLostMs) / 1000.0) {
+    // Lost: no good exchange for link_lost_ms, and as many scans in a row tried and
+    // failed as fit in that time. A controller that itself ran late (a machine that
+    // stalled everything for a while) has not given the link its chances.
+    const bool timeUp = now - lastGoodAt_ >= static_cast<double>(map_.linkLostMs) / 1000.0;
+    const bool triedEnough = scansSinceGood_ >= std::max(1, map_.linkLostMs / kScanMs);
+    if (up_ && !(timeUp && triedEnough)) {
         // One late answer on a busy machine is not a lost link: this scan goes without
         // its inputs and the next one connects again at once.
         ++missed_;
@@ -242,6 +250,7 @@ Status ModbusCard::beginScan() {
     lastScanRequests_ = scanRequests_;
     scanRequests_ = 0;
     inputsRead_ = false;
+    ++scansSinceGood_;
     if (!connected_) {
         // A pause between attempts keeps a dead link from costing every scan a timeout.
         if (clock_.monotonicSeconds() < nextAttempt_) return makeError("link down");
@@ -250,6 +259,7 @@ Status ModbusCard::beginScan() {
     if (Status written = writePending(); !written) return written;
     if (Status read = readInputs(); !read) return read;
     lastGoodAt_ = clock_.monotonicSeconds();
+    scansSinceGood_ = 0;
     if (lossLogged_) {
         lossLogged_ = false;
         if (everUp_) ++reconnections_;

@@ -9,7 +9,8 @@
 // exception) loses that scan's exchange: the connection is closed (a late answer must
 // never be taken for the next one) and the next exchange connects again at once,
 // writing the whole image before anything is read. Only when no exchange has gone
-// through for the map's link_lost_ms is the link lost: linkUp() goes false and new
+// through for the map's link_lost_ms, over as many scans as fit in that time, is the
+// link lost: linkUp() goes false and new
 // connections are tried after a growing pause. A scan whose exchange was lost but
 // whose link is not writes the rows it changed (the feeds it closed) on a new
 // connection at its end, so the plant stops feeding on a weight nobody has read.
@@ -89,6 +90,7 @@ private:
     bool inputsRead_ = false;
     double downSince_ = 0;
     double lastGoodAt_ = 0;  // the last exchange that went through, or the start
+    int scansSinceGood_ = 0;  // scans whose exchange was tried since then
     double nextAttempt_ = 0;
     double backoff_ = kReconnectFirstS;
 

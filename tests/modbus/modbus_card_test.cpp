@@ -214,6 +214,17 @@ TEST(ModbusCard, OneLateAnswerCostsOnlyItsScanAndTheRowsOfThatScanStillGoOut) {
     EXPECT_TRUE(card.linkUp());
     EXPECT_EQ(card.reconnections(), 0);  // never lost
     EXPECT_EQ(card.missedExchanges(), 1);
+
+    // The controller itself stalled for 150 ms, then its exchange is late: the link had
+    // one chance, not the three scans of link_lost_ms, so it is not lost.
+    server.answerLate(1);
+    clock.advanceMs(150);
+    EXPECT_FALSE(card.beginScan());
+    EXPECT_TRUE(card.linkUp());
+    server.inspect([](SimulatedCard&, PlantServer&) {});
+    clock.advanceMs(30);
+    EXPECT_TRUE(card.beginScan());
+    EXPECT_EQ(card.reconnections(), 0);
 }
 
 }  // namespace
