@@ -113,18 +113,29 @@ int PlantRunner::run() {
     while (running()) {
         const long long due = nextDueMs();
         if (endMs >= 0 && due > endMs) {
-            sleepUntil(realDeadline(endMs));
+            waitFor(endMs);
             if (options_.virtualClock) options_.virtualClock->advanceMs(endMs - nowMs_);
             nowMs_ = endMs;
             break;
         }
-        sleepUntil(realDeadline(due));
+        waitFor(due);
         runInstant(due, true);
         publish();
         if (!options_.virtualClock) skipMissed();
     }
     finish();
     return 0;
+}
+
+void PlantRunner::waitFor(long long dueMs) {
+    const Steady::time_point at = realDeadline(dueMs);
+    // On a virtual clock faster than the machine the deadlines run ahead of the real
+    // time: a deadline already past is not slept for (even a sleep that returns at once
+    // costs a call into the kernel), so the ticks follow each other as fast as the
+    // plant code goes. In real time every deadline is slept for as it was.
+    if (options_.virtualClock != nullptr && at <= Steady::now()) return;
+    ++sleeps_;
+    sleepUntil(at);
 }
 
 void PlantRunner::step() {

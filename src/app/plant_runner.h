@@ -5,8 +5,9 @@
 // monotonic clock, the next one scheduled from the previous deadline and never
 // from when the tick happened to run; a deadline more than a whole period past is
 // counted as missed and not made up. On a virtual clock the runner moves the clock
-// from deadline to deadline itself and paces the run at `speed` times real time
-// (as fast as it can when the plant cannot keep up).
+// from deadline to deadline itself and paces the run at `speed` times real time; when
+// the plant cannot keep up, the ticks whose deadline is past run back to back without
+// a sleep, at the speed of the plant code.
 //
 // How a window talks to the plant (the only two ways):
 //  - it reads `copyViews`: the views the plant thread published after its last
@@ -93,6 +94,8 @@ public:
     double plantSeconds() const { return static_cast<double>(nowMs_) / 1000.0; }
     double wallSeconds() const;
     std::optional<std::chrono::steady_clock::time_point> firstScanAt() const { return firstScanAt_; }
+    /// Waits for a deadline that actually slept (on a virtual clock, only those not yet past).
+    long long sleeps() const { return sleeps_; }
     const LatenessLog& lateness(int tick) const { return lateness_.at(static_cast<std::size_t>(tick)); }
     /// Every tick's lateness, one line each (see `latenessLine`).
     std::string latenessReport() const;
@@ -108,6 +111,7 @@ private:
     bool running() const;
     long long nextDueMs() const;
     Steady::time_point realDeadline(long long dueMs) const;
+    void waitFor(long long dueMs);
     void runInstant(long long dueMs, bool measured);
     void runTick(std::size_t tick);
     void skipMissed();
@@ -125,6 +129,7 @@ private:
     std::vector<Tick> ticks_;
     std::vector<LatenessLog> lateness_;
     long long nowMs_ = 0;
+    long long sleeps_ = 0;
     long long endMs_ = -1;  // the time limit in plant ms; −1 without one
     Steady::time_point realStart_{};
     Steady::time_point realEnd_{};

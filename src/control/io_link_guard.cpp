@@ -18,24 +18,23 @@ IoLinkGuard::IoLinkGuard(Plant& plant, CardAccess& card, IoImage& io, Alarms& al
 
 bool IoLinkGuard::beginScan() {
     if (card_.beginScan()) {
-        if (holding_) release();
+        if (paused_) release();
         return true;
     }
-    if (!holding_) {
-        hold();
-    } else {
-        // An operator who answered the alarm sees it come back while the link is still
-        // down; the buzzer only sounded for the loss itself.
-        raiseAlarm(plant_.AlarmQueue, AlarmEntry{kAlarmIoLink, kAlarmNoBin, 0, false});
+    if (!paused_) pause();
+    if (!card_.linkUp()) {
+        // The buzzer sounds for the loss itself; an operator who answered the alarm
+        // sees it come back while the link is still down.
+        raiseAlarm(plant_.AlarmQueue, AlarmEntry{kAlarmIoLink, kAlarmNoBin, 0, !holding_});
+        holding_ = true;
     }
     return false;
 }
 
 void IoLinkGuard::endScan() { card_.endScan(); }
 
-void IoLinkGuard::hold() {
-    holding_ = true;
-    raiseAlarm(plant_.AlarmQueue, AlarmEntry{kAlarmIoLink, kAlarmNoBin, 0, true});
+void IoLinkGuard::pause() {
+    paused_ = true;
     const int scales = std::clamp(plant_.ScaleCount, 0, kScaleRows);
     for (int s = 1; s <= scales; ++s) {
         heldFeeds_[s].fill(0);
@@ -50,9 +49,12 @@ void IoLinkGuard::hold() {
 }
 
 void IoLinkGuard::release() {
-    holding_ = false;
-    const int position = removeAlarm(plant_.AlarmQueue, kAlarmIoLink, kAlarmNoBin, 0);
-    if (position == 1) alarms_.lampReset(false);
+    paused_ = false;
+    if (holding_) {
+        holding_ = false;
+        const int position = removeAlarm(plant_.AlarmQueue, kAlarmIoLink, kAlarmNoBin, 0);
+        if (position == 1) alarms_.lampReset(false);
+    }
     // The card has written the image with every feed closed and read the plant again;
     // a scale that was feeding takes up its feed where it left it. The sequence looks
     // at the fresh weight in this same scan.

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kMaxAddress = 65535;
 constexpr int kMaxTimeoutMs = 1000;
+constexpr int kMaxLinkLostMs = 60000;
 
 struct KindInfo {
     MapItemKind kind;
@@ -152,6 +153,7 @@ const MapItem* IoMap::find(MapItemKind kind, int number) const {
 Result<IoMap> parseIoMap(std::string_view text) {
     IoMap map;
     bool timeoutSet = false;
+    bool linkLostSet = false;
     int line = 0;
     while (!text.empty()) {
         ++line;
@@ -170,6 +172,14 @@ Result<IoMap> parseIoMap(std::string_view text) {
             if (!ms || *ms < 1 || *ms > kMaxTimeoutMs) return lineError(line, "timeout_ms takes 1 to 1000");
             map.timeoutMs = *ms;
             timeoutSet = true;
+            continue;
+        }
+        if (key == "link_lost_ms") {
+            const std::optional<int> ms = integer(value);
+            if (linkLostSet) return lineError(line, "link_lost_ms is given twice");
+            if (!ms || *ms < 1 || *ms > kMaxLinkLostMs) return lineError(line, "link_lost_ms takes 1 to 60000");
+            map.linkLostMs = *ms;
+            linkLostSet = true;
             continue;
         }
         Result<MapItem> item = parseItem(key, value, line);

@@ -6,6 +6,7 @@
 //
 //   # comment                      (also after a value; ';' works too)
 //   timeout_ms = 10                answer time allowed per request, ms
+//   link_lost_ms = 100             time without a good exchange that is a lost link, ms
 //   output 8 = coils 0             output row 8: coils 0..7, bit 1 on coil 0
 //   output 13 = holding 100        output row 13: low byte of holding register 100
 //   input 1 = discrete 0           input row 1: discrete inputs 0..7
@@ -36,6 +37,9 @@ enum class MapItemKind { Output, Input, Indicator, Key, Lamp, Analog };
 
 /// Answer time per request when the map sets none: well under one 30 ms scan.
 inline constexpr int kDefaultRequestTimeoutMs = 10;
+/// Time without one good exchange after which the link is lost (the alarm, every feed
+/// closed) when the map sets none. A shorter gap only pauses the feeds for its scans.
+inline constexpr int kDefaultLinkLostMs = 100;
 
 struct MapItem {
     MapItemKind kind = MapItemKind::Output;
@@ -54,6 +58,7 @@ struct MapItem {
 struct IoMap {
     std::vector<MapItem> items;
     int timeoutMs = kDefaultRequestTimeoutMs;
+    int linkLostMs = kDefaultLinkLostMs;
 
     /// The item of a kind and number; null when the map leaves it out.
     const MapItem* find(MapItemKind kind, int number) const;

@@ -21,6 +21,12 @@ constexpr int kMaxWriteRegisters = 123;
 
 constexpr int kOffsets = 144;  // card offsets 0..143
 
+// Missed exchanges written to the maintainer's log; later ones are only counted.
+constexpr long long kLoggedMisses = 20;
+
+// The plant's scan, which calls the exchange once per period.
+constexpr int kScanMs = 30;
+
 bool bitTable(ModbusTable t) { return t == ModbusTable::Coils || t == ModbusTable::DiscreteInputs; }
 
 }  // namespace
@@ -98,7 +104,26 @@ bool ModbusCard::connect() {
 Status ModbusCard::fail(const std::string& what) {
     if (ctx_ != nullptr) modbus_close(ctx_);
     connected_ = false;
+    inputsRead_ = false;
+    // Whatever the plant holds now, it gets the whole image again.
+    std::fill(pending_.begin(), pending_.end(), true);
     const double now = clock_.monotonicSeconds();
+    // Lost: no good exchange for link_lost_ms, and as many scans in a row tried and
+    // failed as fit in that time. A controller that itself ran late (a machine that
+    // stalled everything for a while) has not given the link its chances.
+    const bool timeUp = now - lastGoodAt_ >= static_cast<double>(map_.linkLostMs) / 1000.0;
+    const bool triedEnough = scansSinceGood_ >= std::max(1, map_.linkLostMs / kScanMs);
+    if (up_ && !(timeUp && triedEnough)) {
+        // One late answer on a busy machine is not a lost link: this scan goes without
+        // its inputs and the next one connects again at once.
+        ++missed_;
+        if (missed_ <= kLoggedMisses) {
+            diag().write("io", "exchange with " + endpoint_.text() + " missed: " + what +
+                                   (missed_ == kLoggedMisses ? " (further misses are not logged)" : ""));
+        }
+        nextAttempt_ = now;
+        return makeError(what);
+    }
     // The maintainer hears of a loss once, and of the recovery once; not of every
     // attempt in between.
     if (!lossLogged_) {
@@ -108,12 +133,16 @@ Status ModbusCard::fail(const std::string& what) {
     }
     if (up_) backoff_ = kReconnectFirstS;
     up_ = false;
-    inputsRead_ = false;
     nextAttempt_ = now + backoff_;
     backoff_ = std::min(backoff_ * 2, kReconnectLastS);
-    // Whatever the plant holds now, it gets the whole image again.
-    std::fill(pending_.begin(), pending_.end(), true);
     return makeError(what);
+}
+
+Status ModbusCard::reconnect() {
+    if (!connect()) return fail(std::string("cannot connect: ") + modbus_strerror(errno));
+    // The outputs as the program holds them reach the plant before anything is read.
+    std::fill(pending_.begin(), pending_.end(), true);
+    return {};
 }
 
 bool ModbusCard::request(int result, const char* what, std::string& error) {
@@ -125,9 +154,11 @@ bool ModbusCard::request(int result, const char* what, std::string& error) {
 }
 
 Status ModbusCard::initialize() {
+    // The link starts up: it is lost like any other when no exchange goes through in time.
     nextAttempt_ = clock_.monotonicSeconds();
-    if (!connect()) return fail(std::string("cannot connect: ") + modbus_strerror(errno));
-    return {};
+    lastGoodAt_ = nextAttempt_;
+    up_ = true;
+    return reconnect();
 }
 
 Status ModbusCard::writeByte(int offset, int value, int /*mode*/) {
@@ -218,33 +249,36 @@ Status ModbusCard::readInputs() {
 Status ModbusCard::beginScan() {
     lastScanRequests_ = scanRequests_;
     scanRequests_ = 0;
-    if (!up_) {
-        if (!connected_) {
-            // A pause between attempts keeps a dead link from costing every scan a timeout.
-            if (clock_.monotonicSeconds() < nextAttempt_) return makeError("link down");
-            if (!connect()) return fail(std::string("cannot connect: ") + modbus_strerror(errno));
-        }
-        std::fill(pending_.begin(), pending_.end(), true);
-        // The outputs as the program holds them reach the plant before anything is read.
-        if (Status written = writePending(); !written) return written;
-        if (Status read = readInputs(); !read) return read;
-        if (lossLogged_) {
-            lossLogged_ = false;
-            if (everUp_) ++reconnections_;
-            diag().write("io", "link to " + endpoint_.text() + " back after " +
-                                   formatNumber(clock_.monotonicSeconds() - downSince_, "0.0") + " s");
-        }
-        up_ = true;
-        everUp_ = true;
-        backoff_ = kReconnectFirstS;
-        return {};
+    inputsRead_ = false;
+    ++scansSinceGood_;
+    if (!connected_) {
+        // A pause between attempts keeps a dead link from costing every scan a timeout.
+        if (clock_.monotonicSeconds() < nextAttempt_) return makeError("link down");
+        if (Status connected = reconnect(); !connected) return connected;
     }
     if (Status written = writePending(); !written) return written;
-    return readInputs();
+    if (Status read = readInputs(); !read) return read;
+    lastGoodAt_ = clock_.monotonicSeconds();
+    scansSinceGood_ = 0;
+    if (lossLogged_) {
+        lossLogged_ = false;
+        if (everUp_) ++reconnections_;
+        diag().write("io", "link to " + endpoint_.text() + " back after " +
+                               formatNumber(lastGoodAt_ - downSince_, "0.0") + " s");
+    }
+    up_ = true;
+    everUp_ = true;
+    backoff_ = kReconnectFirstS;
+    return {};
 }
 
 Status ModbusCard::endScan() {
     if (!up_) return makeError("link down");
+    // After a missed exchange the rows this scan changed (the feeds it closed) go out
+    // on a new connection now rather than a scan later.
+    if (!connected_) {
+        if (Status connected = reconnect(); !connected) return connected;
+    }
     return writePending();
 }
 

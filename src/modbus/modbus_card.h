@@ -5,11 +5,15 @@
 // the rows written since the last exchange go out first (one write request per
 // run of adjacent addresses), then every input is read (one read request per run).
 //
-// A failed request (no connection, a timeout, a Modbus exception) takes the link
-// down: the card says so through linkUp(), the connection is closed (a late answer
-// must never be taken for the next one) and a new connection is tried after a
-// growing pause. Once connected again the whole image is written before anything
-// is read, so the plant first sees the outputs as the program holds them.
+// A failed request (no connection, an answer later than the timeout, a Modbus
+// exception) loses that scan's exchange: the connection is closed (a late answer must
+// never be taken for the next one) and the next exchange connects again at once,
+// writing the whole image before anything is read. Only when no exchange has gone
+// through for the map's link_lost_ms, over as many scans as fit in that time, is the
+// link lost: linkUp() goes false and new
+// connections are tried after a growing pause. A scan whose exchange was lost but
+// whose link is not writes the rows it changed (the feeds it closed) on a new
+// connection at its end, so the plant stops feeding on a weight nobody has read.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -64,10 +68,13 @@ public:
     int requestsLastScan() const { return lastScanRequests_; }
     /// Connections made after a loss.
     int reconnections() const { return reconnections_; }
+    /// Exchanges that failed while the link was still up (late answers and the like).
+    long long missedExchanges() const { return missed_; }
 
 private:
     bool connect();
     Status fail(const std::string& what);
+    Status reconnect();
     Status writePending();
     Status readInputs();
     bool request(int result, const char* what, std::string& error);
@@ -76,12 +83,14 @@ private:
     IoMap map_;
     const Clock& clock_;
     modbus_t* ctx_ = nullptr;
-    bool connected_ = false;  // connected, and the image not yet exchanged since
-    bool up_ = false;
+    bool connected_ = false;  // a connection is open
+    bool up_ = false;         // not lost: a good exchange within link_lost_ms
     bool everUp_ = false;
     bool lossLogged_ = false;
     bool inputsRead_ = false;
     double downSince_ = 0;
+    double lastGoodAt_ = 0;  // the last exchange that went through, or the start
+    int scansSinceGood_ = 0;  // scans whose exchange was tried since then
     double nextAttempt_ = 0;
     double backoff_ = kReconnectFirstS;
 
@@ -98,6 +107,7 @@ private:
     int scanRequests_ = 0;
     int lastScanRequests_ = 0;
     int reconnections_ = 0;
+    long long missed_ = 0;
 };
 
 /// The card of --io modbus://…: the address as the command line gives it and a checked

@@ -133,7 +133,11 @@ void PlantServer::handle(int index) {
             modbus_reply_exception(ctx_, query, MODBUS_EXCEPTION_SLAVE_OR_SERVER_FAILURE);
             return;
         case LinkFault::Slow: std::this_thread::sleep_for(std::chrono::milliseconds(kSlowAnswerMs)); break;
-        case LinkFault::None: break;
+        case LinkFault::None:
+            if (int late = lateAnswers_.load(); late > 0 && lateAnswers_.compare_exchange_strong(late, late - 1)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kSlowAnswerMs));
+            }
+            break;
     }
     // Inputs are taken from the plant only when asked for, so that what the plant saw
     // first after a connection is what the controller sent first.

@@ -58,6 +58,9 @@ public:
 
     /// May be called from another thread than the one serving.
     void setLinkFault(LinkFault fault) { fault_.store(fault); }
+    /// The next `requests` requests are answered as late as with the Slow fault, then
+    /// the server answers on time again: a busy machine's odd late answer.
+    void answerLate(int requests) { lateAnswers_.store(requests); }
     /// Seconds without a request before the watchdog drops the feed outputs; 0 never.
     void setWatchdogS(double seconds) { watchdogS_ = seconds; }
 
@@ -93,6 +96,7 @@ private:
     std::vector<int> clients_;
     std::vector<int> applied_;  // bytes last handed to the card, by offset
     std::atomic<LinkFault> fault_{LinkFault::None};
+    std::atomic<int> lateAnswers_{0};
     double watchdogS_ = kDefaultWatchdogS;
     double lastRequestAt_ = 0;
     bool outputsLive_ = false;

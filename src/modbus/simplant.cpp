@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <ostream>
+#include <pthread.h>
+#include <sched.h>
 
 #include "app/plant_make_up.h"
 #include "app/sim_operator.h"
@@ -20,6 +22,8 @@ namespace {
 // The simulated site of the controller uses the same seed: the same gates and noise.
 constexpr std::uint32_t kPlantSeed = 7;
 constexpr int kServeWaitMs = 2;
+// The real-time priority the controller's plant thread asks for; the plant asks for the same.
+constexpr int kRealTimePriority = 10;
 
 std::optional<double> positiveNumber(const std::string& text) {
     double value = 0;
@@ -157,6 +161,13 @@ int runSimplant(const SimplantOptions& options, std::ostream& out, std::ostream&
 
     std::optional<SimOperator> simOperator;
     if (options.autoOperator) simOperator.emplace(card, clock);
+    // The modules this process stands for have processors of their own and answer
+    // whatever else the computer is doing; the process asks to run ahead of the other
+    // work on the machine (compiling, drawing) as the controller's plant thread does,
+    // and keeps the normal priority where the system refuses. It sleeps in `serve`.
+    sched_param param{};
+    param.sched_priority = kRealTimePriority;
+    (void)pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
     double plantS = 0;
     while (!stop.load()) {
         // The plant's clock follows real time at the chosen speed.

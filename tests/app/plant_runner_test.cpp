@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "app/app_rig.h"
@@ -55,6 +56,36 @@ TEST(PlantRunner, CommandsRunOnThePlantThreadBeforeTheNextScanAndThePublishedVie
     const std::uint64_t seen = runner.copyViews(views);
     EXPECT_EQ(runner.copyViews(views, seen), seen);
     EXPECT_EQ(views.scans, 10);
+}
+
+TEST(PlantRunner, OnAVirtualClockTooFastForTheMachineTheTicksRunBackToBackWithoutSleeping) {
+    struct Case {
+        double speed;
+        double runForS;
+        bool sleeps;
+    };
+    // 10 times real time is easily kept: every deadline is waited for. At 10^12 times
+    // every deadline is past before it comes up: no sleep at all, every tick still run.
+    for (const Case c : {Case{10, 0.3, true}, Case{1e12, 60, false}}) {
+        SCOPED_TRACE(c.speed);
+        AppRig rig;
+        ASSERT_TRUE(seedDataFolder(rig.dataDir, rig.clock));
+        auto app = rig.makeApp(nullptr);
+        app->start();
+        PlantRunner::Options options;
+        options.virtualClock = &rig.clock;
+        options.speed = c.speed;
+        options.runForS = c.runForS;
+        PlantRunner runner(*app, options);
+        EXPECT_EQ(runner.run(), 0);
+        EXPECT_EQ(app->scans(), std::llround(c.runForS * 1000 / 30));
+        EXPECT_DOUBLE_EQ(runner.plantSeconds(), c.runForS);
+        if (c.sleeps) {
+            EXPECT_GT(runner.sleeps(), 0);
+        } else {
+            EXPECT_EQ(runner.sleeps(), 0);
+        }
+    }
 }
 
 TEST(PlantRunner, OnTheSystemClockEveryDeadlineIsRunOrCountedMissed) {

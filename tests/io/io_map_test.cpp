@@ -15,6 +15,7 @@ TEST(IoMap, TheDocumentedMapPlacesEverythingTheSeededPlantUses) {
     configureTypicalPlant(plant);
     EXPECT_TRUE(checkIoMapCovers(*map, plant));
     EXPECT_EQ(map->timeoutMs, 10);
+    EXPECT_EQ(map->linkLostMs, 100);
     const MapItem* row13 = map->find(MapItemKind::Output, 13);
     ASSERT_NE(row13, nullptr);
     EXPECT_EQ(row13->table, ModbusTable::Coils);
@@ -25,15 +26,17 @@ TEST(IoMap, ReadsItemsTablesRangesAndComments) {
     const Result<IoMap> map = parseIoMap(
         "; a site\n"
         "timeout_ms = 15\n"
+        "link_lost_ms = 250\n"
         "output 13 = holding 100   # plant row\n"
         "\n"
         "key 2 = input 7\n"
         "analog 3 = input 40 range -10000..10000\n");
     ASSERT_TRUE(map) << map.error().message;
     EXPECT_EQ(map->timeoutMs, 15);
+    EXPECT_EQ(map->linkLostMs, 250);
     ASSERT_EQ(map->items.size(), 3u);
     EXPECT_EQ(map->items[0].table, ModbusTable::HoldingRegisters);
-    EXPECT_EQ(map->items[0].line, 3);
+    EXPECT_EQ(map->items[0].line, 4);
     EXPECT_EQ(map->items[1].kind, MapItemKind::Key);
     EXPECT_EQ(map->items[2].rangeLow, -10000);
     EXPECT_EQ(map->items[2].rangeHigh, 10000);
@@ -62,6 +65,8 @@ TEST(IoMap, RefusesABadLineNamingIt) {
         {"range wider than a register", "analog 1 = input 0 range -1..65535\n", "range"},
         {"timeout zero", "timeout_ms = 0\n", "line 1: timeout_ms takes 1 to 1000"},
         {"timeout twice", "timeout_ms = 5\ntimeout_ms = 6\n", "line 2: timeout_ms is given twice"},
+        {"link lost too long", "link_lost_ms = 60001\n", "line 1: link_lost_ms takes 1 to 60000"},
+        {"link lost twice", "link_lost_ms = 100\nlink_lost_ms = 200\n", "line 2: link_lost_ms is given twice"},
         {"an item twice", "lamp 1 = coils 0\nlamp 1 = coils 8\n", "line 2: lamp 1 is already mapped on line 1"},
         {"overlapping coils", "output 1 = coils 0\noutput 2 = coils 4\n",
          "line 2: output 2 shares an address with output 1 on line 1"},

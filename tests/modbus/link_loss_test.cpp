@@ -1,6 +1,9 @@
-// The controller on remote I/O whose link goes bad while a batch is feeding: within
-// the scan that finds it, the operator sees "I/O 통신 이상", every feed is closed in
-// the image and the sequences hold without a scan ever waiting past the timeout; when
+// The controller on remote I/O whose link goes bad while a batch is feeding: from the
+// first scan without an answer every feed is closed in the image and the sequences
+// hold; one late answer costs only that scan (the feed opens again on the next one,
+// no alarm), while a plant that stays silent for link_lost_ms makes the operator see
+// "I/O 통신 이상" within that time and one scan, no scan ever waiting past a few
+// timeouts; when
 // the plant answers again (or a new plant process has taken the port) the image goes
 // out with the feeds closed before anything is read, the alarm goes, and the batch
 // weighs to its tolerances or stops with its own weighing alarm.
@@ -37,7 +40,7 @@ bool coil(const PlantServer::Request& r, int address) {
     return i >= 0 && i < r.count && ((r.data[static_cast<std::size_t>(i / 8)] >> (i % 8)) & 1) != 0;
 }
 
-enum class Outage { Exceptions, Drop, Silent, Slow, NewPlantProcess };
+enum class Outage { Exceptions, Drop, Silent, Slow, NewPlantProcess, OneLateAnswer };
 
 void runOutage(Outage outage) {
     testing::AppRig rig;
@@ -91,42 +94,66 @@ void runOutage(Outage outage) {
         case Outage::Silent: server->setLinkFault(LinkFault::Silent); break;
         case Outage::Slow: server->setLinkFault(LinkFault::Slow); break;
         case Outage::NewPlantProcess: server.reset(); break;
+        case Outage::OneLateAnswer: server->answerLate(1); break;
     }
-    // The scan that finds the link gone shows it.
-    scan();
-    EXPECT_TRUE(alarmPending(plant.AlarmQueue, kAlarmIoLink, kAlarmNoBin, 0)) << plant.AlarmQueue;
-    EXPECT_EQ(app.mimicView().alarmMessage.text, "I/O 통신 이상");
-    for (int s = 1; s <= plant.ScaleCount; ++s) EXPECT_FALSE(feedOpen(plant.outputImage[plant.scales[s].OutRow])) << s;
+    auto runHeldAndBack = [&](Outage outage) {
+        // Held: no sequence moves, and no scan waits longer than a few timeouts.
+        const Step held = plant.scales[1].step;
+        std::chrono::steady_clock::duration longest{};
+        for (int n = 0; n < 100; ++n) longest = std::max(longest, scan());
+        EXPECT_EQ(plant.scales[1].step, held);
+        EXPECT_LT(longest, std::chrono::milliseconds(8 * kTimeoutMs));
+        EXPECT_TRUE(alarmPending(plant.AlarmQueue, kAlarmIoLink, kAlarmNoBin, 0));
 
-    // Held: no sequence moves, and no scan waits longer than about one timeout.
-    const Step held = plant.scales[1].step;
-    std::chrono::steady_clock::duration longest{};
-    for (int n = 0; n < 100; ++n) longest = std::max(longest, scan());
-    EXPECT_EQ(plant.scales[1].step, held);
-    EXPECT_LT(longest, std::chrono::milliseconds(8 * kTimeoutMs));
-    EXPECT_TRUE(alarmPending(plant.AlarmQueue, kAlarmIoLink, kAlarmNoBin, 0));
-
-    if (outage == Outage::NewPlantProcess) {
-        server = std::make_unique<PlantServerThread>(clock, makeUp, *map, port);
-        ASSERT_TRUE(server->listening());
-    } else {
-        server->setLinkFault(LinkFault::None);
-    }
-    server->inspect([](SimulatedCard&, PlantServer& s) { s.recordRequests(true); });
-    for (int n = 0; n < 400 && alarmPending(plant.AlarmQueue, kAlarmIoLink, kAlarmNoBin, 0); ++n) scan();
-    EXPECT_FALSE(alarmPending(plant.AlarmQueue, kAlarmIoLink, kAlarmNoBin, 0));
-    server->inspect([&](SimulatedCard&, PlantServer& s) {
-        ASSERT_FALSE(s.requests().empty());
-        // Every row went out, with the feeds closed, before the first read.
-        const PlantServer::Request& first = s.requests().front();
-        EXPECT_EQ(first.function, 0x0F);
-        EXPECT_EQ(first.count, 296);
-        for (int s2 = 1; s2 <= plant.ScaleCount; ++s2) {
-            const int base = 8 * (plant.scales[s2].OutRow - 1);
-            for (int bit : {kFineBit, kCoarseBit, kFeedGateBit}) EXPECT_FALSE(coil(first, base + bit - 1)) << s2;
+        if (outage == Outage::NewPlantProcess) {
+            server = std::make_unique<PlantServerThread>(clock, makeUp, *map, port);
+            ASSERT_TRUE(server->listening());
+        } else {
+            server->setLinkFault(LinkFault::None);
         }
-    });
+        server->inspect([](SimulatedCard&, PlantServer& s) { s.recordRequests(true); });
+        for (int n = 0; n < 400 && alarmPending(plant.AlarmQueue, kAlarmIoLink, kAlarmNoBin, 0); ++n) scan();
+        EXPECT_FALSE(alarmPending(plant.AlarmQueue, kAlarmIoLink, kAlarmNoBin, 0));
+        server->inspect([&](SimulatedCard&, PlantServer& s) {
+            ASSERT_FALSE(s.requests().empty());
+            // Every row went out, with the feeds closed, before the first read.
+            const PlantServer::Request& first = s.requests().front();
+            EXPECT_EQ(first.function, 0x0F);
+            EXPECT_EQ(first.count, 296);
+            for (int s2 = 1; s2 <= plant.ScaleCount; ++s2) {
+                const int base = 8 * (plant.scales[s2].OutRow - 1);
+                for (int bit : {kFineBit, kCoarseBit, kFeedGateBit}) EXPECT_FALSE(coil(first, base + bit - 1)) << s2;
+            }
+        });
+    };
+    // The scan without an answer closes every feed and holds the sequences; no alarm yet.
+    const Step feeding = plant.scales[1].step;
+    scan();
+    EXPECT_FALSE(alarmPending(plant.AlarmQueue, kAlarmIoLink, kAlarmNoBin, 0)) << plant.AlarmQueue;
+    for (int s = 1; s <= plant.ScaleCount; ++s) EXPECT_FALSE(feedOpen(plant.outputImage[plant.scales[s].OutRow])) << s;
+    EXPECT_EQ(plant.scales[1].step, feeding);
 
+    if (outage == Outage::OneLateAnswer) {
+        server->inspect([](SimulatedCard&, PlantServer&) {});  // the late answer is out
+        // The next scan reads a fresh weight and the feed opens again.
+        scan();
+        EXPECT_EQ(plant.outputImage[row1][kCoarseBit], 1);
+        EXPECT_FALSE(alarmPending(plant.AlarmQueue, kAlarmIoLink, kAlarmNoBin, 0)) << plant.AlarmQueue;
+        EXPECT_GE(card.missedExchanges(), 1);  // the answer was late indeed
+    } else {
+        // Lost once no exchange has gone through for link_lost_ms since the last good
+        // one: the alarm within that time and one scan, the feeds closed all along.
+        int sinceGoodMs = 30;
+        while (!alarmPending(plant.AlarmQueue, kAlarmIoLink, kAlarmNoBin, 0) && sinceGoodMs < 1000) {
+            scan();
+            sinceGoodMs += 30;
+            for (int s = 1; s <= plant.ScaleCount; ++s) EXPECT_FALSE(feedOpen(plant.outputImage[plant.scales[s].OutRow])) << s;
+        }
+        EXPECT_GE(sinceGoodMs, kDefaultLinkLostMs);
+        EXPECT_LE(sinceGoodMs, kDefaultLinkLostMs + 30);
+        EXPECT_EQ(app.mimicView().alarmMessage.text, "I/O 통신 이상");
+        runHeldAndBack(outage);
+    }
     // Production goes on: every scale weighs its batch, or waits on its own weighing alarm.
     std::vector<bool> weighAlarm(static_cast<std::size_t>(plant.ScaleCount) + 1, false);
     auto settled = [&] {
@@ -168,6 +195,7 @@ TEST(LinkLoss, AConnectionClosedMidScanHoldsTheBatchUntilItAnswersAgain) { runOu
 TEST(LinkLoss, APlantThatNeverAnswersCostsEachScanNoMoreThanTheTimeout) { runOutage(Outage::Silent); }
 TEST(LinkLoss, APlantThatAnswersLaterThanAScanIsALostLink) { runOutage(Outage::Slow); }
 TEST(LinkLoss, ANewPlantProcessGetsTheImageBeforeAnythingIsRead) { runOutage(Outage::NewPlantProcess); }
+TEST(LinkLoss, OneLateAnswerPausesTheFeedForItsScanWithoutAnAlarm) { runOutage(Outage::OneLateAnswer); }
 
 }  // namespace
 }  // namespace kelmar

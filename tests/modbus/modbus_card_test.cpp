@@ -122,7 +122,7 @@ TEST(ModbusCard, ExchangesTheImageOncePerScanInAsFewRequestsAsTheMapAllows) {
     }
 }
 
-TEST(ModbusCard, ABadLinkGoesDownWithinTheTimeoutAndComesBackWritingTheImageFirst) {
+TEST(ModbusCard, ABadLinkIsLostAfterTheSetTimeWithoutAGoodExchangeAndComesBackWritingTheImageFirst) {
     constexpr int kTimeoutMs = 25;
     for (const LinkFault fault : {LinkFault::Exceptions, LinkFault::Drop, LinkFault::Silent, LinkFault::Slow}) {
         SCOPED_TRACE(static_cast<int>(fault));
@@ -139,10 +139,23 @@ TEST(ModbusCard, ABadLinkGoesDownWithinTheTimeoutAndComesBackWritingTheImageFirs
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(card.beginScan());
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_FALSE(card.linkUp());
-        EXPECT_FALSE(card.readByte(64, kModeNormal));
         // Bounded by the request's timeout, not by the library's half second.
         EXPECT_LT(took, std::chrono::milliseconds(10 * kTimeoutMs));
+        EXPECT_FALSE(card.readByte(64, kModeNormal));
+        // Not lost until link_lost_ms (100 ms) has passed without a good exchange;
+        // every scan until then tries again.
+        int sinceGoodMs = 0;
+        while (card.linkUp() && sinceGoodMs < 1000) {
+            const long long attempts = card.requests();
+            clock.advanceMs(30);
+            sinceGoodMs += 30;
+            EXPECT_FALSE(card.beginScan());
+            EXPECT_GT(card.requests(), attempts);
+        }
+        EXPECT_FALSE(card.linkUp());
+        EXPECT_GE(sinceGoodMs, kDefaultLinkLostMs);
+        EXPECT_LT(sinceGoodMs, kDefaultLinkLostMs + 30);
+        EXPECT_FALSE(card.readByte(64, kModeNormal));
         // Until the pause is over the card does not try again.
         const long long attempts = card.requests();
         EXPECT_FALSE(card.beginScan());
@@ -167,6 +180,51 @@ TEST(ModbusCard, ABadLinkGoesDownWithinTheTimeoutAndComesBackWritingTheImageFirs
             EXPECT_EQ(first.count, 296);  // 32 output rows and 5 lamp rows
         });
     }
+}
+
+TEST(ModbusCard, OneLateAnswerCostsOnlyItsScanAndTheRowsOfThatScanStillGoOut) {
+    constexpr int kTimeoutMs = 25;
+    LockedClock clock;
+    PlantServerThread server(clock, typicalPlant(), documentedMap());
+    ModbusCard card(loopback(server.port(), kTimeoutMs), documentedMap(), clock);
+    ASSERT_TRUE(card.initialize());
+    writeAllRows(card);
+    ASSERT_TRUE(card.writeByte(outputRowOffset(8), 0x61, kModeNormal));  // scale 1 feeding
+    ASSERT_TRUE(card.beginScan());
+    ASSERT_TRUE(card.endScan());
+
+    server.answerLate(1);
+    clock.advanceMs(30);
+    EXPECT_FALSE(card.beginScan());
+    EXPECT_TRUE(card.linkUp());
+    EXPECT_EQ(card.missedExchanges(), 1);
+    EXPECT_FALSE(card.readByte(64, kModeNormal));  // no input of this scan
+    server.inspect([](SimulatedCard&, PlantServer&) {});  // the late answer is out
+
+    // The scan closes the feed; it reaches the plant at the scan's end on a new connection.
+    ASSERT_TRUE(card.writeByte(outputRowOffset(8), 0x01, kModeNormal));
+    const Status end = card.endScan();
+    ASSERT_TRUE(end) << end.error().message;
+    server.inspect([](SimulatedCard& sim, PlantServer&) { EXPECT_EQ(sim.outputRow(8), 0x01); });
+
+    clock.advanceMs(30);
+    const Status next = card.beginScan();
+    ASSERT_TRUE(next) << next.error().message;
+    EXPECT_TRUE(card.readByte(64, kModeNormal));
+    EXPECT_TRUE(card.linkUp());
+    EXPECT_EQ(card.reconnections(), 0);  // never lost
+    EXPECT_EQ(card.missedExchanges(), 1);
+
+    // The controller itself stalled for 150 ms, then its exchange is late: the link had
+    // one chance, not the three scans of link_lost_ms, so it is not lost.
+    server.answerLate(1);
+    clock.advanceMs(150);
+    EXPECT_FALSE(card.beginScan());
+    EXPECT_TRUE(card.linkUp());
+    server.inspect([](SimulatedCard&, PlantServer&) {});
+    clock.advanceMs(30);
+    EXPECT_TRUE(card.beginScan());
+    EXPECT_EQ(card.reconnections(), 0);
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ public:
     int port() const { return server_.port(); }
     /// Switches a link fault on or off; takes effect with the next request.
     void setLinkFault(LinkFault fault) { server_.setLinkFault(fault); }
+    void answerLate(int requests) { server_.answerLate(requests); }
     /// Runs `look` with the server paused: the plant, its card and the server's records.
     void inspect(const std::function<void(SimulatedCard&, PlantServer&)>& look) {
         std::lock_guard lock(mutex_);
