@@ -145,7 +145,7 @@ void BatchRecorder::run() {
         lock.unlock();
         bool written = false;
         // What the stores throw is logged and shown; the entry stays queued and is tried again.
-        if (!guardedRound(Worker::BatchWriter, [&] { written = writePending(); })) written = false;
+        (void)guardedRound(Worker::BatchWriter, [&] { written = writePending(); });
         lock.lock();
         // A disk that refused the head entry is tried again every few seconds.
         if (!written) changed_.wait_for(lock, retry_, [this] { return stopping_; });

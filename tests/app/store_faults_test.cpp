@@ -10,6 +10,7 @@
 
 #include "app/app_rig.h"
 #include "app/application.h"
+#include "support/eventually.h"
 #include "config/access_code.h"
 #include "config/registry.h"
 #include "core/alarm_queue.h"
@@ -28,16 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The writer runs on its own thread: its state is awaited, never a fixed time.
-template <typename Condition>
-bool eventually(Condition condition) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using test::eventually;
 
 TEST(StoreFaults, ARefusedBatchIsOnTheAlarmLineNamedAtTheEndOfWorkAndStoredOnceTheDiskTakesIt) {
     testing::AppRig rig;

@@ -9,6 +9,7 @@
 
 #include "app/app_rig.h"
 #include "app/application.h"
+#include "support/eventually.h"
 #include "control/alarms.h"
 #include "control/plant_commands.h"
 #include "control/plant_faults.h"
@@ -24,15 +25,7 @@
 namespace kelmar {
 namespace {
 
-template <typename Condition>
-bool eventually(Condition condition) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using test::eventually;
 
 // Each case makes its worker throw once and checks that the work was done all the same.
 struct WorkerCase {
