@@ -12,6 +12,12 @@ packages=(
   fonts-nanum fonts-nanum-coding
   poppler-utils python3
   xvfb xauth
+  # the fleet: the central database, its client library, the dashboard's HTTP server and
+  # password hashing, and a real browser for the dashboard's tests
+  postgresql libpq-dev libsodium-dev libcpp-httplib-dev
+  chromium chromium-driver python3-selenium
+  # the Debian packages of the programs
+  dpkg-dev fakeroot file lintian
 )
 
 SUDO=""
