@@ -181,7 +181,8 @@ std::string usageText() {
            "                     from the stored calibration: a scale to calibrate with test weights\n"
            "  --stats            print the time to the first scan and the peak memory at the end\n"
            "  --snapshot DIR     save pictures of both windows in DIR while a batch weighs and at the end\n"
-           "  --help             this text\n";
+           "  --help             this text\n"
+           "  --version          the program's version\n";
 }
 
 }  // namespace kelmar

@@ -115,6 +115,7 @@ std::string simplantUsage() {
            "  --watchdog S       outputs off after S seconds without a request (default 1; 0 never)\n"
            "  --run-for S        end after S seconds of plant time\n"
            "  --help             this text\n"
+           "  --version          the program's version\n"
            "\n"
            "Faults: ") +
            std::string(faultNamesText()) +

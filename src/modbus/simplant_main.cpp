@@ -2,6 +2,7 @@
 #include <csignal>
 #include <iostream>
 
+#include "core/version.h"
 #include "modbus/simplant.h"
 
 namespace {
@@ -14,6 +15,7 @@ extern "C" void onStopSignal(int) { stopRequested.store(true); }
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (kelmar::answeredVersion(args, "kelmar-simplant", std::cout)) return 0;
     const kelmar::Result<kelmar::SimplantOptions> options = kelmar::parseSimplantOptions(args);
     if (!options) {
         std::cerr << "kelmar-simplant: " << options.error().message << "\n\n" << kelmar::simplantUsage();

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <grp.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -56,7 +58,25 @@ const BaudEntry* findBaud(int baud) {
 
 Error errnoError(const std::string& what) { return makeError(what + ": " + std::strerror(errno)); }
 
+std::string groupOf(const std::string& device) {
+    struct stat info {};
+    if (::stat(device.c_str(), &info) != 0) return {};
+    const struct group* owner = ::getgrgid(info.st_gid);
+    return owner != nullptr ? owner->gr_name : std::string{};
+}
+
 }  // namespace
+
+std::string portOpenFailure(const std::string& device, int error, const std::string& deviceGroup) {
+    std::string text = "cannot open " + device + ": " + std::strerror(error);
+    // Serial ports belong to a group (Debian's "dialout"); an operator's account outside it
+    // is the usual cause on a newly installed panel PC, and the fix is the maintainer's.
+    if (error == EACCES || error == EPERM) {
+        const std::string group = deviceGroup.empty() ? "dialout" : deviceGroup;
+        text += " (the user must be in the group \"" + group + "\": adduser USER " + group + ", then log in again)";
+    }
+    return text;
+}
 
 Result<LineSettings> parseLineSettings(std::string_view text) {
     const auto parts = splitCommas(text);
@@ -122,7 +142,10 @@ std::unique_ptr<PosixSerialPort> PosixSerialPort::adopt(int fd, std::string name
 Status PosixSerialPort::open(const std::string& device) {
     if (isOpen()) return makeError("port already open: " + name_);
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errnoError("cannot open " + device);
+    if (fd < 0) {
+        const int error = errno;
+        return makeError(portOpenFailure(device, error, error == EACCES || error == EPERM ? groupOf(device) : std::string{}));
+    }
     if (!::isatty(fd)) {
         ::close(fd);
         return makeError(device + " is not a serial device");

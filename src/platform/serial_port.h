@@ -37,6 +37,11 @@ Result<LineSettings> parseLineSettings(std::string_view text);
 /// Called by the backends to report their settings.
 std::string formatLineSettings(const LineSettings& settings);
 
+/// The diagnostic text of a device that would not open (errno `error`). A refused
+/// permission names the group the device belongs to (`deviceGroup`, "dialout" when not
+/// known), since the operator's account must be in it. Called by PosixSerialPort::open.
+std::string portOpenFailure(const std::string& device, int error, const std::string& deviceGroup);
+
 /// Sets `tio` for the settings: raw bytes, speed, data bits, parity (mark and space through
 /// CMSPAR), stop bits, receiver on, modem lines ignored, no handshaking. Used by the
 /// termios backend each time settings are applied.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/version.h"
 #include "reports/report_command.h"
 
 #ifdef KELMAR_WITH_PDF
@@ -16,6 +17,7 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (kelmar::answeredVersion(args, "kelmar-report", std::cout)) return 0;
     kelmar::PdfRenderer pdf;
 #ifdef KELMAR_WITH_PDF
     // The program never shows a window: the PDF and its chart are drawn off screen.

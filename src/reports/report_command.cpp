@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: kelmar-report --data-dir DIR --date YYYY-MM-DD --kind "
-    "day-total|month-total|batches|by-design-day|by-design-month|by-day|designs --format text|csv|pdf [--out FILE] [--plant-name NAME] | --help";
+    "day-total|month-total|batches|by-design-day|by-design-month|by-day|designs --format text|csv|pdf [--out FILE] [--plant-name NAME] | --help | --version";
 
 // This tool only reads: a damaged month stays as it is until kelmar's report screen
 // opens it, which keeps the damaged copy aside and rebuilds the file.

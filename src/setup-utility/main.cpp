@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/version.h"
 #include "calibration/calibration_store.h"
 #include "platform/clock.h"
 #include "platform/diag_log.h"
@@ -33,6 +34,7 @@ bool displayAvailable() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (kelmar::answeredVersion(args, "varnok", std::cout)) return 0;
     const auto cl = kelmar::parseVarnokCommandLine(args);
     if (!cl) {
         std::cerr << "varnok: " << cl.error().message << "\n\n" << kelmar::varnokUsageText();

@@ -32,14 +32,15 @@ Result<VarnokCommandLine> parseVarnokCommandLine(const std::vector<std::string>&
 }
 
 std::string varnokUsageText() {
-    return "usage: varnok [--data-dir DIR] [--help]\n"
+    return "usage: varnok [--data-dir DIR] [--help] [--version]\n"
            "\n"
            "The scale set-up utility: the capacity, division, decimals and material of\n"
            "each scale and the scale each bin feeds, stored in MzFull.Mdb of the data\n"
            "folder. kelmar takes the new set-up at its next start.\n"
            "\n"
            "  --data-dir DIR  the data folder (default: $HOME/ZiRever, as kelmar)\n"
-           "  --help          this text\n";
+           "  --help          this text\n"
+           "  --version       the program's version\n";
 }
 
 }  // namespace kelmar

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/version.h"
 #include "app/command_line.h"
 #include "app/program.h"
 #include "modbus/modbus_card.h"
@@ -54,6 +55,7 @@ int runWithWindows(const kelmar::CommandLine& cl, int argc, char** argv,
 int main(int argc, char** argv) {
     const auto launchedAt = std::chrono::steady_clock::now();
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (kelmar::answeredVersion(args, "kelmar", std::cout)) return 0;
     const kelmar::Result<kelmar::CommandLine> cl = kelmar::parseCommandLine(args);
     if (!cl) {
         std::cerr << "kelmar: " << cl.error().message << "\n\n" << kelmar::usageText();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/version.h"
 #include "support/program_run.h"
 #include "support/scratch_data_folder.h"
 
@@ -49,6 +50,20 @@ TEST(HelpText, EveryProgramPrintsItsUsageAndExitsZero) {
             EXPECT_EQ(out.back(), '\n') << "the last line ends with a newline";
             EXPECT_EQ(run.err(), "");
         }
+    }
+}
+
+// The version the packages carry is the one each program prints: one line, "NAME VERSION".
+TEST(HelpText, EveryProgramPrintsTheBuildsVersion) {
+    const std::vector<Program> all = programs();
+    if (all.empty()) GTEST_SKIP() << "no program is built";
+    test::ScratchDataFolder folder;
+    for (const Program& p : all) {
+        SCOPED_TRACE(p.name);
+        test::ProcessRun run(p.path, folder.path(), std::string(p.name) + "--version", {"--version"});
+        EXPECT_EQ(run.wait(30, [] { return true; }), 0);
+        EXPECT_EQ(run.out(), std::string(p.name) + " " + std::string(programVersion()) + "\n");
+        EXPECT_EQ(run.err(), "");
     }
 }
 

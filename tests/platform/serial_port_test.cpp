@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <fstream>
 
@@ -163,6 +165,23 @@ TEST(PosixSerialPort, RefusesWhatIsNotASerialDevice) {
     // A closed port reads nothing and refuses writes.
     EXPECT_EQ(port.bytesWaiting().valueOr(-1), 0);
     EXPECT_FALSE(port.write("Q"));
+}
+
+// A panel PC whose operator is not in the serial ports' group gets "Permission denied"; the
+// message must say which group to join. (Tests run as root, where the kernel never refuses,
+// so the text is checked for the errors a real open returns.)
+TEST(PosixSerialPort, APermissionRefusedNamesTheGroupToJoin) {
+    const std::string refused = portOpenFailure("/dev/ttyUSB0", EACCES, "dialout");
+    EXPECT_NE(refused.find("Permission denied"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("group \"dialout\""), std::string::npos) << refused;
+    EXPECT_NE(portOpenFailure("/dev/ttyS0", EACCES, "uucp").find("group \"uucp\""), std::string::npos);
+    EXPECT_NE(portOpenFailure("/dev/ttyS0", EPERM, "").find("group \"dialout\""), std::string::npos);
+    const std::string missing = portOpenFailure("/dev/ttyUSB9", ENOENT, "dialout");
+    EXPECT_EQ(missing.find("group"), std::string::npos) << missing;
+    PosixSerialPort port;
+    const Status status = port.open("/dev/ttyS-kelmar-missing");
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().message, portOpenFailure("/dev/ttyS-kelmar-missing", ENOENT, ""));
 }
 
 }  // namespace
