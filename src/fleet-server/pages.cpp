@@ -99,7 +99,7 @@ svg .ct{font-size:13px;font-weight:bold;fill:#222}.login label{display:block;mar
 }
 
 const std::string& appScript() {
-    // Short polling of /api/live once a second: the server answers from memory, so a
+    // Short polling of /api/live every 0.7 s: the server answers from memory, so a
     // waiting page costs nearly nothing; when the figures changed the live part of the
     // page is fetched again and swapped in place.
     static const std::string js = R"js(
@@ -137,7 +137,7 @@ const std::string& appScript() {
       .then(function () { busy = false; });
   }
   poll();
-  setInterval(poll, 1000);
+  setInterval(poll, 700);
 })();
 )js";
     return js;

@@ -109,7 +109,7 @@ DashboardServer::DashboardServer(ServerOptions options, PdfRenderer pdf, LoginTh
     http_->set_read_timeout(10);
     http_->set_default_headers({
         {"X-Content-Type-Options", "nosniff"},
-        {"Referrer-Policy", "no-referrer"},
+        {"Referrer-Policy", "same-origin"},
         {"X-Frame-Options", "DENY"},
         {"Content-Security-Policy",
          "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; frame-ancestors 'none'"},
@@ -236,9 +236,12 @@ void DashboardServer::dispatch(const httplib::Request& req, httplib::Response& r
         const std::string origin = req.get_header_value("Origin");
         const std::string site = req.get_header_value("Sec-Fetch-Site");
         const std::string host = req.get_header_value("Host");
-        const bool foreignOrigin = !origin.empty() && origin != "null" &&
-                                   origin != std::string(tls_ ? "https://" : "http://") + host;
-        if (foreignOrigin || (!site.empty() && site != "same-origin" && site != "none") || origin == "null") {
+        // Sec-Fetch-Site is the browser's own word; without it the Origin must be ours
+        // ("null", which a browser sends from an opaque context, is not).
+        const bool foreign = !site.empty()
+                                 ? site != "same-origin" && site != "none"
+                                 : !origin.empty() && origin != std::string(tls_ ? "https://" : "http://") + host;
+        if (foreign) {
             ctx.refuse(403, "권한이 없습니다", "다른 사이트에서 보낸 요청은 받지 않습니다.");
             return;
         }

@@ -82,7 +82,7 @@ def run(args):
     driver = browser()
     try:
         log_in(driver, fleet, "boss")
-        check(driver.current_url.endswith("/overview"), "the company user lands on the overview")
+        check(driver.current_url.endswith("/overview"), "the company user lands on the overview (at %s: %s)" % (driver.current_url, driver.page_source[-600:] if not driver.current_url.endswith("/overview") else ""))
         # the totals equal the database's sums
         rows = fleet.sql("SELECT plant, to_char(sum(m3), 'FM999990.00'), count(*) FROM batches"
                          " WHERE work_date = current_date GROUP BY plant ORDER BY plant")

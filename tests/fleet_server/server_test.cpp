@@ -189,6 +189,10 @@ TEST_F(Dashboard, LoginsSessionsAndLogout) {
     httplib::Headers foreign = as(token);
     foreign.emplace("Origin", "http://evil.example");
     EXPECT_EQ(c.Post("/logout", foreign, "", "text/plain")->status, 403);
+    httplib::Headers crossSite = as(token);
+    crossSite.emplace("Sec-Fetch-Site", "cross-site");
+    crossSite.emplace("Origin", "null");
+    EXPECT_EQ(c.Post("/logout", crossSite, "", "text/plain")->status, 403);
     EXPECT_EQ(status("GET", "/api/overview", token), 200);
     EXPECT_EQ(status("POST", "/logout", token), 303);
     EXPECT_EQ(status("GET", "/api/overview", token), 401);
