@@ -139,18 +139,35 @@ Result<std::string> Accounts::openSession(const User& user, const std::string& a
 
 Result<std::optional<User>> Accounts::sessionUser(const std::string& token) {
     if (token.empty() || token.size() > 128) return std::optional<User>();
+    const std::string hash = tokenHash(token);
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(cacheMutex_);
+        auto it = cache_.find(hash);
+        if (it != cache_.end() && now - it->second.checked < std::chrono::seconds(5)) return std::optional<User>(it->second.user);
+        if (cache_.size() > 10000) cache_.clear();
+    }
     auto conn = pool_.acquire();
     if (!conn) return conn.error();
     auto rows = (*conn)->query(
         "SELECT u.name, u.role, u.plant FROM dashboard_sessions s JOIN dashboard_users u ON u.name = s.user_name"
         " WHERE s.token_hash = $1 AND s.expires_at > now()",
-        {tokenHash(token)});
+        {hash});
     if (!rows) return rows.error();
-    if (rows->size() == 0) return std::optional<User>();
+    std::lock_guard lock(cacheMutex_);
+    if (rows->size() == 0) {
+        cache_.erase(hash);
+        return std::optional<User>();
+    }
+    cache_[hash] = Cached{userOf(*rows, 0), now};
     return std::optional<User>(userOf(*rows, 0));
 }
 
 Status Accounts::closeSession(const std::string& token) {
+    {
+        std::lock_guard lock(cacheMutex_);
+        cache_.erase(tokenHash(token));
+    }
     auto conn = pool_.acquire();
     if (!conn) return conn.error();
     auto r = (*conn)->query("DELETE FROM dashboard_sessions WHERE token_hash = $1", {tokenHash(token)});

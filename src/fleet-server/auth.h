@@ -2,6 +2,7 @@
 // Who may log in and what they may see: passwords kept as Argon2id hashes (libsodium),
 // sessions named by random tokens of which only a hash is stored, and the slowing of
 // failed logins per user name and per address.
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -85,6 +86,14 @@ public:
 private:
     PgPool& pool_;
     double sessionHours_;
+    // Sessions looked up in the last few seconds, so that a page polling every
+    // 0.7 s does not cost a query each time; a logout here forgets its entry at once.
+    struct Cached {
+        User user;
+        std::chrono::steady_clock::time_point checked;
+    };
+    std::mutex cacheMutex_;
+    std::map<std::string, Cached> cache_;
 };
 
 }  // namespace kelmar::fleet_server

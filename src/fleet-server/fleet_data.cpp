@@ -52,29 +52,11 @@ int classOrder(const std::string& c) {
     return 3;
 }
 
-std::string arrayOf(const std::vector<std::string>& codes) {
-    // A text[] literal built from bound values only through PostgreSQL's own quoting:
-    // the codes go in as one parameter, each element quoted and escaped here.
-    std::string out = "{";
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        if (i) out += ',';
-        out += '"';
-        for (char c : codes[i]) {
-            if (c == '"' || c == '\\') out += '\\';
-            out += c;
-        }
-        out += '"';
-    }
-    return out + "}";
-}
-
 }  // namespace
 
-Result<Overview> readOverview(PgConnection& conn, const std::string& day, const std::vector<std::string>& onlyPlants) {
+Result<Overview> readOverview(PgConnection& conn, const std::string& day) {
     Overview o;
     o.day = day;
-    const std::optional<std::string> filter =
-        onlyPlants.empty() ? std::nullopt : std::optional<std::string>(arrayOf(onlyPlants));
     auto rows = conn.query(
         "SELECT p.code, p.name, coalesce(d.m3, 0), coalesce(d.batches, 0),"
         "  to_char(l.stored_at, 'YYYY-MM-DD HH24:MI:SS'), ms.contact_age_s, ms.outbox_pending"
@@ -84,9 +66,8 @@ Result<Overview> readOverview(PgConnection& conn, const std::string& day, const 
         "   ON d.plant = p.code"
         " LEFT JOIN LATERAL (SELECT stored_at FROM batches b WHERE b.plant = p.code"
         "   ORDER BY stored_at DESC LIMIT 1) l ON true"
-        " WHERE $2::text[] IS NULL OR p.code = ANY ($2::text[])"
         " ORDER BY p.code",
-        {day, filter});
+        {day});
     if (!rows) return rows.error();
     std::map<std::string, std::size_t> index;
     for (std::size_t r = 0; r < rows->size(); ++r) {
@@ -101,33 +82,9 @@ Result<Overview> readOverview(PgConnection& conn, const std::string& day, const 
         index[p.code] = o.plants.size();
         o.plants.push_back(std::move(p));
     }
-    // The alarms: per plant, the day's rows of its own key range (plant, work_date).
-    auto alarms = conn.query(
-        "SELECT p.code, a.material_class, a.worst_error_pct, t.tolerance_pct"
-        " FROM plants p"
-        " JOIN LATERAL (SELECT material_class, worst_error_pct, inside_c94_share FROM dosing_accuracy d"
-        "   WHERE d.plant = p.code AND d.work_date = $1::date) a ON true"
-        " JOIN c94_tolerance t USING (material_class)"
-        " WHERE a.inside_c94_share < 1 AND ($2::text[] IS NULL OR p.code = ANY ($2::text[]))"
-        " ORDER BY p.code",
-        {day, filter});
-    if (!alarms) return alarms.error();
-    for (std::size_t r = 0; r < alarms->size(); ++r) {
-        auto it = index.find(alarms->text(r, 0));
-        if (it == index.end()) continue;
-        o.plants[it->second].alarms.push_back(
-            DosingAlarm{alarms->text(r, 1), alarms->number(r, 2), alarms->number(r, 3)});
-    }
-    for (auto& p : o.plants) {
-        std::sort(p.alarms.begin(), p.alarms.end(), [](const DosingAlarm& a, const DosingAlarm& b) {
-            return classOrder(a.materialClass) < classOrder(b.materialClass);
-        });
-    }
     auto hourly = conn.query(
-        "SELECT plant, extract(hour FROM hour)::int, m3 FROM hourly_production"
-        " WHERE work_date = $1::date AND ($2::text[] IS NULL OR plant = ANY ($2::text[]))"
-        " ORDER BY plant",
-        {day, filter});
+        "SELECT plant, extract(hour FROM hour)::int, m3 FROM hourly_production WHERE work_date = $1::date",
+        {day});
     if (!hourly) return hourly.error();
     for (const auto& p : o.plants) o.hourly.push_back(HourlySeries{p.code, {}});
     for (std::size_t r = 0; r < hourly->size(); ++r) {
@@ -137,6 +94,24 @@ Result<Overview> readOverview(PgConnection& conn, const std::string& day, const 
         o.hourly[it->second].m3[h] += hourly->number(r, 2);
     }
     return o;
+}
+
+Result<std::vector<DosingAlarm>> readDosingAlarms(PgConnection& conn, const std::string& plant, const std::string& day) {
+    auto rows = conn.query(
+        "SELECT m.material_class, max(abs(m.error_pct)), min(t.tolerance_pct)"
+        " FROM batch_materials m JOIN c94_tolerance t USING (material_class)"
+        " WHERE m.plant = $1 AND m.work_date = $2::date AND abs(m.error_pct) > t.tolerance_pct"
+        " GROUP BY m.material_class",
+        {plant, day});
+    if (!rows) return rows.error();
+    std::vector<DosingAlarm> alarms;
+    for (std::size_t r = 0; r < rows->size(); ++r) {
+        alarms.push_back(DosingAlarm{rows->text(r, 0), rows->number(r, 1), rows->number(r, 2)});
+    }
+    std::sort(alarms.begin(), alarms.end(), [](const DosingAlarm& a, const DosingAlarm& b) {
+        return classOrder(a.materialClass) < classOrder(b.materialClass);
+    });
+    return alarms;
 }
 
 Result<std::optional<PlantPage>> readPlantPage(PgConnection& conn, const std::string& code, const std::string& day) {

@@ -50,7 +50,13 @@ struct Overview {
     std::vector<HourlySeries> hourly;
 };
 
-Result<Overview> readOverview(PgConnection& conn, const std::string& day, const std::vector<std::string>& onlyPlants = {});
+/// Every plant's day, without the dosing alarms (`readDosingAlarms`, per plant, so that
+/// the server can keep those of plants that stored nothing new).
+Result<Overview> readOverview(PgConnection& conn, const std::string& day);
+
+/// One plant's material classes with a weighing outside C94 on the day: read by the
+/// primary key's (plant, work_date) range, never a scan of the month.
+Result<std::vector<DosingAlarm>> readDosingAlarms(PgConnection& conn, const std::string& plant, const std::string& day);
 
 struct MaterialCell {
     int bin = 0;

@@ -35,6 +35,7 @@ constexpr const char* kHelp = R"(kelmar-fleet: the live web dashboard of every p
 usage:
   kelmar-fleet serve [--db CONNINFO] [--listen HOST:PORT] [--listen-any]
                      [--cert FILE --key FILE] [--session-hours H] [--threads N]
+                     [--no-page-cache]
   kelmar-fleet migrate [--db CONNINFO] [--central-schema DIR]
   kelmar-fleet user add NAME --role company|plant [--plant CODE] [--db CONNINFO]
   kelmar-fleet --help | --version
@@ -44,6 +45,8 @@ usage:
                     here: libpq takes it from ~/.pgpass (PGPASSFILE) or PGPASSWORD.
   --listen H:P      where to serve (default 127.0.0.1:8080); only a loopback address unless
   --listen-any      is given, which serves on every address (0.0.0.0) at the port given.
+  --no-page-cache   draws every overview anew instead of once per change (for measuring;
+                    the dosing alarms of a plant that stored nothing new are still kept)
   --cert, --key     PEM certificate and key: served over TLS (https), cookies marked Secure.
   migrate           applies the dashboard's own migrations (as the database owner); with
                     --central-schema DIR first the central schema's files when it is missing
@@ -92,6 +95,7 @@ struct Args {
     std::vector<std::string> positional;
     std::string db, listen = "127.0.0.1:8080", cert, key, role, plant, centralSchema;
     bool listenAny = false;
+    bool pageCache = true;
     double sessionHours = 12;
     int threads = 64;
 };
@@ -111,6 +115,7 @@ bool parse(int argc, char** argv, Args& a, std::string& error) {
         if (arg == "--db") { if (!next(a.db)) return false; }
         else if (arg == "--listen") { if (!next(a.listen)) return false; }
         else if (arg == "--listen-any") a.listenAny = true;
+        else if (arg == "--no-page-cache") a.pageCache = false;
         else if (arg == "--cert") { if (!next(a.cert)) return false; }
         else if (arg == "--key") { if (!next(a.key)) return false; }
         else if (arg == "--role") { if (!next(a.role)) return false; }
@@ -187,6 +192,7 @@ int serve(const Args& a, int argc, char** argv) {
     o.keyFile = a.key;
     o.sessionHours = a.sessionHours;
     o.threads = a.threads;
+    o.pageCache = a.pageCache;
     const auto colon = a.listen.rfind(':');
     if (colon == std::string::npos) return fail("--listen is HOST:PORT");
     o.host = a.listen.substr(0, colon);

@@ -33,6 +33,10 @@ Result<std::unique_ptr<PgConnection>> PgConnection::open(const std::string& conn
         // be echoed back in some messages: mask it as every log line does.
         return makeError(maskConninfo(message));
     }
+    // The dashboard's statements are short and many: compiling them (JIT) costs more
+    // than it saves.
+    PGresult* res = PQexec(conn, "SET jit = off");
+    PQclear(res);
     return std::unique_ptr<PgConnection>(new PgConnection(conn));
 }
 

@@ -217,6 +217,16 @@ void DashboardServer::watch() {
 }
 
 void DashboardServer::dispatch(const httplib::Request& req, httplib::Response& res) {
+    // The time the server spent on the request, for the browser's tools and the bench.
+    const auto started = std::chrono::steady_clock::now();
+    struct Timing {
+        httplib::Response& res;
+        std::chrono::steady_clock::time_point started;
+        ~Timing() {
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+            res.set_header("Server-Timing", "app;dur=" + formatNumber(ms, "0.0"));
+        }
+    } timing{res, started};
     Ctx ctx{req, res, {}, req.path, std::nullopt, "", req.get_header_value("X-Live-Part") == "1"};
     const auto& compiled = compiledRoutes();
     std::size_t route = kRoutes.size();

@@ -15,6 +15,7 @@
 
 #include "core/result.h"
 #include "fleet-server/auth.h"
+#include "fleet-server/fleet_data.h"
 #include "fleet-server/pg.h"
 #include "reports/report.h"
 
@@ -52,6 +53,7 @@ struct ServerOptions {
     int watchMs = 500;             // how often the watcher looks for new batches
     int threads = 64;              // request threads (a page that polls keeps one busy)
     std::size_t maxBody = 16 * 1024;
+    bool pageCache = true;         // off: every overview is drawn anew (for measuring)
 };
 
 /// Renders a report as PDF (Qt's writer in the program; absent in the tests).
@@ -105,6 +107,11 @@ private:
     std::map<std::string, long> plantGeneration_;
     std::mutex cacheMutex_;
     std::map<std::string, std::pair<long, std::string>> cache_;  // live parts by page and generation
+    struct PlantAlarms {
+        long generation = -1;
+        std::vector<DosingAlarm> alarms;
+    };
+    std::map<std::string, PlantAlarms> alarms_;  // by plant and day, kept while the plant stores nothing
 
     std::atomic<bool> stopping_{false};
     std::mutex watchMutex_;

@@ -144,7 +144,7 @@ void DashboardServer::overviewPage(Ctx& ctx, bool json) {
     {
         std::lock_guard lock(cacheMutex_);
         auto it = cache_.find(key);
-        if (it != cache_.end() && it->second.first == generation) {
+        if (options_.pageCache && it != cache_.end() && it->second.first == generation) {
             if (json) return ctx.json(200, it->second.second);
             return ctx.page(200, "전체 플랜트", it->second.second);
         }
@@ -153,6 +153,31 @@ void DashboardServer::overviewPage(Ctx& ctx, bool json) {
     if (!overview) {
         logLine("overview: " + overview.error().message);
         return ctx.databaseDown();
+    }
+    // A plant's alarms are read again only when it has stored something since.
+    for (PlantToday& p : overview->plants) {
+        long plantGeneration = 0;
+        {
+            std::lock_guard lock(plantGenMutex_);
+            plantGeneration = plantGeneration_[p.code];
+        }
+        const std::string key = p.code + "|" + *day;
+        {
+            std::lock_guard lock(cacheMutex_);
+            auto it = alarms_.find(key);
+            if (it != alarms_.end() && it->second.generation == plantGeneration) {
+                p.alarms = it->second.alarms;
+                continue;
+            }
+        }
+        auto alarms = readDosingAlarms(**conn, p.code, *day);
+        if (!alarms) {
+            logLine("overview: " + alarms.error().message);
+            return ctx.databaseDown();
+        }
+        p.alarms = *alarms;
+        std::lock_guard lock(cacheMutex_);
+        alarms_[key] = PlantAlarms{plantGeneration, *alarms};
     }
     std::string body;
     if (json) {
