@@ -33,6 +33,8 @@ Result<std::unique_ptr<PgConnection>> PgConnection::open(const std::string& conn
         // be echoed back in some messages: mask it as every log line does.
         return makeError(maskConninfo(message));
     }
+    // Server notices ("relation ... already exists, skipping") are no failures: not printed.
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     // The dashboard's statements are short and many: compiling them (JIT) costs more
     // than it saves.
     PGresult* res = PQexec(conn, "SET jit = off");

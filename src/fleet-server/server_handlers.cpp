@@ -88,7 +88,12 @@ void DashboardServer::loginPost(Ctx& ctx) {
             throttle_.failed(userKey);
             throttle_.failed(addrKey);
         }
-        logLine("login refused for \"" + name.substr(0, 64) + "\" from " + ctx.req.remote_addr);
+        // The name as typed, cut and without control characters, so no line can be forged.
+        std::string shown = name.substr(0, 64);
+        for (char& ch : shown) {
+            if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = '?';
+        }
+        logLine("login refused for \"" + shown + "\" from " + ctx.req.remote_addr);
         ctx.user.reset();
         ctx.page(401, "로그인", loginMain("사용자 이름이나 비밀번호가 맞지 않습니다.", name));
         return;
