@@ -15,6 +15,7 @@ import time
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
 
 PASSWORD = "browser test 1"
 
@@ -63,6 +64,8 @@ def log_in(driver, fleet, user):
     driver.find_element(By.ID, "user").send_keys(user)
     driver.find_element(By.ID, "password").send_keys(PASSWORD)
     driver.find_element(By.ID, "login").click()
+    # the click only starts the form's navigation: wait until it has led off the login page
+    WebDriverWait(driver, 10).until(lambda d: not d.current_url.endswith("/login"))
 
 
 def fetch_status(driver, path):
@@ -82,7 +85,7 @@ def run(args):
     driver = browser()
     try:
         log_in(driver, fleet, "boss")
-        check(driver.current_url.endswith("/overview"), "the company user lands on the overview (at %s: %s)" % (driver.current_url, driver.page_source[-600:] if not driver.current_url.endswith("/overview") else ""))
+        check(driver.current_url.endswith("/overview"), "the company user lands on the overview")
         # the totals equal the database's sums
         rows = fleet.sql("SELECT plant, to_char(sum(m3), 'FM999990.00'), count(*) FROM batches"
                          " WHERE work_date = current_date GROUP BY plant ORDER BY plant")
@@ -105,8 +108,9 @@ def run(args):
 
         # a batch stored by a plant appears on the open page, without a reload
         driver.execute_script("window.notReloaded = true;")
-        cell = 'tr[data-plant="P01"] td.batches'
-        before = int(driver.find_element(By.CSS_SELECTOR, cell).text)
+        # read in one script call: the live part may be swapped between a find and a read
+        read_cell = "var e = document.querySelector('tr[data-plant=\"P01\"] td.batches'); return e ? e.textContent : '';"
+        before = int(driver.execute_script(read_cell))
         time.sleep(1.2)  # the page has taken its first generation
         fleet.sql("INSERT INTO batches (plant, work_date, serial, stored_at, design_code, design_name, m3, truck,"
                   " batch_no, batch_of, hand_entered, row_s) VALUES ('P01', current_date, 500, now(), 101,"
@@ -114,7 +118,7 @@ def run(args):
         stored = time.monotonic()
         seen = None
         while time.monotonic() - stored < 5:
-            if int(driver.find_element(By.CSS_SELECTOR, cell).text) == before + 1:
+            if driver.execute_script(read_cell) == str(before + 1):
                 seen = time.monotonic() - stored
                 break
             time.sleep(0.05)
@@ -132,6 +136,7 @@ def run(args):
 
         # logging out ends the session
         driver.find_element(By.ID, "logout").click()
+        WebDriverWait(driver, 10).until(lambda d: d.current_url.endswith("/login"))
         check(driver.current_url.endswith("/login"), "logging out leads to the login page")
         driver.get(fleet.url + "/overview")
         check(driver.current_url.endswith("/login"), "after logging out the overview asks for a login")
