@@ -19,7 +19,13 @@ fi
 db="$root/run-data/dashboard-db"
 mkdir -p "$root/run-data"
 bash "$root/tests/fleet_server/setup_db.sh" start "$db" "$fleet"
-trap 'bash "$root/tests/fleet_server/setup_db.sh" stop "$db"' EXIT
+server=""
+cleanup() {
+  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
+  bash "$root/tests/fleet_server/setup_db.sh" stop "$db"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 # shellcheck disable=SC1091
 . "$db/env"
 admin="host=$PGHOST port=$PGPORT dbname=kelmar_fleet user=postgres"
@@ -27,4 +33,6 @@ echo "demo-password" | "$fleet" user add boss --role company --db "$admin"
 echo "demo-password" | "$fleet" user add p01mgr --role plant --plant P01 --db "$admin"
 echo "Dashboard: http://127.0.0.1:8080  (boss / demo-password, p01mgr / demo-password); Ctrl-C ends it"
 echo "Central database: psql \"$admin\""
-"$fleet" serve --db "$(cat "$db/conninfo")" --listen 127.0.0.1:8080
+"$fleet" serve --db "$(cat "$db/conninfo")" --listen 127.0.0.1:8080 &
+server=$!
+wait "$server"
