@@ -9,7 +9,9 @@
 #   control/ orders/ links/ io/ screens/    never include platform/clock.h: the plant parts
 #                                           read the time the application takes once per tick
 #                                           (core/scan_time.h), never a clock of their own
-#   Qt only in ui/ and in the programs' own folders (setup-utility/, report-tool/)
+#   fleet-server/                           includes only core/, reports/, ui/ (the PDF) and itself:
+#                                           the dashboard never links the plant's parts
+#   Qt only in ui/ and in the programs' own folders (setup-utility/, report-tool/, fleet-server/)
 # Prints every include that breaks a rule and exits 1 when there is one.
 # Usage: scripts/check-layers.sh [source folder, default: src next to this script]
 set -euo pipefail
@@ -30,6 +32,7 @@ declare -A allowed=(
     [records]="core platform records"
     [designs]="core platform designs"
     [calibration]="core platform calibration"
+    [fleet-server]="core reports ui fleet-server"
 )
 declare -A forbidden=(
     [control]="screens app ui"
@@ -67,7 +70,7 @@ while IFS= read -r file; do
             report "$rel" "$target" "plant parts read the tick's time (core/scan_time.h), not a clock"
         fi
     done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
-    if [[ " ui setup-utility report-tool " != *" $folder "* ]]; then
+    if [[ " ui setup-utility report-tool fleet-server " != *" $folder "* ]]; then
         while IFS= read -r line; do
             report "$rel" "${line#*#include }" "only ui/ and the programs include Qt"
         done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q[A-Za-z]*[/>]' "$file" || true)
