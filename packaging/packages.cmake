@@ -2,6 +2,7 @@
 #   kelmar           the controller, varnok, kelmar-report, menu entries and icons, the
 #                    autostart entry a site may switch on
 #   kelmar-simplant  the simulated plant served over Modbus TCP (training PCs and tests)
+#   kelmar-fleet     the company's dashboard server, a systemd service (when it is built)
 # `cpack -G DEB` in the build folder writes them to packages/ (scripts/package.sh does it).
 # The packages carry programs only: no maintainer scripts, nothing under a data folder, so
 # installing, upgrading and removing never touch a plant's batches or settings.
@@ -29,13 +30,27 @@ install(FILES ${KELMAR_PACKAGING_DIR}/icons/kelmar.svg ${KELMAR_PACKAGING_DIR}/i
 install(FILES ${KELMAR_PACKAGING_DIR}/kelmar-autostart.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kelmar RENAME kelmar.desktop COMPONENT kelmar)
 
-foreach(component kelmar simplant)
+set(KELMAR_PACKAGE_COMPONENTS kelmar simplant)
+if(TARGET kelmar-fleet)
+  list(APPEND KELMAR_PACKAGE_COMPONENTS fleet)
+  install(TARGETS kelmar-fleet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT fleet)
+  # The service (not enabled by the package: the site writes its settings first) and its
+  # settings file, a conffile: kept on upgrades, removed by purge.
+  install(FILES ${KELMAR_PACKAGING_DIR}/fleet/kelmar-fleet.service DESTINATION /lib/systemd/system COMPONENT fleet)
+  install(FILES ${KELMAR_PACKAGING_DIR}/fleet/kelmar-fleet.conf DESTINATION /etc/kelmar COMPONENT fleet)
+  file(WRITE ${CMAKE_BINARY_DIR}/packaging/fleet-control/conffiles "/etc/kelmar/kelmar-fleet.conf\n")
+endif()
+
+foreach(component ${KELMAR_PACKAGE_COMPONENTS})
   if(component STREQUAL "kelmar")
     set(package kelmar)
     set(pages kelmar.1 varnok.1 kelmar-report.1)
-  else()
+  elseif(component STREQUAL "simplant")
     set(package kelmar-simplant)
     set(pages kelmar-simplant.1)
+  else()
+    set(package kelmar-fleet)
+    set(pages kelmar-fleet.1)
   endif()
   foreach(page ${pages})
     set(gz ${CMAKE_BINARY_DIR}/packaging/${page}.gz)
@@ -65,7 +80,7 @@ set(CPACK_PACKAGE_VENDOR "kelmar")
 set(CPACK_PACKAGE_CONTACT "kelmar maintainers <maintainers@kelmar.invalid>")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_COMPONENTS_ALL kelmar simplant)
+set(CPACK_COMPONENTS_ALL ${KELMAR_PACKAGE_COMPONENTS})
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -87,4 +102,13 @@ kelmar-simplant stands in for a batching plant's remote I/O: its load cells,
 gates, belt, mixer, doors and truck answer the controller's outputs as the
 plant would, on a real or faster clock, with faults to inject. For training
 PCs and tests.")
+set(CPACK_DEBIAN_FLEET_PACKAGE_NAME kelmar-fleet)
+set(CPACK_DEBIAN_FLEET_PACKAGE_DEPENDS "fonts-nanum")
+set(CPACK_DEBIAN_FLEET_PACKAGE_SUGGESTS "postgresql")
+set(CPACK_DEBIAN_FLEET_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/fleet-control/conffiles)
+set(CPACK_COMPONENT_FLEET_DESCRIPTION "company web dashboard of kelmar plants
+kelmar-fleet serves a live web page of every plant that mirrors its batches into
+the central PostgreSQL database: production, material use and dosing accuracy,
+with reports to download, behind logins that keep each plant manager to their
+own plant. It runs as a sandboxed systemd service with its own user.")
 include(CPack)

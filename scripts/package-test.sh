@@ -28,9 +28,19 @@ trap 'rm -rf "$work"; cmake -S . -B "$build" -UKELMAR_VERSION >/dev/null 2>&1 ||
 echo "=== packages $base"
 KELMAR_SKIP_DEPS=1 bash scripts/package.sh
 cp "$build"/packages/*.deb "$work/"
-$SUDO apt-get install -y --no-install-recommends "$work/kelmar_${base}_amd64.deb" "$work/kelmar-simplant_${base}_amd64.deb" >/dev/null
+debs() { # the packages of a version that were built
+  for p in kelmar kelmar-simplant kelmar-fleet; do
+    if [ -f "$work/${p}_$1_amd64.deb" ]; then echo "$work/${p}_$1_amd64.deb"; fi
+  done
+}
+fleet=""
+if [ -f "$work/kelmar-fleet_${base}_amd64.deb" ]; then fleet=1; fi
+mapfile -t first < <(debs "$base")
+$SUDO apt-get install -y --no-install-recommends "${first[@]}" >/dev/null
 
-for program in kelmar varnok kelmar-report kelmar-simplant; do
+programs=(kelmar varnok kelmar-report kelmar-simplant)
+if [ -n "$fleet" ]; then programs+=(kelmar-fleet); fi
+for program in "${programs[@]}"; do
   [ "$(command -v $program)" = "/usr/bin/$program" ] || fail "$program is not in /usr/bin"
   [ "$(/usr/bin/$program --version)" = "$program $base" ] || fail "$program --version: $(/usr/bin/$program --version)"
 done
@@ -38,6 +48,14 @@ done
 /usr/bin/kelmar-report --help | grep -q "kelmar-report\|usage" || fail "kelmar-report --help"
 /usr/bin/kelmar-simplant --help | grep -q "Usage: kelmar-simplant" || fail "kelmar-simplant --help"
 [ -f /usr/share/applications/kelmar.desktop ] || fail "no menu entry"
+if [ -n "$fleet" ]; then
+  /usr/bin/kelmar-fleet --help | grep -q "kelmar-fleet serve" || fail "kelmar-fleet --help"
+  [ -f /etc/kelmar/kelmar-fleet.conf ] || fail "no /etc/kelmar/kelmar-fleet.conf"
+  systemd-analyze verify /lib/systemd/system/kelmar-fleet.service 2>&1 | grep -v "LoadCredential\|kelmar-fleet.pgpass" | grep -i "error\|invalid\|unknown" &&
+    fail "the service unit does not verify"
+  # A site's own settings survive the upgrade below.
+  echo "# the site's own line" | $SUDO tee -a /etc/kelmar/kelmar-fleet.conf >/dev/null
+fi
 
 echo "=== a plant's batches, stored by the installed kelmar"
 data="$work/plant/ZiRever"
@@ -53,8 +71,8 @@ echo "$before batches stored"
 echo "=== upgrade to $later"
 KELMAR_SKIP_DEPS=1 KELMAR_VERSION="$later" bash scripts/package.sh
 cp "$build"/packages/*.deb "$work/"
-$SUDO apt-get install -y --no-install-recommends "$work/kelmar_${later}_amd64.deb" \
-  "$work/kelmar-simplant_${later}_amd64.deb" >/dev/null
+mapfile -t second < <(debs "$later")
+$SUDO apt-get install -y --no-install-recommends -o Dpkg::Options::=--force-confold "${second[@]}" >/dev/null
 [ "$(/usr/bin/kelmar --version)" = "kelmar $later" ] || fail "upgrade: $(/usr/bin/kelmar --version)"
 find "$data" -type f -exec sha256sum {} + | sort >"$work/data-after.sum"
 cmp -s "$work/data-before.sum" "$work/data-after.sum" || fail "the upgrade changed the data folder"
@@ -64,15 +82,21 @@ wkd="$(sqlite3 "$month" "SELECT WkD FROM S LIMIT 1;")"
 /usr/bin/kelmar-report --data-dir "$data" --date "${wkd:0:4}-${wkd:4:2}-${wkd:6:2}" --kind batches --format csv \
   --out "$work/batches.csv" || fail "kelmar-report could not read the batches"
 [ "$(wc -l <"$work/batches.csv")" -gt 1 ] || fail "kelmar-report found no batch"
+if [ -n "$fleet" ]; then
+  grep -q "the site's own line" /etc/kelmar/kelmar-fleet.conf || fail "the upgrade replaced the site's kelmar-fleet.conf"
+fi
 
 echo "=== removal"
-$SUDO apt-get purge -y kelmar kelmar-simplant >/dev/null
+purge=(kelmar kelmar-simplant)
+if [ -n "$fleet" ]; then purge+=(kelmar-fleet); fi
+$SUDO apt-get purge -y "${purge[@]}" >/dev/null
 [ ! -e /usr/bin/kelmar ] || fail "kelmar still installed"
+[ ! -e /etc/kelmar/kelmar-fleet.conf ] || fail "purge left /etc/kelmar/kelmar-fleet.conf"
 find "$data" -type f -exec sha256sum {} + | sort >"$work/data-removed.sum"
 cmp -s "$work/data-before.sum" "$work/data-removed.sum" || fail "the removal touched the data folder"
 
 echo "=== lintian"
-lintian --tag-display-limit 0 "$work/kelmar_${base}_amd64.deb" "$work/kelmar-simplant_${base}_amd64.deb" \
+lintian --tag-display-limit 0 "${first[@]}" \
   >"$work/lintian.txt" 2>&1 || true
 unexplained="$(grep -E '^[EW]: ' "$work/lintian.txt" | awk '{print $3}' | sort -u |
   grep -vxF -f <(grep -v '^#' packaging/lintian-explained.txt | awk '{print $1}' | sed '/^$/d') || true)"

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/version.h"
 #include "fleet-server/auth.h"
 #include "fleet-server/migrate.h"
 #include "fleet-server/pg.h"
@@ -28,7 +29,6 @@ using namespace kelmar::fleet_server;
 
 namespace {
 
-constexpr const char* kVersion = "kelmar-fleet 1.0";
 
 constexpr const char* kHelp = R"(kelmar-fleet: the live web dashboard of every plant of the central fleet database
 
@@ -266,10 +266,7 @@ int main(int argc, char** argv) {
         std::cout << kHelp;
         return 0;
     }
-    if (first == "--version") {
-        std::cout << kVersion << "\n";
-        return 0;
-    }
+    if (kelmar::answeredVersion({first}, "kelmar-fleet", std::cout)) return 0;
     if (!parse(argc, argv, a, error)) return fail(error);
     if (!initCrypto()) return fail("libsodium cannot start");
     if (a.positional.empty()) return fail("no command (see --help)");

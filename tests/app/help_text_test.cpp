@@ -29,6 +29,9 @@ std::vector<Program> programs() {
 #ifdef KELMAR_REPORT_PROGRAM
     all.push_back({"kelmar-report", KELMAR_REPORT_PROGRAM, "usage: kelmar-report"});
 #endif
+#ifdef KELMAR_FLEET_PROGRAM
+    all.push_back({"kelmar-fleet", KELMAR_FLEET_PROGRAM, "kelmar-fleet: "});
+#endif
 #ifdef KELMAR_SIMPLANT_PROGRAM
     all.push_back({"kelmar-simplant", KELMAR_SIMPLANT_PROGRAM, "Usage: kelmar-simplant"});
 #endif
