@@ -107,8 +107,9 @@ set(CPACK_DEBIAN_FLEET_PACKAGE_DEPENDS "fonts-nanum")
 set(CPACK_DEBIAN_FLEET_PACKAGE_SUGGESTS "postgresql")
 set(CPACK_DEBIAN_FLEET_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/fleet-control/conffiles)
 set(CPACK_COMPONENT_FLEET_DESCRIPTION "company web dashboard of kelmar plants
-kelmar-fleet serves a live web page of every plant that mirrors its batches into
-the central PostgreSQL database: production, material use and dosing accuracy,
-with reports to download, behind logins that keep each plant manager to their
-own plant. It runs as a sandboxed systemd service with its own user.")
+kelmar-fleet serves a live web page of every plant that mirrors its
+batches into the central PostgreSQL database: production, material use
+and dosing accuracy, with reports to download, behind logins that keep
+each plant manager to their own plant. It runs as a sandboxed systemd
+service with its own user.")
 include(CPack)
