@@ -9,6 +9,10 @@
 #   control/ orders/ links/ io/ screens/    never include platform/clock.h: the plant parts
 #                                           read the time the application takes once per tick
 #                                           (core/scan_time.h), never a clock of their own
+#   fleet/                                  includes only core/ and fleet/: the central database's
+#                                           side links nothing of the plant
+#   mirror/                                 includes only core/ platform/ records/ fleet/ mirror/
+#   the database client (<libpq-fe.h>) only in fleet/
 #   Qt only in ui/ and in the programs' own folders (setup-utility/, report-tool/)
 # Prints every include that breaks a rule and exits 1 when there is one.
 # Usage: scripts/check-layers.sh [source folder, default: src next to this script]
@@ -30,6 +34,8 @@ declare -A allowed=(
     [records]="core platform records"
     [designs]="core platform designs"
     [calibration]="core platform calibration"
+    [fleet]="core fleet"
+    [mirror]="core platform records fleet mirror"
 )
 declare -A forbidden=(
     [control]="screens app ui"
@@ -67,6 +73,9 @@ while IFS= read -r file; do
             report "$rel" "$target" "plant parts read the tick's time (core/scan_time.h), not a clock"
         fi
     done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
+    if [ "$folder" != fleet ] && grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<libpq-fe\.h>' "$file"; then
+        report "$rel" "<libpq-fe.h>" "only fleet/ talks to the database client"
+    fi
     if [[ " ui setup-utility report-tool " != *" $folder "* ]]; then
         while IFS= read -r line; do
             report "$rel" "${line#*#include }" "only ui/ and the programs include Qt"
