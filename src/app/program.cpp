@@ -204,6 +204,9 @@ int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
         runner.start();
         runner.join();
     }
+    // The last batches of the day reach the central database before the program ends
+    // when it answers; otherwise the outbox keeps them for the next start.
+    if (mirror) mirror->finish(std::chrono::seconds(5));
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
 

@@ -27,10 +27,11 @@ const std::vector<Migration>& builtInMigrations() {
 int newestVersion() { return builtInMigrations().empty() ? 0 : builtInMigrations().back().version; }
 
 Result<int> appliedVersion(PgConnection& db) {
-    auto rows = db.exec(
-        "SELECT CASE WHEN to_regclass('schema_version') IS NULL THEN 0 ELSE "
-        "(SELECT coalesce(max(version), 0) FROM schema_version WHERE component = $1) END",
-        {std::string(kComponent)});
+    auto exists = db.exec("SELECT to_regclass('schema_version') IS NOT NULL");
+    if (!exists) return exists.error();
+    if (exists->text(0, 0) != "t") return 0;
+    auto rows = db.exec("SELECT coalesce(max(version), 0) FROM schema_version WHERE component = $1",
+                        {std::string(kComponent)});
     if (!rows) return rows.error();
     return std::stoi(rows->text(0, 0, "0"));
 }

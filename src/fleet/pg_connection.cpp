@@ -124,17 +124,22 @@ Result<PgConnection> PgConnection::connect(const std::string& conninfo) {
         PQfinish(conn);
         return makeError("cannot connect: " + message);
     }
+    // The server's notices ("already exists, skipping") are no news to anyone.
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     // Sends never block: a statement waits for the server only as long as the reply timeout.
     PQsetnonblocking(conn, 1);
     return PgConnection(conn);
 }
 
-PgConnection::PgConnection(PgConnection&& other) noexcept : conn_(other.conn_) { other.conn_ = nullptr; }
+PgConnection::PgConnection(PgConnection&& other) noexcept : conn_(other.conn_), replyTimeout_(other.replyTimeout_) {
+    other.conn_ = nullptr;
+}
 
 PgConnection& PgConnection::operator=(PgConnection&& other) noexcept {
     if (this != &other) {
         if (conn_) PQfinish(conn_);
         conn_ = other.conn_;
+        replyTimeout_ = other.replyTimeout_;
         other.conn_ = nullptr;
     }
     return *this;

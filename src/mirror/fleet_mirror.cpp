@@ -44,6 +44,19 @@ void FleetMirror::stop() {
     if (thread_.joinable()) thread_.join();
 }
 
+void FleetMirror::finish(std::chrono::milliseconds limit) {
+    // Two whole passes after this moment: the first may have read the outbox before the
+    // last batches reached it.
+    const long long target = passes_.load() + 2;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    wake_.notify_all();
+    while (passes_.load() < target && std::chrono::steady_clock::now() < until && thread_.joinable())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (pending_.load() > 0 || failing_.load())
+        diag().write(kLog, std::to_string(pending_.load()) + " outbox rows left for the next start");
+    stop();
+}
+
 int FleetMirror::alarmCodeAt(TimePoint now) const {
     if (refused_.load()) return kFleetMirrorRefused;
     if (!failing_.load()) return 0;
@@ -66,6 +79,7 @@ void FleetMirror::run() {
         }
         lock.lock();
         if (result) {
+            ++passes_;
             pause = options_.firstRetry;
             wake_.wait_for(lock, options_.poll, [this] { return stopping_; });
         } else {

@@ -56,6 +56,7 @@ public:
     /// by the tests.
     Status sendPending();
 
+    void finish(std::chrono::milliseconds limit) override;
     int alarmCode() const override { return alarmCodeAt(std::chrono::steady_clock::now()); }
     /// The alarm code as it stands at `now` (the tests ask about a moment ahead).
     int alarmCodeAt(TimePoint now) const;
@@ -90,6 +91,7 @@ private:
     std::atomic<long long> failingSinceNs_{0};
     std::atomic<std::size_t> sent_{0};
     std::atomic<std::size_t> pending_{0};
+    std::atomic<long long> passes_{0};  // passes that ended with the outbox sent
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -5,6 +5,7 @@
 // at. The outbox is a table of its own ("FleetOutbox") beside the plant's tables, made
 // the first time it is needed; the tables peers read keep their layout. Nothing of it
 // exists unless the data folder holds the fleet site file "fleet.conf".
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ public:
     virtual ~FleetMirrorWatch() = default;
     /// 0 while there is nothing to tell the operator; otherwise the alarm's code.
     virtual int alarmCode() const = 0;
+    /// Called by the program after the end of work: gives the mirror up to `limit` to send
+    /// what the last batches put in the outbox, then stops it. What it cannot send stays
+    /// in the outbox for the next start.
+    virtual void finish(std::chrono::milliseconds limit) = 0;
 };
 /// The mirror has failed for longer than the site's alarm delay.
 inline constexpr int kFleetMirrorLate = 1;

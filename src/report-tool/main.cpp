@@ -1,8 +1,9 @@
-// kelmar-report: see reports/report_command.h.
+// kelmar-report: see reports/report_command.h; with --fleet, fleet/fleet_report.h.
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "fleet/fleet_report.h"
 #include "reports/report_command.h"
 
 #ifdef KELMAR_WITH_PDF
@@ -16,6 +17,10 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // --fleet reads the central database instead of a data folder.
+    for (const std::string& arg : args) {
+        if (arg == "--fleet") return kelmar::fleet::runFleetReport(args, std::cout, std::cerr);
+    }
     kelmar::PdfRenderer pdf;
 #ifdef KELMAR_WITH_PDF
     // The program never shows a window: the PDF and its chart are drawn off screen.

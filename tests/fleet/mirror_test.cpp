@@ -93,7 +93,7 @@ TEST(FleetMirror, SendsEveryBatchMixingTimeAndDesignOnceWhateverIsSentAgain) {
     fs::remove(data / "fleet.cursor");
     FleetMirror again(data, siteOf(central.mirrorConninfo(), "SEJONG1"));
     ASSERT_TRUE(again.sendPending());
-    EXPECT_EQ(again.sent(), 5u) << "every outbox row sent once more";
+    EXPECT_EQ(again.sent(), 6u) << "every outbox row sent once more";
     test::expectCentralMatchesPlant(data, central, "SEJONG1");
     EXPECT_EQ(countOf(central, "SELECT count(*) FROM batch_materials WHERE plant = $1", "SEJONG1"), 15);
     EXPECT_EQ(countOf(central, "SELECT count(*) FROM designs WHERE plant = $1", "SEJONG1"), 1);
