@@ -67,6 +67,7 @@ TEST(FleetProgram, TwoPlantsMirrorIntoOneDatabaseThatIsStoppedAndStartedOnTheWay
     EXPECT_GE(test::plantRows(dataA).size(), 3u);
     test::expectCentralMatchesPlant(dataA, central, "PLANT-A");
     test::expectCentralMatchesPlant(dataB, central, "PLANT-B");
+    std::printf("plant A %zu batches, plant B %zu batches\n", test::plantRows(dataA).size(), test::plantRows(dataB).size());
     // The plants' mixing seconds came after their rows and reached the copies too.
     EXPECT_NE(central.value("SELECT count(*) FROM batches WHERE mixing_s IS NOT NULL"), "0");
 }
