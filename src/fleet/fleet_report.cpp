@@ -1,5 +1,7 @@
 #include "fleet/fleet_report.h"
 
+#include "fleet/migrator.h"
+
 #include <fstream>
 #include <ostream>
 
@@ -61,7 +63,8 @@ const KindQuery kQueries[] = {
 
 const char* kUsage =
     "usage: kelmar-report --fleet --db CONNINFO --date YYYY-MM-DD --kind KIND [--plant CODE] "
-    "[--format text|csv] [--out FILE]\n";
+    "[--format text|csv] [--out FILE]\n"
+    "       kelmar-report --fleet --db CONNINFO --migrate\n";
 
 bool isDate(const std::string& text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
@@ -106,6 +109,10 @@ Result<FleetReportCommand> parseFleetReportCommand(const std::vector<std::string
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
         if (name == "--fleet") continue;
+        if (name == "--migrate") {
+            command.migrate = true;
+            continue;
+        }
         if (i + 1 >= args.size()) return makeError(name + " needs a value");
         const std::string& value = args[++i];
         if (name == "--db") {
@@ -129,7 +136,8 @@ Result<FleetReportCommand> parseFleetReportCommand(const std::vector<std::string
             return makeError("unknown argument \"" + name + "\"");
         }
     }
-    if (command.conninfo.empty() || command.date.empty() || command.kind.empty()) return makeError("missing argument");
+    if (command.conninfo.empty()) return makeError("missing argument");
+    if (!command.migrate && (command.date.empty() || command.kind.empty())) return makeError("missing argument");
     return command;
 }
 
@@ -199,6 +207,15 @@ int runFleetReport(const std::vector<std::string>& args, std::ostream& out, std:
     if (!db) {
         err << "kelmar-report: " << db.error().message << "\n";
         return 2;
+    }
+    if (command->migrate) {
+        auto reached = migrate(*db);
+        if (!reached) {
+            err << "kelmar-report: " << reached.error().message << "\n";
+            return 2;
+        }
+        out << "central schema at version " << *reached << "\n";
+        return 0;
     }
     auto table = readFleetReport(*db, *command);
     if (!table) {

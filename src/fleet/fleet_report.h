@@ -7,6 +7,8 @@
 //
 //   kelmar-report --fleet --db CONNINFO --date YYYY-MM-DD --kind KIND [--plant CODE]
 //                 [--format text|csv] [--out FILE]
+//   kelmar-report --fleet --db CONNINFO --migrate     creates or brings up to date the
+//                                                      central schema (an owner's login)
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@ struct FleetReportCommand {
     std::string plant;  // empty: every plant
     bool csv = false;
     std::string out;    // empty: standard output
+    bool migrate = false;  // --migrate: apply the schema's migrations instead of a report
 };
 
 /// The report kinds --fleet knows, in the order of the report screen, then dosing accuracy.
