@@ -24,7 +24,7 @@ const KindQuery kQueries[] = {
     {"month-total", "Month total",
      "SELECT plant, to_char(work_date, 'YYYY-MM-DD') AS day, batches, to_char(m3, 'FM999999990.00') AS m3, "
      "to_char(sum(m3) OVER (PARTITION BY plant ORDER BY work_date), 'FM999999990.00') AS month_m3 "
-     "FROM daily_production WHERE work_date >= date_trunc('month', $1::date) AND work_date <= $1::date "
+     "FROM daily_production WHERE work_date >= date_trunc('month', $1::date)::date AND work_date <= $1::date "
      "AND ($2::text IS NULL OR plant = $2) ORDER BY plant, work_date"},
     {"batches", "Batches",
      "SELECT plant, serial, to_char(stored_at, 'HH24:MI:SS') AS time, design_code, design_name, "
@@ -37,12 +37,12 @@ const KindQuery kQueries[] = {
      "GROUP BY plant, design_code, design_name ORDER BY plant, design_code"},
     {"by-design-month", "By design, month",
      "SELECT plant, design_code, design_name, count(*) AS batches, to_char(sum(m3), 'FM999999990.00') AS m3 "
-     "FROM batches WHERE work_date >= date_trunc('month', $1::date) AND work_date <= $1::date "
+     "FROM batches WHERE work_date >= date_trunc('month', $1::date)::date AND work_date <= $1::date "
      "AND ($2::text IS NULL OR plant = $2) GROUP BY plant, design_code, design_name ORDER BY plant, design_code"},
     {"by-day", "Materials by day",
      "SELECT plant, to_char(work_date, 'YYYY-MM-DD') AS day, material_class, bin_name, "
      "to_char(sum(set_kg), 'FM9999999990.0') AS set_kg, to_char(sum(weighed_kg), 'FM9999999990.0') AS weighed_kg "
-     "FROM material_consumption WHERE work_date >= date_trunc('month', $1::date) AND work_date <= $1::date "
+     "FROM material_consumption WHERE work_date >= date_trunc('month', $1::date)::date AND work_date <= $1::date "
      "AND ($2::text IS NULL OR plant = $2) GROUP BY plant, work_date, material_class, bin_name "
      "ORDER BY plant, work_date, material_class, bin_name"},
     {"designs", "Designs in use",
@@ -56,7 +56,7 @@ const KindQuery kQueries[] = {
      "to_char(100 * sum(a.inside_c94_share * a.weighings) / sum(a.weighings), 'FM990.0') AS inside_c94_pct, "
      "to_char(t.tolerance_pct, 'FM90.0') AS tolerance_pct "
      "FROM dosing_accuracy a JOIN c94_tolerance t USING (material_class) "
-     "WHERE a.work_date >= date_trunc('month', $1::date) AND a.work_date <= $1::date "
+     "WHERE a.work_date >= date_trunc('month', $1::date)::date AND a.work_date <= $1::date "
      "AND ($2::text IS NULL OR a.plant = $2) GROUP BY a.plant, a.material_class, t.tolerance_pct "
      "ORDER BY a.plant, a.material_class"},
 };
