@@ -104,6 +104,15 @@ int main(int argc, char** argv) {
             return {};
         });
     }
+    {
+        // The plant's side of a round alone: reading the outbox and its rows of table S.
+        OutboxReader reader(data);
+        (void)reader.load();
+        const auto r0 = std::chrono::steady_clock::now();
+        auto round = reader.next(2000);
+        std::printf("reading 2000 outbox rows with their rows of table S: %.0f ms\n",
+                    seconds(std::chrono::steady_clock::now() - r0) * 1000);
+    }
     FleetMirror catching(data, site);
     const auto t0 = std::chrono::steady_clock::now();
     if (Status sent = catching.sendPending(); !sent) return std::fprintf(stderr, "%s\n", sent.error().message.c_str()), 1;

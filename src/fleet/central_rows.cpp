@@ -9,22 +9,33 @@ namespace kelmar::fleet {
 
 namespace {
 
-// Rows per statement: a batch row binds 11 values and a material row 9, well below the
-// 65535 a statement may bind.
-constexpr std::size_t kBatchesPerStatement = 1000;
-constexpr std::size_t kMaterialsPerStatement = 6000;
-
 std::string integer(long long v) { return std::to_string(v); }
 
-void placeholders(std::string& sql, int& next, int count, const char* const* casts) {
-    sql += '(';
-    for (int k = 0; k < count; ++k) {
-        if (k) sql += ',';
-        sql += '$' + std::to_string(next++);
-        sql += casts[k];
+// A one-dimensional array in PostgreSQL's text form, bound as one parameter: every element
+// quoted (a backslash or quote inside escaped), NULL unquoted.
+class ArrayText {
+public:
+    void add(const PgParam& value) {
+        text_ += text_.empty() ? "{" : ",";
+        ++count_;
+        if (!value) {
+            text_ += "NULL";
+            return;
+        }
+        text_ += '"';
+        for (char c : *value) {
+            if (c == '"' || c == '\\') text_ += '\\';
+            text_ += c;
+        }
+        text_ += '"';
     }
-    sql += ')';
-}
+    bool empty() const { return count_ == 0; }
+    std::string text() const { return text_.empty() ? std::string("{}") : text_ + "}"; }
+
+private:
+    std::string text_;
+    std::size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -75,86 +86,64 @@ Status upsertBatches(PgConnection& db, const std::string& plant, const std::vect
     // One row per key, the later one winning: a statement may not touch a row twice.
     std::map<std::pair<std::string, long long>, const MirroredBatch*> byKey;
     for (const MirroredBatch& b : batches) byKey[{b.workDate, b.serial}] = &b;
-    std::vector<const MirroredBatch*> rows;
-    rows.reserve(byKey.size());
-    for (const auto& [key, b] : byKey) rows.push_back(b);
+    if (byKey.empty()) return {};
 
-    static const char* const kBatchCasts[] = {"::date", "::integer", "::float8", "::integer", "",       "::numeric",
-                                              "::integer", "::integer", "::boolean", "::numeric", "::jsonb"};
-    static const char* const kMaterialCasts[] = {"::date", "::integer", "::smallint", "", "", "", "::numeric", "::numeric",
-                                                 "::numeric"};
-    for (std::size_t from = 0; from < rows.size(); from += kBatchesPerStatement) {
-        const std::size_t to = std::min(rows.size(), from + kBatchesPerStatement);
-        std::vector<PgParam> params{plant};
-        std::string sql =
-            "INSERT INTO batches AS b (plant, work_date, serial, stored_at, design_code, design_name, m3, truck, "
-            "batch_no, hand_entered, mixing_s, row_s) SELECT $1, v.work_date, v.serial, to_timestamp(v.at), "
-            "v.design_code, v.design_name, v.m3, v.truck, v.batch_no, v.hand_entered, v.mixing_s, v.row_s FROM (VALUES ";
-        int next = 2;
-        for (std::size_t i = from; i < to; ++i) {
-            const MirroredBatch& b = *rows[i];
-            if (i > from) sql += ',';
-            placeholders(sql, next, 11, kBatchCasts);
-            params.insert(params.end(), {b.workDate, integer(b.serial), pgNumber(b.storedAt), integer(b.designCode),
-                                         b.designName, pgNumber(std::round(b.m3 * 100) / 100), integer(b.truck),
-                                         integer(b.batchNo), std::string(b.handEntered ? "true" : "false"),
-                                         b.mixingS ? PgParam(pgNumber(*b.mixingS)) : PgParam(), b.rowJson});
+    // Each column travels as one array: three statements a round, whatever its size, so the
+    // server parses and plans them once instead of once per row.
+    ArrayText dates, serials, at, designs, names, m3s, trucks, batchNos, hand, mixing, rowsJson;
+    ArrayText mDates, mSerials, mBins, mClasses, mKinds, mNames, mSet, mWeighed, mError;
+    for (const auto& [key, bp] : byKey) {
+        const MirroredBatch& b = *bp;
+        dates.add(b.workDate);
+        serials.add(integer(b.serial));
+        at.add(pgNumber(b.storedAt));
+        designs.add(integer(b.designCode));
+        names.add(b.designName);
+        m3s.add(pgNumber(std::round(b.m3 * 100) / 100));
+        trucks.add(integer(b.truck));
+        batchNos.add(integer(b.batchNo));
+        hand.add(b.handEntered ? "t" : "f");
+        mixing.add(b.mixingS ? PgParam(pgNumber(*b.mixingS)) : PgParam());
+        rowsJson.add(b.rowJson);
+        for (const MirroredMaterial& m : b.materials) {
+            mDates.add(b.workDate);
+            mSerials.add(integer(b.serial));
+            mBins.add(integer(m.bin));
+            mClasses.add(m.materialClass);
+            mKinds.add(m.materialKind);
+            mNames.add(m.binName);
+            mSet.add(pgNumber(std::round(m.setKg * 100) / 100));
+            mWeighed.add(pgNumber(std::round(m.weighedKg * 100) / 100));
+            mError.add(m.errorPct ? PgParam(pgNumber(std::round(*m.errorPct * 100) / 100)) : PgParam());
         }
-        sql += ") AS v (work_date, serial, at, design_code, design_name, m3, truck, batch_no, hand_entered, mixing_s, "
-               "row_s) ";
-        sql += "ON CONFLICT (plant, work_date, serial) DO UPDATE SET stored_at = EXCLUDED.stored_at, "
-               "design_code = EXCLUDED.design_code, design_name = EXCLUDED.design_name, m3 = EXCLUDED.m3, "
-               "truck = EXCLUDED.truck, batch_no = EXCLUDED.batch_no, hand_entered = EXCLUDED.hand_entered, "
-               "mixing_s = EXCLUDED.mixing_s, row_s = EXCLUDED.row_s, mirrored_at = now()";
-        if (auto done = db.exec(sql, params); !done) return makeError("batches not written: " + done.error().message);
-
-        // The material rows of these batches are replaced as a whole.
-        std::vector<PgParam> keyParams{plant};
-        std::string remove = "DELETE FROM batch_materials m USING (VALUES ";
-        next = 2;
-        static const char* const kKeyCasts[] = {"::date", "::integer"};
-        for (std::size_t i = from; i < to; ++i) {
-            if (i > from) remove += ',';
-            placeholders(remove, next, 2, kKeyCasts);
-            keyParams.insert(keyParams.end(), {rows[i]->workDate, integer(rows[i]->serial)});
-        }
-        remove += ") AS k (work_date, serial) WHERE m.plant = $1 AND m.work_date = k.work_date AND m.serial = k.serial";
-        if (auto done = db.exec(remove, keyParams); !done)
-            return makeError("material rows not replaced: " + done.error().message);
-
-        std::vector<PgParam> mparams{plant};
-        std::string insert;
-        std::size_t inStatement = 0;
-        auto flush = [&]() -> Status {
-            if (inStatement == 0) return {};
-            auto done = db.exec("INSERT INTO batch_materials (plant, work_date, serial, bin, material_class, "
-                                "material_kind, bin_name, set_kg, weighed_kg, error_pct) SELECT $1, v.* FROM (VALUES " +
-                                    insert + ") AS v",
-                                mparams);
-            mparams.assign(1, plant);
-            insert.clear();
-            inStatement = 0;
-            next = 2;
-            if (!done) return makeError("material rows not written: " + done.error().message);
-            return {};
-        };
-        next = 2;
-        for (std::size_t i = from; i < to; ++i) {
-            const MirroredBatch& b = *rows[i];
-            for (const MirroredMaterial& m : b.materials) {
-                if (inStatement) insert += ',';
-                placeholders(insert, next, 9, kMaterialCasts);
-                mparams.insert(mparams.end(),
-                               {b.workDate, integer(b.serial), integer(m.bin), m.materialClass, m.materialKind, m.binName,
-                                pgNumber(std::round(m.setKg * 100) / 100), pgNumber(std::round(m.weighedKg * 100) / 100),
-                                m.errorPct ? PgParam(pgNumber(std::round(*m.errorPct * 100) / 100)) : PgParam()});
-                if (++inStatement == kMaterialsPerStatement) {
-                    if (Status s = flush(); !s) return s;
-                }
-            }
-        }
-        if (Status s = flush(); !s) return s;
     }
+    auto done = db.exec(
+        "INSERT INTO batches (plant, work_date, serial, stored_at, design_code, design_name, m3, truck, batch_no, "
+        "hand_entered, mixing_s, row_s) SELECT $1, v.d, v.s, to_timestamp(v.t), v.dc, v.dn, v.m, v.tr, v.bn, v.h, v.mx, "
+        "v.r::jsonb FROM unnest($2::date[], $3::integer[], $4::float8[], $5::integer[], $6::text[], $7::numeric[], "
+        "$8::integer[], $9::integer[], $10::boolean[], $11::numeric[], $12::text[]) AS v (d, s, t, dc, dn, m, tr, bn, h, mx, r) "
+        "ON CONFLICT (plant, work_date, serial) DO UPDATE SET stored_at = EXCLUDED.stored_at, "
+        "design_code = EXCLUDED.design_code, design_name = EXCLUDED.design_name, m3 = EXCLUDED.m3, "
+        "truck = EXCLUDED.truck, batch_no = EXCLUDED.batch_no, hand_entered = EXCLUDED.hand_entered, "
+        "mixing_s = EXCLUDED.mixing_s, row_s = EXCLUDED.row_s, mirrored_at = now()",
+        {plant, dates.text(), serials.text(), at.text(), designs.text(), names.text(), m3s.text(), trucks.text(),
+         batchNos.text(), hand.text(), mixing.text(), rowsJson.text()});
+    if (!done) return makeError("batches not written: " + done.error().message);
+
+    // The material rows of these batches are replaced as a whole.
+    auto removed = db.exec(
+        "DELETE FROM batch_materials m USING unnest($2::date[], $3::integer[]) AS k (d, s) "
+        "WHERE m.plant = $1 AND m.work_date = k.d AND m.serial = k.s",
+        {plant, dates.text(), serials.text()});
+    if (!removed) return makeError("material rows not replaced: " + removed.error().message);
+    if (mBins.empty()) return {};
+    auto inserted = db.exec(
+        "INSERT INTO batch_materials (plant, work_date, serial, bin, material_class, material_kind, bin_name, set_kg, "
+        "weighed_kg, error_pct) SELECT $1, v.* FROM unnest($2::date[], $3::integer[], $4::smallint[], $5::text[], "
+        "$6::text[], $7::text[], $8::numeric[], $9::numeric[], $10::numeric[]) AS v",
+        {plant, mDates.text(), mSerials.text(), mBins.text(), mClasses.text(), mKinds.text(), mNames.text(), mSet.text(),
+         mWeighed.text(), mError.text()});
+    if (!inserted) return makeError("material rows not written: " + inserted.error().message);
     return {};
 }
 
