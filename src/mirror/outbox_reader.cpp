@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/format.h"
+#include "platform/diag_log.h"
 #include "platform/durable_file.h"
 #include "platform/fleet_outbox.h"
 #include "platform/read_only_database.h"
@@ -116,20 +117,31 @@ Status OutboxReader::load() {
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
-        std::string kind, key, id;
-        fields >> kind >> key >> id;
-        if (kind == "month" && digits(key, 6)) months_[key].sent = static_cast<std::int64_t>(val(id));
-        if (kind == "designs") designs_.sent = static_cast<std::int64_t>(val(key));
+        std::string kind, key, id, sentKey;
+        fields >> kind >> key >> id >> sentKey;
+        if (kind == "month" && digits(key, 6)) months_[key] = Seen{static_cast<std::int64_t>(val(id)), sentKey, {}};
+        if (kind == "designs") designs_ = Seen{static_cast<std::int64_t>(val(key)), id, {}};
     }
     return {};
 }
 
 Status OutboxReader::save() const {
-    std::string text = "designs " + std::to_string(designs_.sent) + "\n";
+    std::string text = "designs " + std::to_string(designs_.sent) + " " + designs_.sentKey + "\n";
     for (const auto& [month, seen] : months_) {
-        if (seen.sent > 0) text += "month " + month + " " + std::to_string(seen.sent) + "\n";
+        if (seen.sent > 0) text += "month " + month + " " + std::to_string(seen.sent) + " " + seen.sentKey + "\n";
     }
     return writeFileAtomically(dataFolder_ / kCursorFile, text);
+}
+
+void OutboxReader::checkOutboxKept(ReadOnlyDatabase& db, const std::string& what, const std::string& keySql, Seen& seen) {
+    if (seen.sent <= 0) return;
+    auto rows = db.query("SELECT " + keySql + " AS FleetKey FROM FleetOutbox WHERE Id = ?",
+                         {DbValue{static_cast<long long>(seen.sent)}});
+    if (!rows) return;
+    if (!rows->empty() && (seen.sentKey.empty() || rows->front().text("FleetKey") == seen.sentKey)) return;
+    diag().write("fleet mirror", "the outbox of " + what + " was made anew; it is sent again from its start");
+    seen.sent = 0;
+    seen.sentKey.clear();
 }
 
 std::string OutboxReader::signatureOf(const fs::path& database) const {
@@ -164,6 +176,7 @@ Result<OutboxRound> OutboxReader::next(std::size_t limit) {
             seen.signature = signature;
             continue;
         }
+        checkOutboxKept(*db, path.filename().string() + " of " + month.substr(0, 4), "WkD || '/' || TN", seen);
         auto count = db->query("SELECT count(*) AS n FROM FleetOutbox WHERE Id > ?", {DbValue{static_cast<long long>(seen.sent)}});
         if (!count) return count.error();
         const auto waiting = static_cast<std::size_t>(count->empty() ? 0 : count->front().integer("n"));
@@ -174,7 +187,7 @@ Result<OutboxRound> OutboxReader::next(std::size_t limit) {
         }
         if (round.batches.size() >= limit) continue;
         auto rows = db->query(
-            "SELECT o.Id AS FleetId, o.WkD AS FleetWkD, o.TN AS FleetTN, S.* FROM FleetOutbox o "
+            "SELECT o.Id AS FleetId, o.WkD || '/' || o.TN AS FleetKey, S.* FROM FleetOutbox o "
             "LEFT JOIN S ON S.WkD = o.WkD AND S.TN = o.TN WHERE o.Id > ? ORDER BY o.Id LIMIT ?",
             {DbValue{static_cast<long long>(seen.sent)}, DbValue{static_cast<long long>(limit - round.batches.size())}});
         if (!rows) return rows.error();
@@ -182,11 +195,11 @@ Result<OutboxRound> OutboxReader::next(std::size_t limit) {
             OutboxBatch item;
             item.month = month;
             item.id = row.integer("FleetId");
+            item.key = row.text("FleetKey");
             item.found = !row.isNull("WkD");
             if (item.found) {
                 row.cols.erase("FleetId");
-                row.cols.erase("FleetWkD");
-                row.cols.erase("FleetTN");
+                row.cols.erase("FleetKey");
                 item.batch = mirroredBatchOf(row);
             }
             round.batches.push_back(std::move(item));
@@ -202,7 +215,9 @@ Result<OutboxRound> OutboxReader::next(std::size_t limit) {
         if (!outbox) return outbox.error();
         std::vector<DbRow> rows;
         if (*outbox) {
-            auto read = db->query("SELECT Id, SN, Tm, Na, Contents FROM FleetOutbox WHERE Id > ? ORDER BY Id",
+            checkOutboxKept(*db, kDesignFile, "SN || '/' || Tm", designs_);
+            auto read = db->query("SELECT Id, SN || '/' || Tm AS FleetKey, SN, Tm, Na, Contents FROM FleetOutbox "
+                                  "WHERE Id > ? ORDER BY Id",
                                   {DbValue{static_cast<long long>(designs_.sent)}});
             if (!read) return read.error();
             rows = std::move(*read);
@@ -211,6 +226,7 @@ Result<OutboxRound> OutboxReader::next(std::size_t limit) {
         for (const DbRow& row : rows) {
             OutboxDesign item;
             item.id = row.integer("Id");
+            item.key = row.text("FleetKey");
             item.design.code = row.integer("SN");
             item.design.name = row.text("Na");
             item.design.contentsJson = row.text("Contents");
@@ -230,10 +246,18 @@ Status OutboxReader::confirm(const OutboxRound& round) {
     if (round.empty()) return {};
     for (const OutboxBatch& item : round.batches) {
         Seen& seen = months_[item.month];
-        seen.sent = std::max(seen.sent, item.id);
+        if (item.id > seen.sent) {
+            seen.sent = item.id;
+            seen.sentKey = item.key;
+        }
         seen.signature.clear();
     }
-    for (const OutboxDesign& item : round.designs) designs_.sent = std::max(designs_.sent, item.id);
+    for (const OutboxDesign& item : round.designs) {
+        if (item.id > designs_.sent) {
+            designs_.sent = item.id;
+            designs_.sentKey = item.key;
+        }
+    }
     designs_.signature.clear();
     pending_ -= std::min(pending_, round.batches.size() + round.designs.size());
     return save();

@@ -15,18 +15,21 @@
 #include "core/result.h"
 #include "fleet/central_rows.h"
 #include "platform/database.h"
+#include "platform/read_only_database.h"
 
 namespace kelmar {
 
 struct OutboxBatch {
     std::string month;  // "yyyymm" of the month database
     std::int64_t id = 0;
+    std::string key;     // the outbox row's own "WkD/TN", to know it again
     bool found = false;  // the row of table S is there (it always is, as both share a transaction)
     fleet::MirroredBatch batch;
 };
 
 struct OutboxDesign {
     std::int64_t id = 0;
+    std::string key;  // the outbox row's own "SN/Tm"
     fleet::MirroredDesign design;
 };
 
@@ -57,9 +60,14 @@ public:
 private:
     struct Seen {
         std::int64_t sent = 0;
+        std::string sentKey;    // the key of outbox row `sent`
         std::string signature;  // of the files when last found fully sent
     };
     std::string signatureOf(const std::filesystem::path& database) const;
+    // A file set aside and rebuilt after damage starts its outbox again at 1: when row
+    // `sent` is gone or holds another key, the confirmed point goes back to the start
+    // (sending a row twice costs nothing; skipping one would lose it).
+    void checkOutboxKept(ReadOnlyDatabase& db, const std::string& what, const std::string& keySql, Seen& seen);
     Status save() const;
 
     std::filesystem::path dataFolder_;

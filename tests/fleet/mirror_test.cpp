@@ -208,3 +208,36 @@ TEST(FleetMirror, ASiteFileWithAnUnknownOptionLeavesTheMirrorOffAndTheOutboxFill
 
 }  // namespace
 }  // namespace kelmar
+
+namespace kelmar {
+namespace {
+
+// A month file rebuilt after damage (its outbox made anew, numbered from 1 again): the rows
+// noted after it are not taken for rows already sent.
+TEST(FleetMirror, AnOutboxMadeAnewIsSentFromItsStart) {
+    test::ScratchDataFolder folder;
+    const test::PgServer server = test::PgServer::shared();
+    const test::CentralDb central(server, folder.path());
+    const std::filesystem::path data = folder / "data";
+    test::writeSite(data, central.mirrorConninfo(), "P1");
+    for (int serial = 1; serial <= 3; ++serial) test::storeBatch(data, "20261214", serial, test::plantRow(serial, 3.0, serial));
+    FleetSite site;
+    site.conninfo = central.mirrorConninfo();
+    site.code = "P1";
+    site.name = "P1";
+    FleetMirror mirror(data, site);
+    ASSERT_TRUE(mirror.sendPending());
+    {
+        auto month = openMonthDatabase(data, "20261214");
+        ASSERT_TRUE(month);
+        ASSERT_TRUE(month->execute("DROP TABLE FleetOutbox"));
+    }
+    test::storeBatch(data, "20261214", 4, test::plantRow(4, 2.0, 40));
+    FleetMirror restarted(data, site);
+    ASSERT_TRUE(restarted.sendPending());
+    test::expectCentralMatchesPlant(data, central, "P1");
+    EXPECT_TRUE(folder.logged("was made anew"));
+}
+
+}  // namespace
+}  // namespace kelmar
