@@ -11,6 +11,10 @@
 #                                           (core/scan_time.h), never a clock of their own
 #   fleet-server/                           includes only core/, reports/, ui/ (the PDF) and itself:
 #                                           the dashboard never links the plant's parts
+#   fleet/                                  includes only core/ and fleet/: the central database's
+#                                           side links nothing of the plant
+#   mirror/                                 includes only core/ platform/ records/ fleet/ mirror/
+#   the database client (<libpq-fe.h>) only in fleet/ and fleet-server/
 #   Qt only in ui/ and in the programs' own folders (setup-utility/, report-tool/, fleet-server/)
 # Prints every include that breaks a rule and exits 1 when there is one.
 # Usage: scripts/check-layers.sh [source folder, default: src next to this script]
@@ -33,6 +37,8 @@ declare -A allowed=(
     [designs]="core platform designs"
     [calibration]="core platform calibration"
     [fleet-server]="core reports ui fleet-server"
+    [fleet]="core fleet"
+    [mirror]="core platform records fleet mirror"
 )
 declare -A forbidden=(
     [control]="screens app ui"
@@ -70,6 +76,9 @@ while IFS= read -r file; do
             report "$rel" "$target" "plant parts read the tick's time (core/scan_time.h), not a clock"
         fi
     done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
+    if [ "$folder" != fleet ] && [ "$folder" != fleet-server ] && grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<libpq-fe\.h>' "$file"; then
+        report "$rel" "<libpq-fe.h>" "only fleet/ and fleet-server/ talk to the database client"
+    fi
     if [[ " ui setup-utility report-tool fleet-server " != *" $folder "* ]]; then
         while IFS= read -r line; do
             report "$rel" "${line#*#include }" "only ui/ and the programs include Qt"

@@ -10,6 +10,7 @@
 #include "control/program_end.h"
 #include "platform/diag_log.h"
 #include "platform/notices.h"
+#include "platform/fleet_outbox.h"
 #include "records/batch_recorder.h"
 
 namespace kelmar {
@@ -110,6 +111,12 @@ void Application::watchStores() {
         }
     } else {
         storeAlarmAt_ = 0;
+    }
+    // The fleet mirror's trouble is told once per episode; the diagnostic log has the rest.
+    if (fleetMirror_) {
+        const int code = fleetMirror_->alarmCode();
+        if (code != 0 && code != fleetAlarmed_) raisePlantAlarm(plant_, mimic_, {kAlarmFleetMirror, kAlarmNoBin, code, true});
+        fleetAlarmed_ = code;
     }
     for (const Notice& notice : takeNotices()) {
         switch (notice.kind) {

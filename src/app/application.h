@@ -52,6 +52,7 @@ class AmmeterScreen;
 class EnvironmentScreen;
 class MainScreenModel;
 class BatchRecorder;
+class FleetMirrorWatch;
 class DesignEditorModel;
 class OrderEntryModel;
 
@@ -91,6 +92,10 @@ public:
     void loadMain();
     /// Both loads back to back.
     void start();
+    /// Called by the program before the plant thread starts, when the data folder's fleet
+    /// mirror runs: the poll tick puts what it has to tell on the alarm line. The mirror
+    /// outlives the application.
+    void watchFleetMirror(const FleetMirrorWatch* mirror) { fleetMirror_ = mirror; }
     /// True once loadMain has run; the ticks do nothing before.
     bool started() const { return parts_ != nullptr; }
 
@@ -202,6 +207,8 @@ private:
     // so each failure is told once and a later one again.
     OneBased<bool, kRoleCount> portAlarmed_{};
     bool printerAlarmed_ = false;
+    const FleetMirrorWatch* fleetMirror_ = nullptr;
+    int fleetAlarmed_ = 0;  // the fleet mirror's alarm code last put on the alarm line
 };
 
 }  // namespace kelmar

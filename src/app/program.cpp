@@ -20,6 +20,7 @@
 #include "links/ports.h"
 #include "control/plant_commands.h"
 #include "platform/diag_log.h"
+#include "platform/fleet_outbox.h"
 
 namespace kelmar {
 
@@ -84,7 +85,7 @@ std::optional<long> procStatusKb(const std::string& key) {
 
 int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
                std::chrono::steady_clock::time_point launchedAt, const WindowedRun& windows,
-               const RemoteCardMaker& remoteCard) {
+               const RemoteCardMaker& remoteCard, const FleetMirrorMaker& fleetMirror) {
     // A stop asked for at any moment from here on ends the work in order, even one that
     // comes while the program is still starting.
     stopRequested.store(false);
@@ -155,9 +156,15 @@ int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
         };
     }
 
+    // Declared before the application, so that it ends after it.
+    std::unique_ptr<FleetMirrorWatch> mirror;
     Application app(std::move(env));
     if (site) site->watchPorts(app.ports());
     app.start();
+    // The batches left unfinished by the last run are stored by now; the mirror sends
+    // whatever the outbox holds from here on, on its own thread.
+    if (fleetMirror) mirror = fleetMirror(dataDir);
+    if (mirror) app.watchFleetMirror(mirror.get());
 
     const bool wantLink = cl.demo || cl.link.value_or(app.plant().ShippingLinkOn);
     if (wantLink != app.plant().ShippingLinkOn) app.commands().switchShippingLink();
@@ -197,6 +204,9 @@ int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
         runner.start();
         runner.join();
     }
+    // The last batches of the day reach the central database before the program ends
+    // when it answers; otherwise the outbox keeps them for the next start.
+    if (mirror) mirror->finish(std::chrono::seconds(5));
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
 

@@ -4,6 +4,7 @@
 // application and the loop that drives it, and the figures of --stats at the end.
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -39,13 +40,18 @@ using WindowedRun = std::function<int(WindowedRunContext&)>;
 using RemoteCardMaker = std::function<std::unique_ptr<IoCard>(const std::string& address, const IoMap& map,
                                                               const Clock& clock)>;
 
+class FleetMirrorWatch;
+/// Starts the fleet mirror of a data folder (null when the folder has none). The program's
+/// main hands it in, so that only the program links the database client.
+using FleetMirrorMaker = std::function<std::unique_ptr<FleetMirrorWatch>(const std::filesystem::path& dataFolder)>;
+
 /// Runs the program with a parsed command line; returns the exit status. `launchedAt`
 /// is when main() began, for the time to the first scan. Called by main().
 /// `windows`, when given, runs the application unless the command line asks for --headless.
 /// `remoteCard` makes the card of --io modbus://…; without it that choice is refused.
 int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
                std::chrono::steady_clock::time_point launchedAt, const WindowedRun& windows = {},
-               const RemoteCardMaker& remoteCard = {});
+               const RemoteCardMaker& remoteCard = {}, const FleetMirrorMaker& fleetMirror = {});
 
 /// A value of /proc/self/status in kB ("VmHWM", "VmRSS"); empty where there is none.
 std::optional<long> procStatusKb(const std::string& key);

@@ -36,6 +36,7 @@ std::string workerFailedText(int worker) {
         case 1: return "내부 작업 오류 - 생산 Data 기록";
         case 2: return "내부 작업 오류 - 설정값 저장";
         case 3: return "내부 작업 오류 - 보고서 작성";
+        case 4: return "내부 작업 오류 - 중앙 DB 전송";
         default: return "내부 작업 오류";
     }
 }
@@ -64,6 +65,7 @@ std::string alarmMessage(const AlarmEntry& entry) {
             case kAlarmPrinterFailed: return "프린터 출력 실패";
             case kAlarmAccessCodeDamaged: return "암호 손상 - 기본 암호 적용";
             case kAlarmWorkerFailed: return workerFailedText(entry.code);
+            case kAlarmFleetMirror: return entry.code == 2 ? "중앙 DB 공장코드 중복" : "중앙 DB 전송 지연";
             // An order that planning refused tells the operator why in its own words.
             default: return std::string(planningAlarmText(entry.source));
         }

@@ -17,6 +17,12 @@ enum class PlantFault {
     PrinterFailed,         // the print port refused the print text
 };
 
+/// The fleet mirror's alarm source, next to kAlarmWorkerFailed (31) of core/alarm_queue.h.
+/// Code 1 (kFleetMirrorLate): the central database has not taken the batches for longer
+/// than the site's delay; code 2 (kFleetMirrorRefused): it knows the plant's code from
+/// another installation.
+inline constexpr int kAlarmFleetMirror = 32;
+
 /// Which database a "database repaired" alarm names, carried in the entry's code.
 inline constexpr int kRepairedSettingsDb = 0;
 inline constexpr int kRepairedProductionDb = 1;

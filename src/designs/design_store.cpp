@@ -6,6 +6,7 @@
 
 #include "core/format.h"
 #include "platform/diag_log.h"
+#include "platform/fleet_outbox.h"
 #include "platform/packed_writer.h"
 
 namespace kelmar {
@@ -86,13 +87,22 @@ Status saveDesign(const Plant& plant, const DateTime& now, const DesignFields& d
     Status saved = db->transaction([&](Database& d) -> Status {
         auto found = d.seek(kTable, key);
         if (!found) return found.error();
-        if (found->has_value()) return d.update(kTable, key, row);
-        DbRow created = row;
-        created.set("SN", design.code);
-        for (const char* name : {"ST1", "ST2", "ST3"}) created.set(name, " ");
-        created.set("Sp2", 0LL);
-        created.set("Sp3", 0LL);
-        return d.add(kTable, created);
+        if (found->has_value()) {
+            if (Status updated = d.update(kTable, key, row); !updated) return updated;
+        } else {
+            DbRow created = row;
+            created.set("SN", design.code);
+            for (const char* name : {"ST1", "ST2", "ST3"}) created.set(name, " ");
+            created.set("Sp2", 0LL);
+            created.set("Sp3", 0LL);
+            if (Status added = d.add(kTable, created); !added) return added;
+        }
+        // The design as saved goes to the central database with this transaction.
+        if (!fleetMirrorOn(fs::path(plant.DataPath))) return {};
+        auto saved = d.seek(kTable, key);
+        if (!saved) return saved.error();
+        if (!saved->has_value()) return {};
+        return noteDesignInOutbox(d, fs::path(plant.DataPath), **saved);
     });
     if (!saved) return logged(what + ": " + saved.error().message);
     return {};

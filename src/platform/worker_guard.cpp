@@ -23,6 +23,7 @@ const char* workerName(Worker worker) {
         case Worker::BatchWriter: return "batch writer";
         case Worker::SettingsWriter: return "settings writer";
         case Worker::ReportWorker: return "report worker";
+        case Worker::FleetMirror: return "fleet mirror";
     }
     return "worker";
 }

@@ -18,6 +18,7 @@ enum class Worker {
     BatchWriter = 1,
     SettingsWriter = 2,
     ReportWorker = 3,
+    FleetMirror = 4,
 };
 
 /// The worker's name in the diagnostic log ("batch writer").

@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "platform/diag_log.h"
 #include "platform/durable_file.h"
+#include "platform/fleet_outbox.h"
 #include "platform/packed_writer.h"
 #include "records/batch_journal.h"
 #include "records/batch_log.h"
@@ -262,7 +263,8 @@ Status storeBatchRow(Database& db, const std::string& date, double serial, const
             // A rewrite keeps the columns set when the row was made, Sp1 of a weighed batch among them.
             DbRow changed = row;
             if (!manual) changed.cols.erase("Sp1");
-            return d.update(kTable, key, changed);
+            if (Status updated = d.update(kTable, key, changed); !updated) return updated;
+            return noteBatchInOutbox(d, date, serial, 'B');
         }
         DbRow created = row;
         created.set("WkD", date);
@@ -270,7 +272,9 @@ Status storeBatchRow(Database& db, const std::string& date, double serial, const
         for (const char* name : {"ST1", "ST2", "ST3"}) created.set(name, " ");
         created.set("Sp2", 0LL);
         created.set("Sp3", 0LL);
-        return d.add(kTable, created);
+        if (Status added = d.add(kTable, created); !added) return added;
+        // The central copy learns of the row in the transaction that stores it.
+        return noteBatchInOutbox(d, date, serial, 'B');
     });
 }
 
@@ -282,7 +286,8 @@ Status storeMixingSeconds(Database& db, const std::string& date, double serial, 
         if (!found->has_value()) return {};  // nothing stored under the serial: nothing to note
         DbRow changed;
         changed.set("HCo", seconds);
-        return d.update(kTable, key, changed);
+        if (Status updated = d.update(kTable, key, changed); !updated) return updated;
+        return noteBatchInOutbox(d, date, serial, 'H');
     });
 }
 

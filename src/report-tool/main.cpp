@@ -1,9 +1,10 @@
-// kelmar-report: see reports/report_command.h.
+// kelmar-report: see reports/report_command.h; with --fleet, fleet/fleet_report.h.
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "core/version.h"
+#include "fleet/fleet_report.h"
 #include "reports/report_command.h"
 
 #ifdef KELMAR_WITH_PDF
@@ -18,6 +19,10 @@
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (kelmar::answeredVersion(args, "kelmar-report", std::cout)) return 0;
+    // --fleet reads the central database instead of a data folder.
+    for (const std::string& arg : args) {
+        if (arg == "--fleet") return kelmar::fleet::runFleetReport(args, std::cout, std::cerr);
+    }
     kelmar::PdfRenderer pdf;
 #ifdef KELMAR_WITH_PDF
     // The program never shows a window: the PDF and its chart are drawn off screen.

@@ -11,6 +11,7 @@
 #include "core/version.h"
 #include "app/command_line.h"
 #include "app/program.h"
+#include "mirror/fleet_mirror.h"
 #include "modbus/modbus_card.h"
 
 #ifdef KELMAR_WITH_WINDOWS
@@ -46,7 +47,7 @@ int runWithWindows(const kelmar::CommandLine& cl, int argc, char** argv,
     options.splash = &splash;
     return kelmar::runProgram(cl, std::cout, std::cerr, launchedAt, [&](kelmar::WindowedRunContext& context) {
         return kelmar::ui::runWithWindows(context, options);
-    }, kelmar::makeModbusCard);
+    }, kelmar::makeModbusCard, kelmar::startFleetMirror);
 }
 
 }  // namespace
@@ -71,8 +72,8 @@ int main(int argc, char** argv) {
         std::cout << "kelmar: no display; running headless.\n";
         kelmar::CommandLine headless = *cl;
         headless.headless = true;
-        return kelmar::runProgram(headless, std::cout, std::cerr, launchedAt, {}, kelmar::makeModbusCard);
+        return kelmar::runProgram(headless, std::cout, std::cerr, launchedAt, {}, kelmar::makeModbusCard, kelmar::startFleetMirror);
     }
 #endif
-    return kelmar::runProgram(*cl, std::cout, std::cerr, launchedAt, {}, kelmar::makeModbusCard);
+    return kelmar::runProgram(*cl, std::cout, std::cerr, launchedAt, {}, kelmar::makeModbusCard, kelmar::startFleetMirror);
 }

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "control/plant_faults.h"
 #include "core/alarm_queue.h"
+#include "platform/fleet_outbox.h"
 #include "platform/packed_writer.h"
 #include "control/control_rig.h"
 #include "io/acquisition.h"
@@ -41,6 +43,8 @@ TEST(AlarmMessages, EveryEntryShowsItsOwnText) {
         {{kAlarmPortOpenFailed, 1, 1, true}, "Com1 열기 실패 (프린터)"},
         {{kAlarmPrinterFailed, 0, 0, true}, "프린터 출력 실패"},
         {{kAlarmIoLink, 0, 0, true}, "I/O 통신 이상"},
+        {{kAlarmFleetMirror, 0, kFleetMirrorLate, true}, "중앙 DB 전송 지연"},
+        {{kAlarmFleetMirror, 0, kFleetMirrorRefused, true}, "중앙 DB 공장코드 중복"},
         {{static_cast<int>(PlanRefusal::TooManyBatches), 0, 0, true},
          std::string(planningAlarmText(static_cast<int>(PlanRefusal::TooManyBatches)))},
     };

@@ -1,0 +1,15 @@
+# Writes OUT, a C++ file holding every migrations/NNNN_*.sql of DIR as a raw string, so
+# that the programs carry their schema with them. Run by the build whenever a file changes.
+file(GLOB sql_files ${DIR}/[0-9][0-9][0-9][0-9]_*.sql)
+list(SORT sql_files)
+set(body "")
+foreach(f ${sql_files})
+  get_filename_component(name ${f} NAME)
+  string(SUBSTRING ${name} 0 4 number)
+  math(EXPR version "${number}")
+  file(READ ${f} text)
+  string(APPEND body "        {${version}, \"${name}\", R\"kelmarsql(${text})kelmarsql\"},\n")
+endforeach()
+file(WRITE ${OUT}.tmp "// Generated from src/fleet/migrations by embed_sql.cmake; do not edit.\n#include \"fleet/migrator.h\"\n\nnamespace kelmar::fleet {\n\nconst std::vector<Migration>& embeddedMigrations() {\n    static const std::vector<Migration> all{\n${body}    };\n    return all;\n}\n\n}  // namespace kelmar::fleet\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different ${OUT}.tmp ${OUT})
+file(REMOVE ${OUT}.tmp)
