@@ -3,7 +3,7 @@
 // invariant and the wall time. Each failing seed is printed with its case, ready to be
 // kept as a fixture test.
 //
-//   drawn_plants [cases=10000] [first-seed=1]
+//   drawn_plants [cases=10000] [first-seed=1] [trace [every-s=5]]
 //
 // One case at a time: the cases share the process's diagnostic log. To use more cores,
 // run several with different first seeds.
@@ -22,8 +22,10 @@
 int main(int argc, char** argv) {
     const long cases = argc > 1 ? std::atol(argv[1]) : 10000;
     const long first = argc > 2 ? std::atol(argv[2]) : 1;
-    // "trace" prints the plant's state every 5 plant seconds of every case.
+    // "trace" prints the plant's state every 5 plant seconds of every case (or every
+    // so many seconds as the next argument says).
     const bool trace = argc > 3 && std::string(argv[3]) == "trace";
+    const double traceEveryS = argc > 4 ? std::atof(argv[4]) : 5;
     // The per-user settings and the diagnostic log of the runs stay in a folder of their own.
     const std::filesystem::path root = std::filesystem::temp_directory_path() / ("kelmar-drawn-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "state");
@@ -37,7 +39,7 @@ int main(int argc, char** argv) {
     for (long k = 0; k < cases; ++k) {
         const auto seed = static_cast<std::uint32_t>(first + k);
         const kelmar::cases::DrawnCase drawn = kelmar::cases::drawCase(seed);
-        const kelmar::cases::CaseResult result = kelmar::cases::runCase(drawn, trace ? &std::cerr : nullptr);
+        const kelmar::cases::CaseResult result = kelmar::cases::runCase(drawn, trace ? &std::cerr : nullptr, traceEveryS);
         batches += result.batches;
         plantHours += result.plantSeconds / 3600;
         if (!result.clean()) {
