@@ -71,11 +71,12 @@ void GroupSteps::gsWeighed(int s) {
     // weighing once, so that what the group waits for next stays readable.
     if (groups_.gs.weighing) mimic_.gsLine.text = "G.S " + batchText(n) + " 계량완료";
     groups_.gs.weighing = false;
-    // The C.W.A group may weigh a batch once the G.S group has started it; a batch
-    // without aggregates has no G.S feeding to start, so its weighing ends here.
-    bool anyAggregate = false;
-    for (int j = gs.first; j <= gs.last; ++j) anyAggregate = anyAggregate || hasSetValue(plant_, j);
-    if (!anyAggregate) plant_.planned[n].CwaGo = 1;
+    // The C.W.A group may weigh a batch once the G.S group has started it. A batch
+    // that gives the G.S scales nothing to feed has no start of feeding: the group has
+    // weighed it all the same once it is here. Whether a scale shows a set value does
+    // not tell: planning shows the unrounded quantity (0.44 kg of a 1 kg/m³ sand) while
+    // the batch's set point, rounded to the scale's division, is 0.
+    plant_.planned[n].CwaGo = 1;
 
     if (plant_.panel.input(In::BeltRunning) == 0) {
         raiseAlarm(plant_.AlarmQueue, AlarmEntry{kAlarmBeltStopped, kAlarmNoBin, 0, true});

@@ -2,6 +2,7 @@
 
 #include "core/alarm_queue.h"
 #include "control/discharge_display.h"
+#include "control/loading_cycle.h"
 
 namespace kelmar {
 
@@ -73,6 +74,10 @@ void GroupSteps::earlyHold() {
     const MixerState& mixer = plant_.mixer;
     const double hold = plant_.limit(Limit::EarlyHoldS);
     if (hold > 0 && elapsedSeconds(now(), mixer.HoldClock) < hold && mixer.AfterCycle != 0) return;
+    // Whatever the hold time, they wait while the cycle moved aside still permits
+    // loading: the intermediate bin still empties into the mixer, and aggregates that
+    // reached it now would go into the batch before them.
+    if (mixer.AfterCycle == static_cast<int>(AfterPhase::CwaDischarge)) return;
     const ScaleRange gs = gsScales(plant_);
     for (int s = gs.first; s <= gs.last; ++s) {
         if (plant_.scales[s].step == Step::EarlyHold) plant_.scales[s].step = Step::DischargeReady;

@@ -24,6 +24,7 @@ void LoadingCycle::showCountdown(const std::string& text) { setGridCell(mimic_.t
 
 void LoadingCycle::step() {
     MixerState& mixer = plant_.mixer;
+    watchBelt();
     switch (static_cast<LoadPhase>(mixer.LoadCycle)) {
         case LoadPhase::Idle: break;
         case LoadPhase::Belt: belt(); break;
@@ -119,10 +120,50 @@ bool LoadingCycle::loadingTimeOver(double since) {
         showCountdown("[" + formatNumber(limit - u, "0.0") + "]");
         return false;
     }
+    if (!aggregatesIn()) {
+        showCountdown("[" + formatNumber(0, "0.0") + "]");
+        return false;
+    }
     showCountdown("OK");
     plant_.out(Out::LoadingPermit) = 0;
     io_.Io192OutPut(kMixerRow);
     return true;
+}
+
+// The belt carries a load from the moment a G.S discharge gate opens until the belt
+// time has passed since the last gate shut.
+void LoadingCycle::watchBelt() {
+    MixerState& mixer = plant_.mixer;
+    const ScaleRange gs = gsScales(plant_);
+    for (int s = gs.first; s <= gs.last; ++s) {
+        if (plant_.outputImage[plant_.scales[s].OutRow][kDischargeBit] == 1) {
+            mixer.BeltLoadClock = now() != 0 ? now() : 1e-3;  // 0 means a clear belt
+            return;
+        }
+    }
+    if (mixer.BeltLoadClock != 0 && elapsedSeconds(now(), mixer.BeltLoadClock) >= plant_.limit(Limit::BeltS)) {
+        mixer.BeltLoadClock = 0;
+    }
+}
+
+// Every aggregate of the batch in the mixer is in it: no G.S scale has yet to pour
+// onto the belt, the belt has had its time since the last gate shut, and the
+// intermediate bin reads empty. Only then is the loading permission withdrawn. The
+// loading-done input may come while a long discharge still pours (the belt time,
+// counted from the discharge start, shorter than the discharge itself): without this
+// the rest of the aggregates stayed in the shut intermediate bin for good, the cycle
+// waited in phase 5 without an alarm and the next batch never discharged. While the
+// cycle waits here the door stays shut (mixer phase 2), so the rest reaches its own
+// batch. A batch whose G.S scales discharged early is held at step 8.3 meanwhile.
+bool LoadingCycle::aggregatesIn() const {
+    const ScaleRange gs = gsScales(plant_);
+    for (int s = gs.first; s <= gs.last; ++s) {
+        const Step step = plant_.scales[s].step;
+        const bool toPour = step == Step::DischargeReady || step == Step::ForcedDischarge ||
+                            (isDischarging(step) && step != Step::SettleDischarge);
+        if (toPour) return false;
+    }
+    return plant_.mixer.BeltLoadClock == 0 && input(In::BinEmpty) == 1;
 }
 
 }  // namespace kelmar

@@ -42,6 +42,8 @@ private:
     // Phase 4 of either cycle: true once the loading time since `since` has run
     // and the loading permission is withdrawn.
     bool loadingTimeOver(double since);
+    void watchBelt();
+    bool aggregatesIn() const;
     void showCountdown(const std::string& text);
     int input(In point) const;
     double now() const { return time_.seconds; }

@@ -131,11 +131,16 @@ void MixerPhases::mixing() {
 void MixerPhases::mixed() {
     mimic_.mixingEndPicture = true;
     sampleSlump();
-    // The door stays shut while a C.W.A scale still empties into the mixer.
+    // The door stays shut while a C.W.A scale still empties into the mixer, and while
+    // the loading permission lets the intermediate bin empty into it: a mixing time
+    // shorter than the loading time (limit 5) would otherwise open the door under
+    // whatever the belt still brings, the next batch's aggregates too when they were
+    // discharged early.
     const ScaleRange cwa = cwaScales(plant_);
     for (int s = cwa.first; s <= cwa.last; ++s) {
         if (isDischarging(plant_.scales[s].step)) return;
     }
+    if (plant_.out(Out::LoadingPermit) == 1) return;
     // No truck under the mixer yet: the driver must ring first.
     if (plant_.AwaitTruck) {
         raiseAlarm(plant_.AlarmQueue, AlarmEntry{kAlarmShippingBell, kAlarmNoBin, 0, true});

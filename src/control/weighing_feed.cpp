@@ -13,16 +13,21 @@ namespace {
 // The free fall learned after an over-weigh grows by 30 %, after an under-weigh shrinks by 30 %.
 constexpr double kNakGrowth = 1.3;
 constexpr double kNakShrink = 0.3;
+// The top count of the card's 12-bit converter: a load cell that reads it carries at
+// least as much as the converter can tell, which on a scale whose span leaves little
+// room above its capacity is less than the full scale.
+constexpr int kConverterTopCount = 4095;
 
 }  // namespace
 
 // The set points of a scale's bins are each within its capacity, but together they
 // may not be: a scale that reads its full scale stops feeding, so that the hopper
 // never overflows and the step ends on the check (an under-weigh alarm) instead of
-// feeding without end.
+// feeding without end. A converter at its top count reads no more either, whatever
+// the weight it gives.
 bool WeighingSequencer::atFullScale(int s) const {
     const ScaleRecord& scale = plant_.scales[s];
-    return scale.FuSc > 0 && scale_.weight(s) >= scale.FuSc;
+    return scale.FuSc > 0 && (scale_.weight(s) >= scale.FuSc || plant_.RawCount[s] >= kConverterTopCount);
 }
 
 void WeighingSequencer::coarseFeed(int s) {

@@ -56,11 +56,17 @@ void composePlant(Plant& plant) {
     plant.GsScaleCount = 0;
     plant.materialSlots.clear();
 
+    bool cementSeen = false;
     for (int j = 1; j <= plant.ScaleCount; ++j) {
         ScaleRecord& scale = plant.scales[j];
         const MaterialKind kind = materialKindOf(scale.SoJa);
-        // The aggregate group is every scale before the first cement scale.
-        if (kind == MaterialKind::Cement && plant.GsScaleCount == 0) plant.GsScaleCount = j - 1;
+        // The aggregate group is every scale before the first cement scale. A plant whose
+        // first scale weighs cement has no aggregate group: a later cement scale must not
+        // take the count of 0 for "not found yet" and make scales 1.. an aggregate group.
+        if (kind == MaterialKind::Cement && !cementSeen) {
+            plant.GsScaleCount = j - 1;
+            cementSeen = true;
+        }
 
         const int first = firstBinOf(kind);
         int taken = 0;

@@ -260,6 +260,9 @@ struct MixerState {
     /// when the door opens; BellClock: start of the truck-call delay; IbClock: start of the G.S discharge into the
     /// intermediate bin (0: not timing); HoldClock: start of the hold of an early G.S discharge.
     double LoadClock = 0, AfterClock = 0, MixClock = 0, BellClock = 0, IbClock = 0, HoldClock = 0;
+    /// Last scan a G.S discharge gate was seen open, s since midnight: the belt may still carry
+    /// that load until the belt time has passed since. 0: the belt is clear.
+    double BeltLoadClock = 0;
     double MixSecond = 0;     // last mixing second sampled into the measured slump curve
     int LoadBatchNo = 0;      // batch number of the loading cycle
     int MixBatchNo = 0;       // batch number in the mixer

@@ -198,6 +198,37 @@ TEST(LoadingCycle, StartsWithTheG_SDischargeOrOnceItIsDoneWithOption77) {
     }
 }
 
+TEST(LoadingCycle, ThePermissionEndsOnlyOnceEveryAggregateOfTheBatchIsInTheMixer) {
+    // The belt time (3 s, from the discharge start) is shorter than the discharge
+    // itself; the mixing time (5 s) shorter than the loading time (20 s).
+    DischargeRig rig([](Plant& p) {
+        p.settings.limit(Limit::BeltS) = 3;
+        p.settings.limit(Limit::CwaLoadingS) = 20;
+    }, [](SimPlantConfig& config) { config.beltTravelS = 2; });
+    rig.storeDesign(2524, "25-24-150", 5, 2.5);
+    rig.queueOrder(1, 2524, "25-24-150", 5.0F, 1234);
+    ASSERT_EQ(rig.planHead().batchCount, 2);
+    rig.pressWeighingStart();
+    const PlantModel& sim = rig.card.plant();
+    int permitBefore = 0, permitsEnded = 0;
+    bool doorOpenWithPermit = false;
+    ASSERT_TRUE(rig.runUntil(
+        [&] {
+            const int permit = rig.plant.out(Out::LoadingPermit);
+            if (permitBefore == 1 && permit == 0) {
+                ++permitsEnded;
+                EXPECT_LE(sim.intermediateBinKg() + sim.beltKg(), 2.0) << "permission " << permitsEnded << " ended early";
+            }
+            permitBefore = permit;
+            doorOpenWithPermit |= permit == 1 && sim.doorPosition() > 0;
+            return rig.plant.DaySerial == 2 && rig.plant.mixer.LoadCycle == 0 && rig.plant.mixer.MixerPhase == 0;
+        },
+        600));
+    EXPECT_EQ(permitsEnded, 2);
+    EXPECT_FALSE(doorOpenWithPermit) << "the door waits until the intermediate bin is shut";
+    EXPECT_EQ(sim.mixerInDoorOpenKg(), 0.0);
+}
+
 TEST(Option81, EveryScaleGoesOnToItsNextBatchByItselfAndOrdersFollowEachOther) {
     DischargeRig rig([](Plant& p) {
         p.settings.Options[81] = 1;
@@ -237,15 +268,14 @@ TEST(Option82, ALoadedMixerLetsTheNextAggregatesGoWhileItsCycleGoesOnAside) {
     EXPECT_EQ(rig.plant.mixer.AfterCycle, 1) << "the loaded cycle goes on aside";
     EXPECT_EQ(rig.plant.mixer.LoadCycle, 0);
     EXPECT_EQ(rig.step(1), Step::EarlyHold);
+    // Held, with no hold time set, until the cycle aside shuts the intermediate bin:
+    // aggregates that reached it before would join the batch in the mixer.
+    ASSERT_TRUE(rig.runUntil([&] { return rig.step(1) != Step::EarlyHold; }, 60));
+    EXPECT_EQ(rig.plant.out(Out::LoadingPermit), 0);
 
-    bool bothCycles = false;
-    ASSERT_TRUE(rig.runUntil(
-        [&] {
-            bothCycles |= rig.plant.mixer.LoadCycle >= 1 && rig.plant.mixer.AfterCycle >= 1;
-            return rig.plant.mixer.AfterCycle == 0;
-        },
-        120));
-    EXPECT_TRUE(bothCycles) << "a new cycle began while the one aside ran";
+    ASSERT_TRUE(rig.runUntil([&] { return rig.plant.mixer.AfterCycle == 0; }, 120));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.plant.mixer.LoadCycle >= 1; }, 60)) << "the new cycle begins";
+    EXPECT_EQ(rig.card.plant().mixerInDoorOpenKg(), 0.0);
     ASSERT_TRUE(rig.runUntil([&] { return rig.plant.DaySerial == 3; }, 600));
     const std::vector<DbRow> rows = rig.storedRows();
     EXPECT_EQ(rows[1].text("CCt"), "23");

@@ -71,6 +71,23 @@ TEST(Composition, WithoutACementScaleTheAggregateGroupIsEmpty) {
     EXPECT_EQ(p.GsScaleCount, 0);
 }
 
+TEST(Composition, TheFirstCementScaleAloneEndsTheAggregateGroup) {
+    // Scale 1 weighing cement leaves no scale before it: a second cement scale further
+    // on must not make scales 1 and 2 (cement, admixture) an aggregate group.
+    const struct { int kinds[8]; int gs; } cases[] = {
+        {{3, 5, 3, 5, 3, 5, 4, 5}, 0},
+        {{3, 3, 3, 3, 3, 3, 3, 3}, 0},
+        {{1, 2, 3, 4, 3, 5, 5, 5}, 2},
+        {{5, 1, 4, 3, 3, 2, 5, 5}, 3},
+    };
+    for (const auto& c : cases) {
+        Plant p;
+        for (int s = 1; s <= 8; ++s) p.scales[s].SoJa = c.kinds[s - 1];
+        composePlant(p);
+        EXPECT_EQ(p.GsScaleCount, c.gs) << c.kinds[0] << c.kinds[1] << c.kinds[2] << c.kinds[3];
+    }
+}
+
 TEST(Composition, ABinOnAScaleBeyondTheCountIsNeitherSlottedNorCounted) {
     Plant p = typicalPlant();
     assign(p, 3, 9);

@@ -75,5 +75,42 @@ TEST(DrawnPlantSeeds, TheC_W_AGroupJoinsAnOrderThatHasNothingForIt) {
     runKept({16, "continuous work, a design with only a cement bin out of use, then two more orders"});
 }
 
+TEST(DrawnPlantSeeds, ADischargeLongerThanTheBeltTimeLoadsItsRestIntoItsOwnBatch) {
+    // With option 77 off the belt time runs from the G.S discharge start. A discharge
+    // that outlasts it (a split gravel discharge of 5.7 t, belt 29 s) had the mixer
+    // report the load in while the belt still carried the rest; the permission ended,
+    // the rest stayed in the shut intermediate bin, the cycle waited in phase 5 for good
+    // and the next batch never discharged.
+    runKept({1141, "one 5908 kg gravel scale with a split discharge, belt 29 s"});
+    runKept({1168, "belt 4 s, one batch: its aggregates stayed in the intermediate bin"});
+}
+
+TEST(DrawnPlantSeeds, TheDoorOpensOnlyOnceTheIntermediateBinIsShut) {
+    // A mixing time shorter than the loading time (limit 5) opened the door while the
+    // loading permission still let the intermediate bin empty into the mixer; with
+    // option 82 and no early hold the next batch's aggregates came through it.
+    runKept({1402, "mix 6 s, loading 11 s, option 82, early hold 0"});
+    runKept({2224, "mix 8 s, loading 10 s, option 82, early hold 0"});
+}
+
+TEST(DrawnPlantSeeds, ABatchWithNothingToFeedOnTheG_SScalesLetsTheC_W_AGroupStart) {
+    // 1 kg/m³ of sand in 0.44 m³ shows 0.44 kg on the scale while the set point, in
+    // whole kilograms, is 0: the G.S group went through its steps without feeding, so
+    // the start permission of the C.W.A group (given at the start of feeding) never came.
+    runKept({1811, "S3 = 1 kg/m³ on a scale of whole kilograms, options 77 and 81"});
+}
+
+TEST(DrawnPlantSeeds, APlantWhoseFirstScaleWeighsCementHasNoAggregateGroup) {
+    // The first cement scale is scale 1: the count of aggregate scales stayed 0, read as
+    // "no cement scale yet", and the next cement scale made scales 1 and 2 the G.S group.
+    runKept({1213, "cement on scale 1 and 3, admixture on scale 2"});
+}
+
+TEST(DrawnPlantSeeds, AScaleWhoseConverterReadsItsTopCountStopsFeeding) {
+    // Two cement bins that together overfill a 2759 kg scale: its converter reaches its
+    // top count at 2758 kg, below the full scale, and the gate stayed open for good.
+    runKept({2166, "C2 and C5 at 1998 kg/m³ each on scale 3 (2759 kg)"});
+}
+
 }  // namespace
 }  // namespace kelmar

@@ -226,12 +226,16 @@ private:
         for (int s = 1; s <= plant.ScaleCount; ++s) {
             *trace_ << " " << formatGeneral(stepValue(plant.scales[s].step)) << "/" << plant.scales[s].CurBatch;
         }
+        *trace_ << " kg";
+        for (int s = 1; s <= plant.ScaleCount; ++s) *trace_ << " " << formatNumber(plant.Weights[s], "0.#");
         *trace_ << " load " << plant.mixer.LoadCycle << "/" << plant.mixer.LoadBatchNo << " after " << plant.mixer.AfterCycle
                 << " mixer " << plant.mixer.MixerPhase << " serial " << plant.DaySerial << " go";
         for (int n = 1; n <= 3; ++n) *trace_ << " " << plant.planned[n].CwaGo << plant.discharged[n].GsGone;
         *trace_ << " lamps " << plant.panel.lamp(Lamp::WeighingStart) << plant.panel.lamp(Lamp::DischargeStart)
                 << " order " << plant.orders[1].SN << " pending " << plant.NextOrderPending << " alarms '" << plant.AlarmQueue
-                << "' door " << formatNumber(rig_.card.plant().doorPosition(), "0.0") << "\n";
+                << "' door " << formatNumber(rig_.card.plant().doorPosition(), "0.0") << " permit "
+                << plant.out(Out::LoadingPermit) << " bin " << formatNumber(rig_.card.plant().intermediateBinKg(), "0.#")
+                << " belt " << formatNumber(rig_.card.plant().beltKg(), "0.#") << "\n";
     }
 
     const DrawnCase& drawn_;

@@ -47,7 +47,7 @@ void PlantInvariants::afterScan(double nowS) {
     }
     const int scales = std::clamp(plant_.ScaleCount, 0, kScaleRows);
     for (int s = 1; s <= scales; ++s) checkGates(s, nowS);
-    checkDoor();
+    checkDoor(nowS);
     checkWaits(nowS);
 }
 
@@ -64,7 +64,7 @@ void PlantInvariants::checkGates(int s, double nowS) {
     }
 }
 
-void PlantInvariants::checkDoor() {
+void PlantInvariants::checkDoor(double nowS) {
     const int scales = std::clamp(plant_.ScaleCount, 0, kScaleRows);
     if (model_.doorPosition() > 0) {
         for (int s = plant_.GsScaleCount + 1; s <= scales; ++s) {
@@ -74,11 +74,13 @@ void PlantInvariants::checkDoor() {
             }
         }
     }
+    // Told once, at the first scan it happened in (later scans would only add kilograms).
     const double through = model_.mixerInDoorOpenKg();
-    if (through > doorOpenKg_ + 1e-9) {
-        report("material entered the mixer while its door was open (" + formatNumber(through, "0.000") + " kg so far)");
-        doorOpenKg_ = through;
+    if (through > doorOpenKg_ + 1e-9 && doorOpenKg_ == 0) {
+        report("material entered the mixer while its door was open (" + formatNumber(through, "0.000") + " kg, t " +
+               formatNumber(nowS, "0.00") + ")");
     }
+    doorOpenKg_ = through;
 }
 
 double PlantInvariants::stepLimit(int s, Step step) const {

@@ -64,7 +64,7 @@ public:
 
 private:
     void checkGates(int s, double nowS);
-    void checkDoor();
+    void checkDoor(double nowS);
     void checkWaits(double nowS);
     double stepLimit(int s, Step step) const;
     std::string signature() const;
