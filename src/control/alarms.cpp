@@ -64,6 +64,9 @@ std::string alarmMessage(const AlarmEntry& entry) {
             case kAlarmPrinterFailed: return "프린터 출력 실패";
             case kAlarmAccessCodeDamaged: return "암호 손상 - 기본 암호 적용";
             case kAlarmWorkerFailed: return workerFailedText(entry.code);
+            case kAlarmMoistureProbe:
+                return entry.code == kMoistureNotApplied ? "수분값 적용 불가 - " + alarmBinName(entry.bin) + " 입력값 사용"
+                                                         : "수분계 이상 - " + alarmBinName(entry.bin);
             // An order that planning refused tells the operator why in its own words.
             default: return std::string(planningAlarmText(entry.source));
         }
