@@ -31,7 +31,13 @@ MeasuredMoisture& MoistureProbes::measured(int bin) {
 bool MoistureProbes::gateOpen(int bin) const {
     const int scales = std::clamp(plant_.ScaleCount, 0, kScaleRows);
     for (int s = 1; s <= scales; ++s) {
-        if (plant_.scales[s].CurBinNo == bin && isFeeding(plant_.scales[s].step)) return true;
+        // The feed gate itself: shut between the jogs of the fine feed, when the probe
+        // looks at a still surface again.
+        const ScaleRecord& scale = plant_.scales[s];
+        if (scale.CurBinNo == bin && isFeeding(scale.step) && OneBased<BitRow, kOutputRows>::contains(scale.OutRow) &&
+            plant_.outputImage[scale.OutRow][kFeedGateBit] == 1) {
+            return true;
+        }
     }
     return false;
 }
@@ -75,10 +81,10 @@ void MoistureProbes::feedEnded(Slot& s, const ProbeUpdate& u) {
         apply(bin, MeasuredMoisture{true, static_cast<float>(*u.average)});
         return;
     }
-    // A gate open too briefly for a reading tells nothing about the probe: the bin
-    // keeps what it had. A feed the probe could not read costs one of the batches the
-    // last good value may still serve.
-    if (u.tooShort && !s.probe.faulty()) return;
+    // A gate open too briefly for a reading (a jog of the fine feed) tells nothing: the
+    // bin keeps what it had. A feed the probe could not read costs one of the batches
+    // the last good value may still serve.
+    if (u.tooShort) return;
     if (++s.feedsWithout > fallbackBatches_) apply(bin, MeasuredMoisture{});
 }
 

@@ -26,7 +26,8 @@ std::optional<double> waterShare(double pct, MoistureFormula formula);
 
 /// Re-corrects the set points of the head order's batches from `fedBatch` on for
 /// aggregate bin `bin` whose moisture went from `oldPct` to `newPct`: the carried water
-/// of batch `fedBatch` (from its weighed quantity) and the aggregate and water of every
+/// of batch `fedBatch` (from the bin's quantity in its record: the set point until the
+/// weighed quantity is recorded) and the aggregate and water of every
 /// later batch. Water set points never go below 0. An error (nothing changed) when the
 /// formula cannot apply one of the two moistures.
 Status replanMoisture(Plant& plant, int bin, double oldPct, double newPct, MoistureFormula formula, int fedBatch);

@@ -73,8 +73,10 @@ void SimulatedCard::fitProbes(const Plant& plant, std::initializer_list<int> bin
         if (b < 1 || b > WetAggregates::kBins) continue;
         const int s = plant.bins[b].BnSc;
         if (!OneBased<ScaleRecord, kScaleRows>::contains(s)) continue;
+        // The bin list numbers the bins within their kind: S1 is 1 on the sand scale.
+        const int withinKind = b <= 5 ? b : b - 5;
         for (int g = 1; g <= kBinsPerScale; ++g) {
-            if (plant.scales[s].BinList[g] == b) wet_.fitProbe(b, s, g);
+            if (plant.scales[s].BinList[g] == withinKind) wet_.fitProbe(b, s, g);
         }
     }
 }

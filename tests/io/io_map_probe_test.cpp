@@ -2,6 +2,7 @@
 // line, and the probe's 4-20 mA loop on the card's counts.
 #include <gtest/gtest.h>
 
+#include "io/io_card.h"
 #include "io/io_map.h"
 #include "sim/sim_config.h"
 

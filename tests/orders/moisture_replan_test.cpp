@@ -11,7 +11,7 @@ namespace {
 
 using testing::PlanningFixture;
 
-// Three batches of 2.33 / 2.33 / 2.34 m³: G1 1000, S1 800, C1 330, W1 150 kg/m³,
+// Three batches of 2.34 / 2.33 / 2.33 m³: G1 1000, S1 800, C1 330, W1 150 kg/m³,
 // G1 typed at 2 % and S1 at 5 %.
 void planThreeBatches(PlanningFixture& f) {
     f.addDesign(25, "3", {{1, 1000}, {6, 800}, {11, 330}, {16, 150}});
@@ -66,10 +66,10 @@ TEST(MoistureReplan, ANewMoistureCorrectsTheWaterOfTheBatchJustFedAndEveryLaterB
         EXPECT_FLOAT_EQ(f.plant.planned[1].SetKg[16], waterStarted ? 211 : 176);
         for (int i : {2, 3}) {
             const BatchRecord& rec = f.plant.planned[i];
-            const double dry = (i == 2 ? 1957.0 : 1965.6) / 1.05;
+            const double dry = 1957.0 / 1.05;  // 2.33 m³ of 800 kg/m³ at 5 %
             EXPECT_NEAR(rec.SetKg[6], dry * 1.07, 0.6) << i;
             EXPECT_EQ(rec.ActKg[6], rec.SetKg[6]);
-            EXPECT_NEAR(rec.SetKg[16], (i == 2 ? 210 : 211) - (rec.SetKg[6] - dry * 1.05), 1.0) << i;
+            EXPECT_NEAR(rec.SetKg[16], 210 - (rec.SetKg[6] - 1957.0), 1.0) << i;
         }
     }
 }
