@@ -57,7 +57,9 @@ Result<int> SimulatedCard::readByte(int offset, int /*mode*/) {
 
 Result<int> SimulatedCard::readAdc(int offset, int /*mode*/) {
     advanceToNow();
-    if (offset >= kProbeFirstOffset && offset < kProbeFirstOffset + WetAggregates::kBins) {
+    // A probe channel reads only where a probe is fitted; elsewhere it is no channel of the card.
+    if (offset >= kProbeFirstOffset && offset < kProbeFirstOffset + WetAggregates::kBins &&
+        wet_.hasProbe(offset - kProbeFirstOffset + 1)) {
         wet_.follow(model_);
         return wet_.probeCount(offset - kProbeFirstOffset + 1);
     }

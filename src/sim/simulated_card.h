@@ -31,7 +31,7 @@ public:
     /// Plant inputs (64..79), keypad keys (96..100); other offsets read 0 and are counted.
     Result<int> readByte(int offset, int mode) override;
     /// Load-cell channels 1..8 at offsets 0, 2, … 14, the moisture probes of bins 1..10
-    /// at 16..25 (0 for a bin without a probe); other offsets read 0 and are counted.
+    /// at 16..25 where a probe is fitted; other offsets read 0 and are counted.
     Result<int> readAdc(int offset, int mode) override;
 
     /// Runs the plant up to the clock's time; card calls do this themselves. Used by
