@@ -159,6 +159,7 @@ ShippingLink& Application::shippingLink() { return parts_->shipping; }
 MimicModel& Application::mimicModel() { return parts_->mimicModel; }
 PortSettingsModel& Application::portSettings() { return parts_->portSettings; }
 PlantCommands& Application::commands() { return parts_->commands; }
+MoistureProbes& Application::moistureProbes() { return parts_->probes; }
 MainScreenModel& Application::mainScreenModel() { return parts_->mainScreen; }
 KeypadDispatcher& Application::keypad() { return parts_->keypad; }
 ConfirmDialog& Application::confirmDialog() { return parts_->confirm; }

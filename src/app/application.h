@@ -15,6 +15,7 @@
 #include "core/plant.h"
 #include "core/views.h"
 #include "io/io_card.h"
+#include "io/io_map.h"
 #include "links/link_status_view.h"
 #include "links/ports.h"
 #include "core/scan_time.h"
@@ -35,6 +36,7 @@ class Acquisition;
 class Alarms;
 class WeighingSequencer;
 class ScanCycle;
+class MoistureProbes;
 class ShippingLink;
 class AmmeterLink;
 class MimicModel;
@@ -72,6 +74,9 @@ struct AppEnvironment {
     std::function<IoCard*(const Plant&)> card;
     /// Device path of a serial port number ("/dev/ttyS1"); empty when the number names none.
     std::function<std::string(int)> devicePath;
+    /// The moisture probes of the I/O map (its `moisture` items; none: the typed moisture rules).
+    std::vector<MapItem> moistureProbes;
+    int probeFallbackBatches = kDefaultProbeFallbackBatches;
 };
 
 class Application {
@@ -148,6 +153,7 @@ public:
     MimicModel& mimicModel();
     PortSettingsModel& portSettings();
     PlantCommands& commands();
+    MoistureProbes& moistureProbes();
     MainScreenModel& mainScreenModel();
     /// The keypad pass (the scan's last step) with the screens it serves.
     KeypadDispatcher& keypad();

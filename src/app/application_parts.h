@@ -7,6 +7,7 @@
 #include "control/alarms.h"
 #include "control/discharge_mixing.h"
 #include "control/io_link_guard.h"
+#include "control/moisture_probes.h"
 #include "control/plant_commands.h"
 #include "control/scan_cycle.h"
 #include "control/weighing_sequencer.h"
@@ -57,6 +58,7 @@ struct Application::Parts {
                     &discharge.groupSteps()),
           output(app.ports_),
           linkGuard(app.plant_, access, io, alarms),
+          probes(app.plant_, app.time_, access, app.env_.moistureProbes, app.env_.probeFallbackBatches),
           mergeActions(app.plant_, app.mimic_, app.time_, [this](int row) { io.TenKeyLedOutPut(row); }),
           orderMerge(app.plant_, app.mainScreen_, app.mimic_, mergeActions),
           shipping(app.plant_, app.ports_, app.linkStatus_, [this] { orderMerge.mergeReceivedOrders(); }),
@@ -85,7 +87,7 @@ struct Application::Parts {
           environment(app.plant_, app.mainScreen_, mimicModel, app.settings_),
           reports(app.plant_, reportWorker, range, [&app] { return app.ports_.lampLit(kPrintRole); }),
           scan(app.plant_, io, acquisition, sequencer, alarms, output, app.mimic_,
-               ScanPasses{&linkGuard, &discharge, &keypad}) {
+               ScanPasses{&linkGuard, &discharge, &keypad, &probes}) {
         keypad.attach(kMainScreenNo, mainScreen);
         keypad.attach(kConfirmDialogScreen, confirm);
         keypad.attach(kCodeDialogScreen, code);
@@ -136,6 +138,7 @@ struct Application::Parts {
     WeighingSequencer sequencer;
     PortOutputSink output;
     IoLinkGuard linkGuard;
+    MoistureProbes probes;  // the aggregate bins' moisture probes of the I/O map
     PlanningMergeActions mergeActions;
     OrderMerge orderMerge;  // takes each list the link receives into the order queue
     ShippingLink shipping;

@@ -54,7 +54,7 @@ void printStats(std::ostream& out, const PlantRunner& runner, const Application&
 // The remote I/O's card, once its map is known to place everything the plant of the
 // data folder uses; a map that does not is refused before anything starts.
 Result<std::unique_ptr<IoCard>> makeRemoteCard(const CommandLine& cl, const std::filesystem::path& dataDir,
-                                               const Clock& clock, const RemoteCardMaker& maker) {
+                                               const Clock& clock, const RemoteCardMaker& maker, AppEnvironment& env) {
     if (!maker) return makeError("this build has no Modbus I/O");
     Result<IoMap> map = loadIoMap(cl.ioMap);
     if (!map) return map.error();
@@ -67,6 +67,8 @@ Result<std::unique_ptr<IoCard>> makeRemoteCard(const CommandLine& cl, const std:
     }
     std::unique_ptr<IoCard> card = maker(cl.ioAddress, *map, clock);
     if (!card) return makeError("cannot use " + cl.ioAddress);
+    env.moistureProbes = map->probes();
+    env.probeFallbackBatches = map->probeFallbackBatches;
     return card;
 }
 
@@ -119,9 +121,10 @@ int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
         }
     }
 
+    AppEnvironment env;
     std::unique_ptr<IoCard> remote;
     if (cl.io == IoChoice::Modbus) {
-        Result<std::unique_ptr<IoCard>> made = makeRemoteCard(cl, dataDir, *clock, remoteCard);
+        Result<std::unique_ptr<IoCard>> made = makeRemoteCard(cl, dataDir, *clock, remoteCard, env);
         if (!made) {
             err << "kelmar: " << made.error().message << "\n";
             return kUsageExitStatus;
@@ -131,7 +134,6 @@ int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
 
     SettingsStore mapping(SettingsStore::defaultPath());
     std::unique_ptr<SimulatedSite> site;
-    AppEnvironment env;
     env.dataDir = dataDir;
     env.settingsFile = SettingsStore::defaultPath();
     env.clock = clock.get();

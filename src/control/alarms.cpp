@@ -66,6 +66,9 @@ std::string alarmMessage(const AlarmEntry& entry) {
             case kAlarmAccessCodeDamaged: return "암호 손상 - 기본 암호 적용";
             case kAlarmWorkerFailed: return workerFailedText(entry.code);
             case kAlarmFleetMirror: return entry.code == 2 ? "중앙 DB 공장코드 중복" : "중앙 DB 전송 지연";
+            case kAlarmMoistureProbe:
+                return entry.code == kMoistureNotApplied ? "수분값 적용 불가 - " + alarmBinName(entry.bin) + " 입력값 사용"
+                                                         : "수분계 이상 - " + alarmBinName(entry.bin);
             // An order that planning refused tells the operator why in its own words.
             default: return std::string(planningAlarmText(entry.source));
         }

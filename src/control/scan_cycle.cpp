@@ -56,6 +56,7 @@ void ScanCycle::scanPlant() {
     for (int s = 1; s <= scales; ++s) {
         runStep("scale", [&] { sequencer_.step(s); }, s);
     }
+    if (passes_.probes != nullptr) runStep("moisture probes", [&] { passes_.probes->pass(); });
 
     runStep("discharge pictures", [&] { showDischarging(); });
     runStep("feeding pictures", [&] {

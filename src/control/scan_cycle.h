@@ -44,6 +44,7 @@ struct ScanPasses {
     IoLinkGuard* linkGuard = nullptr;     // the card's exchange around the scan (remote I/O)
     DischargeMixing* discharge = nullptr;  // the mixer, truck and loading steps after the scale pass
     ScanPass* keypad = nullptr;            // the operator keypad, the last pass
+    ScanPass* probes = nullptr;            // the moisture probes, after the scale pass (they watch its gates)
 };
 
 class ScanCycle {

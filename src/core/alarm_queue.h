@@ -32,6 +32,10 @@ inline constexpr int kAlarmPortOpenFailed = 28;     // bin: the port number, cod
 inline constexpr int kAlarmPrinterFailed = 29;      // the printer port refused the print text
 inline constexpr int kAlarmAccessCodeDamaged = 30;  // the stored access code was unreadable; the default applies
 inline constexpr int kAlarmWorkerFailed = 31;       // code: the background worker that threw and went on (platform/worker_guard.h)
+// 32 is the fleet mirror's (control/plant_faults.h).
+inline constexpr int kAlarmMoistureProbe = 33;     // bin: the aggregate bin 1..10; code: kMoistureProbeFault or kMoistureNotApplied
+inline constexpr int kMoistureProbeFault = 0;      // the probe reads outside its live range
+inline constexpr int kMoistureNotApplied = 1;      // the measured moisture cannot be applied; the typed one was
 
 // Bins of scale alarms that concern no bin, and of the C.W.A discharge manual-mode alarm.
 inline constexpr int kAlarmNoBin = 0;

@@ -274,6 +274,12 @@ struct MixerState {
     double IdleSince = -1;  // clock stamp since which the current stays at idle; -1 while it does not
 };
 
+/// A bin's moisture as its probe measured it while the bin fed (control/moisture_probes).
+struct MeasuredMoisture {
+    bool valid = false;  // planning applies `percent` in place of the typed moisture
+    float percent = 0;   // surface moisture, %
+};
+
 /// Moisture and grading of the aggregates, entered on the mimic and used by
 /// planning. Only G1, G2 and S1, S2 take part in the corrections.
 struct AggregateCorrection {
@@ -281,6 +287,8 @@ struct AggregateCorrection {
     OneBased<float, 5> SandMoisture{};        // surface moisture of S1..S5, % (setting text 19)
     OneBased<float, 5> GravelMoistureUsed{};  // G1..G5 moisture the last planning applied, % (setting text 28)
     OneBased<float, 5> SandMoistureUsed{};    // S1..S5 moisture the last planning applied, % (setting text 28)
+    OneBased<MeasuredMoisture, 5> GravelMeasured{};  // G1..G5 moisture the probes measured; never stored
+    OneBased<MeasuredMoisture, 5> SandMeasured{};    // S1..S5 moisture the probes measured; never stored
     OneBased<OneBased<float, 5>, 5> GravelGrading{};  // (g, s): % of gravel bin g counting as sand of bin s
     OneBased<OneBased<float, 5>, 5> SandGrading{};    // (s, g): % of sand bin s counting as gravel of bin g
     int GradingGravelCount = 2;                        // fixed at 2 by the plant

@@ -15,6 +15,7 @@ inline constexpr int kModeNormal = 120;
 
 /// Register offsets of the card.
 inline constexpr int kAdcFirstOffset = 0;     // channel n at offset 2n - 2, n = 1..8
+inline constexpr int kProbeFirstOffset = 16;  // moisture probe of aggregate bin b at offset 15 + b, b = 1..10
 inline constexpr int kClearFirstOffset = 32;  // 32..139 are cleared at start-up
 inline constexpr int kClearLastOffset = 139;
 inline constexpr int kInputFirstOffset = 64;  // 64..79 inputs; also output rows 1..16

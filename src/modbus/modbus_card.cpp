@@ -232,7 +232,7 @@ Status ModbusCard::readInputs() {
             }
             const auto at = static_cast<std::size_t>(item.address - block.address);
             int value = 0;
-            if (item.kind == MapItemKind::Analog) {
+            if (item.kind == MapItemKind::Analog || item.kind == MapItemKind::Moisture) {
                 value = countFromRaw(item, registerBuffer_[at]);
             } else if (block.table == ModbusTable::DiscreteInputs) {
                 for (int b = 0; b < 8; ++b) value |= (bitBuffer_[at + static_cast<std::size_t>(b)] ? 1 : 0) << b;

@@ -167,7 +167,7 @@ void PlantServer::refreshInputs() {
     for (const MapItem& item : map_.items) {
         if (written(item)) continue;
         const int offset = readOffset(item.kind, item.number);
-        if (item.kind == MapItemKind::Analog) {
+        if (item.kind == MapItemKind::Analog || item.kind == MapItemKind::Moisture) {
             const int count = card_.readAdc(offset, kModeNormal).valueOr(0) & 0x0FFF;
             mapping_->tab_input_registers[item.address] = static_cast<std::uint16_t>(rawFromCount(item, count));
             continue;

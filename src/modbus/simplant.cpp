@@ -71,7 +71,11 @@ Result<SimplantOptions> parseSimplantOptions(const std::vector<std::string>& arg
             o.speed = *speed;
         } else if (name == "--fault") {
             SimFaults probe;
-            if (!linkFaultNamed(v) && !applyFaultNamed(probe, v)) return makeError("--fault: unknown fault \"" + v + "\"");
+            const bool probeFault = v.size() == 15 && v.rfind("probe-broken-", 0) == 0 &&
+                                    (v[13] == 'G' || v[13] == 'S') && v[14] >= '1' && v[14] <= '5';
+            if (!linkFaultNamed(v) && !probeFault && !applyFaultNamed(probe, v)) {
+                return makeError("--fault: unknown fault \"" + v + "\"");
+            }
             o.faults.push_back(v);
         } else if (name == "--data-dir") {
             o.dataDir = v;
@@ -120,7 +124,8 @@ std::string simplantUsage() {
            "Faults: ") +
            std::string(faultNamesText()) +
            ";\n"
-           "the link: link-exceptions, link-drop, link-silent, link-slow\n";
+           "the link: link-exceptions, link-drop, link-silent, link-slow;\n"
+           "a moisture probe of the map: probe-broken-G1..G5, probe-broken-S1..S5\n";
 }
 
 int runSimplant(const SimplantOptions& options, std::ostream& out, std::ostream& err, const std::atomic<bool>& stop) {
@@ -145,11 +150,19 @@ int runSimplant(const SimplantOptions& options, std::ostream& out, std::ostream&
 
     SimulatedCard card(clock, SimPlantConfig::fromPlant(plant, kPlantSeed));
     (void)card.initialize();
+    // The probes the map reads sit in their bins' gates.
+    for (const MapItem& probe : map->probes()) card.fitProbes(plant, {probe.number});
     PlantServer server(card, *map, clock);
     server.setWatchdogS(options.watchdogS);
     for (const std::string& fault : options.faults) {
         if (const auto link = linkFaultNamed(fault)) {
             server.setLinkFault(*link);
+        } else if (fault.rfind("probe-broken-", 0) == 0) {
+            // probe-broken-S1: the loop of S1's moisture probe is open.
+            const std::string bin = fault.substr(13);
+            for (const MapItem& probe : map->probes()) {
+                if (probeBinName(probe.number) == bin) card.wet().breakProbe(probe.number, true);
+            }
         } else {
             (void)applyFaultNamed(card.plant().faults(), fault);
         }

@@ -8,6 +8,7 @@
 #include "core/composition.h"
 #include "core/format.h"
 #include "designs/design_store.h"
+#include "orders/moisture_replan.h"
 #include "orders/plan_steps.h"
 
 namespace kelmar {
@@ -145,10 +146,23 @@ Status aggregateCorrections(Plant& plant, PlanRun& run, std::vector<Error>& skip
     run.R = run.Q;
     run.Dry = {};
     AggregateCorrection& agg = plant.aggregates;
-    agg.GravelMoistureUsed = agg.GravelMoisture;
-    agg.SandMoistureUsed = agg.SandMoisture;
     const MoistureFormula formula = plant.option(Option::MoistureDivide) == 0 ? MoistureFormula::Multiply : MoistureFormula::Divide;
-    for (Error& e : correctAggregates(agg, formula, run.Q, run.R, run.Dry)) skipped.push_back(std::move(e));
+    // A bin whose probe measured its moisture is planned with that; a measured value the
+    // formula cannot apply gives way to the typed one, and the operator is told.
+    AggregateCorrection applied = agg;
+    for (int bin = 1; bin <= 10; ++bin) {
+        const bool gravel = bin <= 5;
+        const int i = gravel ? bin : bin - 5;
+        MeasuredMoisture& m = gravel ? applied.GravelMeasured[i] : applied.SandMeasured[i];
+        if (m.valid && !waterShare(m.percent, formula)) {
+            m.valid = false;
+            raiseAlarm(plant.AlarmQueue, AlarmEntry{kAlarmMoistureProbe, bin, kMoistureNotApplied, true});
+        }
+        (gravel ? applied.GravelMoisture[i] : applied.SandMoisture[i]) = static_cast<float>(appliedMoisture(applied, bin));
+    }
+    agg.GravelMoistureUsed = applied.GravelMoisture;
+    agg.SandMoistureUsed = applied.SandMoisture;
+    for (Error& e : correctAggregates(applied, formula, run.Q, run.R, run.Dry)) skipped.push_back(std::move(e));
     return {};
 }
 

@@ -270,6 +270,10 @@ bool PlantModel::feeding(int scale) const {
     return (bits & bitMask(kFeedGateBit)) != 0 && (bits & kGateSelectMask) != 0;
 }
 
+int PlantModel::openGate(int scale) const {
+    return feeding(scale) ? outputs_[static_cast<std::size_t>(outRowOfScale(scale))] & kGateSelectMask : 0;
+}
+
 void PlantModel::dischargeScale(int s) {
     const SimScaleConfig& sc = config_.scales[s];
     ScaleState& st = scales_[s];

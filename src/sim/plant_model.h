@@ -105,6 +105,8 @@ public:
     bool mixerLoading() const;
     /// The feed gate of scale 1..16 is open (gate, screw, valve or pump running).
     bool feeding(int scale) const;
+    /// The gate position 1..7 of scale 1..16 that is open now; 0 while none is.
+    int openGate(int scale) const;
 
 private:
     struct ScaleState {

@@ -14,7 +14,7 @@ int mask(int bit) { return 1 << (bit - 1); }
 }  // namespace
 
 SimulatedCard::SimulatedCard(const Clock& clock, SimPlantConfig config)
-    : clock_(clock), origin_(clock.monotonicSeconds()), model_(std::move(config)) {}
+    : clock_(clock), origin_(clock.monotonicSeconds()), model_(std::move(config)), wet_(model_.config().seed) {}
 
 void SimulatedCard::advanceToNow() { model_.advanceTo(clock_.monotonicSeconds() - origin_); }
 
@@ -57,11 +57,30 @@ Result<int> SimulatedCard::readByte(int offset, int /*mode*/) {
 
 Result<int> SimulatedCard::readAdc(int offset, int /*mode*/) {
     advanceToNow();
+    // A probe channel reads only where a probe is fitted; elsewhere it is no channel of the card.
+    if (offset >= kProbeFirstOffset && offset < kProbeFirstOffset + WetAggregates::kBins &&
+        wet_.hasProbe(offset - kProbeFirstOffset + 1)) {
+        wet_.follow(model_);
+        return wet_.probeCount(offset - kProbeFirstOffset + 1);
+    }
     if (offset < kAdcFirstOffset || offset > kAdcLastOffset || offset % 2 != 0) {
         ++ignoredCalls_;
         return 0;
     }
     return model_.loadCellCount(offset / 2 + 1);
+}
+
+void SimulatedCard::fitProbes(const Plant& plant, std::initializer_list<int> bins) {
+    for (int b : bins) {
+        if (b < 1 || b > WetAggregates::kBins) continue;
+        const int s = plant.bins[b].BnSc;
+        if (!OneBased<ScaleRecord, kScaleRows>::contains(s)) continue;
+        // The bin list numbers the bins within their kind: S1 is 1 on the sand scale.
+        const int withinKind = b <= 5 ? b : b - 5;
+        for (int g = 1; g <= kBinsPerScale; ++g) {
+            if (plant.scales[s].BinList[g] == withinKind) wet_.fitProbe(b, s, g);
+        }
+    }
 }
 
 int SimulatedCard::ammeterRaw(int channel) {

@@ -8,11 +8,13 @@
 // lights keypad lamps, reading it gives the keys held down. Calls outside the
 // card's offsets are ignored, as the hardware ignores them, and counted.
 #include <array>
+#include <initializer_list>
 #include <memory>
 
 #include "io/io_card.h"
 #include "platform/clock.h"
 #include "sim/plant_model.h"
+#include "sim/wet_aggregates.h"
 
 namespace kelmar {
 
@@ -28,7 +30,8 @@ public:
     Status writeByte(int offset, int value, int mode) override;
     /// Plant inputs (64..79), keypad keys (96..100); other offsets read 0 and are counted.
     Result<int> readByte(int offset, int mode) override;
-    /// Load-cell channels 1..8 at offsets 0, 2, … 14; other offsets read 0 and are counted.
+    /// Load-cell channels 1..8 at offsets 0, 2, … 14, the moisture probes of bins 1..10
+    /// at 16..25 where a probe is fitted; other offsets read 0 and are counted.
     Result<int> readAdc(int offset, int mode) override;
 
     /// Runs the plant up to the clock's time; card calls do this themselves. Used by
@@ -37,6 +40,10 @@ public:
     /// The plant behind the card: faults, loads, what is where.
     PlantModel& plant() { return model_; }
     const PlantModel& plant() const { return model_; }
+    /// The water in the aggregates and the probes that read it.
+    WetAggregates& wet() { return wet_; }
+    /// Fits the probes of `bins` (1..10) in their gates as the plant's bin lists place them.
+    void fitProbes(const Plant& plant, std::initializer_list<int> bins);
     /// Ammeter raw value of channel 1..16 at the clock's time, for the simulated ammeter unit.
     int ammeterRaw(int channel);
 
@@ -70,6 +77,7 @@ private:
     const Clock& clock_;
     double origin_ = 0;
     PlantModel model_;
+    WetAggregates wet_;
     bool initialized_ = false;
     int ignoredCalls_ = 0;
     std::array<int, kInputCount> forcedMask_{};

@@ -1,0 +1,66 @@
+#pragma once
+// The water in the simulated aggregates and the moisture probes that read it. Every
+// aggregate bin holds material whose surface moisture wanders slowly around its load's
+// own value, steps when a new load is tipped in and is higher in the wet bottom layer
+// of a bin that runs low. A probe in the bin's gate reads the material flowing past it
+// with a slight lag and some noise; on the still surface of a shut gate it reads
+// nonsense, as real probes do. Its loop current reaches the card as a count of a
+// 0-20 mA input (4 mA = 0 %, 20 mA = 20 %); a broken loop reads 0.
+#include <array>
+#include <cstdint>
+#include <random>
+
+#include "sim/plant_model.h"
+
+namespace kelmar {
+
+class WetAggregates {
+public:
+    /// Bins 1..10 (G1..G5, S1..S5).
+    static constexpr int kBins = 10;
+    /// Moisture at 20 mA; 4 mA is 0 %.
+    static constexpr double kProbeSpanPct = 20.0;
+
+    explicit WetAggregates(std::uint32_t seed = 1);
+
+    /// Fits a probe in the gate of bin `bin`, gate position `gate` of scale `scale`.
+    void fitProbe(int bin, int scale, int gate);
+    bool hasProbe(int bin) const;
+    /// The moisture of the loads in the bin, % (a test's step, or a new stockpile).
+    void setMoisture(int bin, double pct);
+    /// How far the moisture wanders around the load's value (one standard deviation,
+    /// %); 0 keeps it exactly at the load's value.
+    void setWander(int bin, double pct);
+    /// Moisture of a newly tipped load: the load's value plus a draw in -step..+step.
+    void setLoadStep(int bin, double pct);
+    /// A broken loop: the probe's channel reads 0.
+    void breakProbe(int bin, bool broken);
+
+    /// The moisture of the material leaving the bin now, %.
+    double trueMoisture(int bin) const;
+    /// Follows the plant up to its time: the wander, new loads, the probes' lag.
+    void follow(const PlantModel& model);
+    /// The probe's channel, 0..4095; 0 for a bin without a probe.
+    int probeCount(int bin) const;
+
+private:
+    struct Bin {
+        int scale = 0, gate = 0;  // 0: no probe
+        double loadPct = 5;        // the loads' moisture
+        double wanderSd = 0.4;
+        double wander = 0;         // the slow deviation now
+        double loadStep = 1.0;
+        double lastStockKg = -1;
+        double reading = 0;        // the probe's lagged reading, %
+        bool broken = false;
+        double noise = 0;
+    };
+    Bin* bin(int b);
+    const Bin* bin(int b) const;
+
+    std::array<Bin, kBins + 1> bins_{};
+    std::mt19937 rng_;
+    double time_ = -1;
+};
+
+}  // namespace kelmar
