@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fleet/fleet_report.h"
+#include "fleet/migrator.h"
 #include "pg_cluster.h"
 #include "support/program_run.h"
 #include "support/scratch_data_folder.h"
@@ -102,7 +103,7 @@ TEST(FleetReport, TheReportProgramReadsTheCentralDatabase) {
         {{"--fleet", "--db", db, "--date", "2026-12-14", "--kind", "day-total"}, 0, "B "},
         {{"--fleet", "--db", db, "--date", "2026-12-14", "--kind", "designs", "--format", "csv"}, 0, "plant,code,name,changed\r\n"},
         {{"--fleet", "--db", db, "--date", "2026-12-14", "--kind", "nonsense"}, 2, "unknown kind"},
-        {{"--fleet", "--db", db, "--migrate"}, 0, "central schema at version 2"},
+        {{"--fleet", "--db", db, "--migrate"}, 0, "central schema at version " + std::to_string(fleet::newestVersion()) + "\n"},
         {{"--fleet", "--db", db + " password=secret", "--date", "2026-12-14", "--kind", "batches"}, 2, "holds a password"},
     };
     int n = 0;
