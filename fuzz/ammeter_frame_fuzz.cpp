@@ -6,21 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_check.h"
 #include "links/ammeter_link.h"
 #include "platform/frame_buffer.h"
 #include "platform/diag_log.h"
 #include "support/fake_serial_port.h"
 
 namespace {
-
-// An invariant that does not hold is a finding: say which, then stop like a crash.
-#define check(condition)                                                       \
-    do {                                                                       \
-        if (!(condition)) {                                                    \
-            std::fprintf(stderr, "invariant failed: %s (line %d)\n", #condition, __LINE__); \
-            std::abort();                                                      \
-        }                                                                      \
-    } while (false)
 
 }  // namespace
 
@@ -29,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static kelmar::DiagLog memoryLog{std::filesystem::path{}};
     static kelmar::ScopedDiagLog useMemoryLog{memoryLog};
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    for (int value : kelmar::parseAmmeterPayload(bytes)) check(value >= 0 && value <= 9999);
-    check(kelmar::fitAmmeterPayload(bytes).size() == kelmar::kAmmeterPayloadChars);
+    for (int value : kelmar::parseAmmeterPayload(bytes)) fuzz_check(value >= 0 && value <= 9999);
+    fuzz_check(kelmar::fitAmmeterPayload(bytes).size() == kelmar::kAmmeterPayloadChars);
 
     kelmar::Plant plant;
     kelmar::testing::FakeSerialPort print, shipping, ammeter;
@@ -46,11 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ammeter.feed(std::string_view(bytes).substr(pos, piece));
         link.pollTick();
         link.receiveTick();
-        check(kelmar::cp949CharCount(link.buffer()) <= kelmar::kAmBufferLimit);
+        fuzz_check(kelmar::cp949CharCount(link.buffer()) <= kelmar::kAmBufferLimit);
         for (int i = 1; i <= kelmar::kAmmeterCount; ++i) {
-            check(plant.AmmeterRaw[i] >= 0 && plant.AmmeterRaw[i] <= 9999);
+            fuzz_check(plant.AmmeterRaw[i] >= 0 && plant.AmmeterRaw[i] <= 9999);
         }
     }
-    check(ammeter.written().find_first_not_of('Q') == std::string::npos);
+    fuzz_check(ammeter.written().find_first_not_of('Q') == std::string::npos);
     return 0;
 }

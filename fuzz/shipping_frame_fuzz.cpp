@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_check.h"
 #include "platform/frame_buffer.h"
 #include "links/port_output_sink.h"
 #include "platform/shipping_frame.h"
@@ -32,27 +33,18 @@ struct CountingActions : kelmar::OrderMergeActions {
     void showNoTargets() override {}
 };
 
-// An invariant that does not hold is a finding: say which, then stop like a crash.
-#define check(condition)                                                       \
-    do {                                                                       \
-        if (!(condition)) {                                                    \
-            std::fprintf(stderr, "invariant failed: %s (line %d)\n", #condition, __LINE__); \
-            std::abort();                                                      \
-        }                                                                      \
-    } while (false)
-
 void checkOrders(const std::array<kelmar::ReceivedOrder, 3>& orders) {
     for (const auto& o : orders) {
-        check(o.SN >= 0 && o.SN <= 9999);
-        check(o.M3 >= 0 && o.M3 <= 9.99f + 1e-4f);
-        check(o.CarNo >= 0 && o.CarNo <= 9999);
-        check(kelmar::cp949Length(o.Site) <= kelmar::kSiteNameBytes);
+        fuzz_check(o.SN >= 0 && o.SN <= 9999);
+        fuzz_check(o.M3 >= 0 && o.M3 <= 9.99f + 1e-4f);
+        fuzz_check(o.CarNo >= 0 && o.CarNo <= 9999);
+        fuzz_check(kelmar::cp949Length(o.Site) <= kelmar::kSiteNameBytes);
     }
 }
 
 bool CountingActions::planHeadOrder() {
     ++plans;
-    check(plant.orders[1].SN == 25 && plant.orders[1].M3 > 0 && plant.orders[1].Started.empty());
+    fuzz_check(plant.orders[1].SN == 25 && plant.orders[1].M3 > 0 && plant.orders[1].Started.empty());
     return true;
 }
 
@@ -93,16 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         shipping.feed(std::string_view(bytes).substr(pos, piece));
         for (int tick = 0; tick < 7; ++tick) {
             link.receiveTick();
-            check(kelmar::cp949CharCount(link.rxBuffer()) <= kelmar::kRxBufferLimit);
-            check(link.rxTicks() >= 0 && link.rxTicks() <= kelmar::kRxTicksPerRead);
+            fuzz_check(kelmar::cp949CharCount(link.rxBuffer()) <= kelmar::kRxBufferLimit);
+            fuzz_check(link.rxTicks() >= 0 && link.rxTicks() <= kelmar::kRxTicksPerRead);
         }
         kelmar::sendQueuedOutput(plant, output);
     }
     for (int tick = 0; tick < 64; ++tick) link.receiveTick();
 
     // The only answers to received bytes are "O".
-    for (const auto& item : plant.OutQueue) check(item.kind == kelmar::OutKind::ShippingFrame && item.text == "O");
-    check(shipping.written().find_first_not_of('O') == std::string::npos);
+    for (const auto& item : plant.OutQueue) fuzz_check(item.kind == kelmar::OutKind::ShippingFrame && item.text == "O");
+    fuzz_check(shipping.written().find_first_not_of('O') == std::string::npos);
     (void)kelmar::cp949ToUtf8(status.receiveLine[3]);
     return 0;
 }

@@ -63,20 +63,20 @@ std::string overviewMain(const Overview& o) {
          formatNumber(totalM3, "0.00") + "</td><td class=\"n\" id=\"total-batches\">" +
          formatNumber(static_cast<double>(totalBatches), "0") + "</td><td colspan=\"3\"></td></tr></table>";
 
-    ChartSpec spec;
-    spec.title = "시간별 생산량 (㎥)";
-    spec.unit = "㎥";
-    spec.id = "chart-hourly";
-    spec.width = 900;
-    spec.height = 300;
-    for (int h = 0; h < 24; ++h) spec.labels.push_back(hourLabel(h));
+    ChartLayout layout;
+    layout.title = "시간별 생산량 (㎥)";
+    layout.unit = "㎥";
+    layout.id = "chart-hourly";
+    layout.width = 900;
+    layout.height = 300;
+    for (int h = 0; h < 24; ++h) layout.labels.push_back(hourLabel(h));
     std::vector<ChartSeries> series;
     for (const HourlySeries& h : o.hourly) {
         ChartSeries cs{h.plant, {}};
         for (double v : h.m3) cs.values.emplace_back(v);
         series.push_back(std::move(cs));
     }
-    s += "<h2>시간별 생산량</h2>" + lineChart(spec, series);
+    s += "<h2>시간별 생산량</h2>" + lineChart(layout, series);
     s += "<h2>보고서 (전체 플랜트)</h2>" + downloads("/report/all/", o.day);
     return s;
 }

@@ -90,19 +90,19 @@ std::string monthTable(const PlantPage& p) {
 }
 
 std::string accuracyPart(const PlantPage& p) {
-    ChartSpec spec;
-    spec.title = "계량 정확도: ASTM C94 허용 오차 안의 비율 (최근 30일)";
-    spec.unit = "%";
-    spec.id = "chart-accuracy";
-    spec.labels = p.accuracyDays;
-    spec.fixedMax = 100;
+    ChartLayout layout;
+    layout.title = "계량 정확도: ASTM C94 허용 오차 안의 비율 (최근 30일)";
+    layout.unit = "%";
+    layout.id = "chart-accuracy";
+    layout.labels = p.accuracyDays;
+    layout.fixedMax = 100;
     std::vector<ChartSeries> series;
     for (const ClassAccuracy& a : p.accuracy) {
         ChartSeries cs{className(a.materialClass), {}};
         for (const auto& v : a.dailyInsideShare) cs.values.push_back(v ? std::optional<double>(*v * 100) : std::nullopt);
         series.push_back(std::move(cs));
     }
-    std::string s = lineChart(spec, series);
+    std::string s = lineChart(layout, series);
     s += "<table id=\"accuracy\"><tr><th>재료</th><th>계량 수</th><th>평균 오차 (%)</th><th>최대 오차 (%)</th>"
          "<th>허용 오차 (%)</th><th>허용 안 비율 (%)</th></tr>";
     for (const ClassAccuracy& a : p.accuracy) {
@@ -125,7 +125,7 @@ std::string plantMain(const PlantPage& p, bool company) {
     s += "<form method=\"get\" action=\"/plant/" + urlPart(p.code) + "\">작업일자 <input name=\"date\" value=\"" +
          htmlEscape(p.day) + "\" size=\"10\"> <button type=\"submit\">보기</button></form>";
     s += "<h2>배치 목록</h2>" + batchTable(p);
-    ChartSpec hourly;
+    ChartLayout hourly;
     hourly.title = "시간별 생산량 (㎥)";
     hourly.unit = "㎥";
     hourly.id = "chart-plant-hourly";

@@ -52,13 +52,13 @@ struct Frame {
     double y(double v) const { return top + (h - top - bottom) * (1 - std::clamp(v / maxV, 0.0, 1.0)); }
 };
 
-std::string open(const ChartSpec& spec, const Frame& f, bool bars) {
+std::string open(const ChartLayout& layout, const Frame& f, bool bars) {
     std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"chart\" role=\"img\" id=\"" +
-                    htmlEscape(spec.id) + "\" viewBox=\"0 0 " + std::to_string(spec.width) + " " +
-                    std::to_string(spec.height) + "\" width=\"" + std::to_string(spec.width) + "\" height=\"" +
-                    std::to_string(spec.height) + "\">";
-    s += "<title>" + htmlEscape(spec.title) + "</title>";
-    s += "<text x=\"" + num(f.left) + "\" y=\"16\" class=\"ct\">" + htmlEscape(spec.title) + "</text>";
+                    htmlEscape(layout.id) + "\" viewBox=\"0 0 " + std::to_string(layout.width) + " " +
+                    std::to_string(layout.height) + "\" width=\"" + std::to_string(layout.width) + "\" height=\"" +
+                    std::to_string(layout.height) + "\">";
+    s += "<title>" + htmlEscape(layout.title) + "</title>";
+    s += "<text x=\"" + num(f.left) + "\" y=\"16\" class=\"ct\">" + htmlEscape(layout.title) + "</text>";
     // value axis: five steps
     for (int i = 0; i <= 4; ++i) {
         const double v = f.maxV * i / 4;
@@ -68,19 +68,19 @@ std::string open(const ChartSpec& spec, const Frame& f, bool bars) {
         s += "<text x=\"" + num(f.left - 4) + "\" y=\"" + num(y + 4) + "\" class=\"ax\" text-anchor=\"end\">" +
              htmlEscape(formatGeneral(roundDecimals(v, 2))) + "</text>";
     }
-    s += "<text x=\"4\" y=\"" + num(f.top - 8) + "\" class=\"ax\">" + htmlEscape(spec.unit) + "</text>";
+    s += "<text x=\"4\" y=\"" + num(f.top - 8) + "\" class=\"ax\">" + htmlEscape(layout.unit) + "</text>";
     // labels: at most about 16 shown
-    const std::size_t every = std::max<std::size_t>(1, (spec.labels.size() + 15) / 16);
-    for (std::size_t i = 0; i < spec.labels.size(); i += every) {
+    const std::size_t every = std::max<std::size_t>(1, (layout.labels.size() + 15) / 16);
+    for (std::size_t i = 0; i < layout.labels.size(); i += every) {
         const double x = bars ? f.left + f.slot() * (static_cast<double>(i) + 0.5) : f.x(i);
         s += "<text x=\"" + num(x) + "\" y=\"" + num(f.h - 10) + "\" class=\"ax\" text-anchor=\"middle\">" +
-             htmlEscape(spec.labels[i]) + "</text>";
+             htmlEscape(layout.labels[i]) + "</text>";
     }
     return s;
 }
 
-double dataMax(const ChartSpec& spec, const std::vector<ChartSeries>& series) {
-    if (spec.fixedMax) return *spec.fixedMax;
+double dataMax(const ChartLayout& layout, const std::vector<ChartSeries>& series) {
+    if (layout.fixedMax) return *layout.fixedMax;
     double top = 0;
     for (const auto& s : series) {
         for (const auto& v : s.values) {
@@ -92,10 +92,10 @@ double dataMax(const ChartSpec& spec, const std::vector<ChartSeries>& series) {
 
 }  // namespace
 
-std::string lineChart(const ChartSpec& spec, const std::vector<ChartSeries>& series) {
-    Frame f{.w = static_cast<double>(spec.width), .h = static_cast<double>(spec.height),
-            .maxV = dataMax(spec, series), .n = spec.labels.size()};
-    std::string s = open(spec, f, false);
+std::string lineChart(const ChartLayout& layout, const std::vector<ChartSeries>& series) {
+    Frame f{.w = static_cast<double>(layout.width), .h = static_cast<double>(layout.height),
+            .maxV = dataMax(layout, series), .n = layout.labels.size()};
+    std::string s = open(layout, f, false);
     for (std::size_t k = 0; k < series.size(); ++k) {
         const std::string colour = kColours[k % std::size(kColours)];
         std::string path;
@@ -123,16 +123,16 @@ std::string lineChart(const ChartSpec& spec, const std::vector<ChartSeries>& ser
     return s + "</svg>";
 }
 
-std::string barChart(const ChartSpec& spec, const ChartSeries& series) {
-    Frame f{.w = static_cast<double>(spec.width), .h = static_cast<double>(spec.height),
-            .maxV = dataMax(spec, {series}), .n = spec.labels.size()};
-    std::string s = open(spec, f, true);
+std::string barChart(const ChartLayout& layout, const ChartSeries& series) {
+    Frame f{.w = static_cast<double>(layout.width), .h = static_cast<double>(layout.height),
+            .maxV = dataMax(layout, {series}), .n = layout.labels.size()};
+    std::string s = open(layout, f, true);
     for (std::size_t i = 0; i < series.values.size() && i < f.n; ++i) {
         if (!series.values[i] || *series.values[i] <= 0) continue;
         const double y = f.y(*series.values[i]);
         s += "<rect class=\"bar\" x=\"" + num(f.left + f.slot() * static_cast<double>(i) + 2) + "\" y=\"" + num(y) +
              "\" width=\"" + num(std::max(1.0, f.slot() - 4)) + "\" height=\"" + num(f.y(0) - y) +
-             "\" fill=\"#1f77b4\"><title>" + htmlEscape(spec.labels[i]) + ": " +
+             "\" fill=\"#1f77b4\"><title>" + htmlEscape(layout.labels[i]) + ": " +
              htmlEscape(formatNumber(*series.values[i], "0.00")) + "</title></rect>";
     }
     return s + "</svg>";

@@ -15,7 +15,7 @@ struct ChartSeries {
     std::vector<std::optional<double>> values;  // one per label; none = no point
 };
 
-struct ChartSpec {
+struct ChartLayout {
     std::string title;               // shown above the plot
     std::string unit;                // shown at the value axis ("㎥", "%")
     std::vector<std::string> labels;  // along the bottom
@@ -25,8 +25,8 @@ struct ChartSpec {
 };
 
 /// A line per series, coloured in turn, with a legend when there is more than one.
-std::string lineChart(const ChartSpec& spec, const std::vector<ChartSeries>& series);
+std::string lineChart(const ChartLayout& layout, const std::vector<ChartSeries>& series);
 /// One bar per label from the first series.
-std::string barChart(const ChartSpec& spec, const ChartSeries& series);
+std::string barChart(const ChartLayout& layout, const ChartSeries& series);
 
 }  // namespace kelmar::fleet_server

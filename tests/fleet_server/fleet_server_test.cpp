@@ -85,11 +85,11 @@ TEST(DashboardLogin, PasswordsAndTokens) {
 }
 
 TEST(DashboardCharts, LinesAndBarsAreDrawnAndTextsEscaped) {
-    ChartSpec spec;
-    spec.title = "<script>";
-    spec.labels = {"00", "01", "02"};
-    spec.id = "c";
-    const std::string lines = lineChart(spec, {{"P<1>", {1.0, std::nullopt, 3.0}}, {"P2", {2.0, 2.0, 2.0}}});
+    ChartLayout layout;
+    layout.title = "<script>";
+    layout.labels = {"00", "01", "02"};
+    layout.id = "c";
+    const std::string lines = lineChart(layout, {{"P<1>", {1.0, std::nullopt, 3.0}}, {"P2", {2.0, 2.0, 2.0}}});
     EXPECT_EQ(lines.find("<script>"), std::string::npos);
     EXPECT_NE(lines.find("&lt;script&gt;"), std::string::npos);
     // the missing point lifts the pen: two moves in the first series
@@ -97,7 +97,7 @@ TEST(DashboardCharts, LinesAndBarsAreDrawnAndTextsEscaped) {
     ASSERT_NE(first, std::string::npos);
     const std::string path = lines.substr(first, lines.find("/>", first) - first);
     EXPECT_EQ(std::count(path.begin(), path.end(), 'M'), 2);
-    const std::string bars = barChart(spec, {"x", {0.0, 1.5, 3.0}});
+    const std::string bars = barChart(layout, {"x", {0.0, 1.5, 3.0}});
     std::size_t rects = 0;
     for (auto p = bars.find("class=\"bar\""); p != std::string::npos; p = bars.find("class=\"bar\"", p + 1)) ++rects;
     EXPECT_EQ(rects, 2u);  // no bar for an empty hour
