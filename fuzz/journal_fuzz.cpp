@@ -18,16 +18,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_check(again && kelmar::encodeEntry(*again) == kelmar::encodeEntry(*entry));
     }
 
-    // The bytes as the whole file.
-    const auto file = kelmar::fuzz::writeScratch("MzSvD.Jnl", bytes);
-    auto contents = kelmar::readJournal(file);
-    fuzz_check(static_cast<bool>(contents));
-    fuzz_check(contents->soundLength <= size);
-    for (const auto& entry : contents->entries) {
+    // The bytes as the whole file. The reading of the file itself (a missing file, an
+    // unreadable one) is a few lines of its own; it runs on one input in eight so that the
+    // parser, where the garbage goes, gets the executions.
+    const kelmar::JournalContents contents = kelmar::parseJournal(bytes, "MzSvD.Jnl");
+    if (size % 8 == 0) {
+        auto read = kelmar::readJournal(kelmar::fuzz::writeScratch("MzSvD.Jnl", bytes));
+        fuzz_check(static_cast<bool>(read));
+        fuzz_check(read->soundLength == contents.soundLength && read->entries.size() == contents.entries.size());
+    }
+    fuzz_check(contents.soundLength <= size);
+    for (const auto& entry : contents.entries) {
         auto again = kelmar::decodeEntry(kelmar::encodeEntry(entry));
         fuzz_check(again && kelmar::encodeEntry(*again) == kelmar::encodeEntry(entry));
-        fuzz_check(entry.id <= contents->lastId);
+        fuzz_check(entry.id <= contents.lastId);
     }
-    for (const auto& entry : contents->unfinished()) fuzz_check(!contents->done.count(entry.id));
+    for (const auto& entry : contents.unfinished()) fuzz_check(!contents.done.count(entry.id));
     return 0;
 }

@@ -23,10 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kelmar::fuzz::useMemoryLog();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     checkLine(bytes);
-    const auto file = kelmar::fuzz::writeScratch("1213.Txt", bytes);
-    auto lines = kelmar::readLogLines(file);
-    fuzz_check(static_cast<bool>(lines));
-    for (const auto& line : *lines) {
+    // The file itself is read on one input in eight (see journal_fuzz.cpp); the splitting
+    // into lines on every input.
+    const std::vector<std::string> lines = kelmar::splitLogLines(bytes);
+    if (size % 8 == 0) {
+        auto read = kelmar::readLogLines(kelmar::fuzz::writeScratch("1213.Txt", bytes));
+        fuzz_check(read && *read == lines);
+    }
+    for (const auto& line : lines) {
         fuzz_check(line.find('\n') == std::string::npos);
         checkLine(line);
     }

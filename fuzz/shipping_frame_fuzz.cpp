@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         shipping.feed(std::string_view(bytes).substr(pos, piece));
         for (int tick = 0; tick < 7; ++tick) {
             link.receiveTick();
-            fuzz_check(kelmar::cp949CharCount(link.rxBuffer()) <= kelmar::kRxBufferLimit);
+            fuzz_check(link.rxBuffer().size() <= kelmar::kRxBufferLimit ||
+                       kelmar::cp949CharCount(link.rxBuffer()) <= kelmar::kRxBufferLimit);
             fuzz_check(link.rxTicks() >= 0 && link.rxTicks() <= kelmar::kRxTicksPerRead);
         }
         kelmar::sendQueuedOutput(plant, output);

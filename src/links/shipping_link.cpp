@@ -26,7 +26,9 @@ void ShippingLink::receiveTick() {
             rxBuffer_ += port.readAll().valueOr(std::string{});
         }
     }
-    if (cp949CharCount(rxBuffer_) > kRxBufferLimit) rxBuffer_.clear();
+    // A buffer of no more bytes than the limit cannot hold more characters; only a longer
+    // one needs counting.
+    if (rxBuffer_.size() > kRxBufferLimit && cp949CharCount(rxBuffer_) > kRxBufferLimit) rxBuffer_.clear();
 
     const std::optional<std::string> payload = takeFrame(rxBuffer_);
     if (!payload || payload->empty()) return;

@@ -184,28 +184,32 @@ Result<JournalContents> readJournal(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return logged("cannot read " + path.string());
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return parseJournal(bytes, path.string());
+}
 
+JournalContents parseJournal(std::string_view bytes, const std::string& where) {
+    JournalContents contents;
     std::size_t at = 0;
     while (at < bytes.size()) {
         std::uint32_t size = 0;
         std::uint32_t crc = 0;
-        bool sound = bytes.size() - at >= kHeaderBytes && std::string_view(bytes).substr(at, 4) == kMagic;
+        bool sound = bytes.size() - at >= kHeaderBytes && bytes.substr(at, 4) == kMagic;
         if (sound) {
             std::memcpy(&size, bytes.data() + at + 4, 4);
             std::memcpy(&crc, bytes.data() + at + 8, 4);
             sound = size <= kLongestPayload && bytes.size() - at - kHeaderBytes >= size &&
-                    crc32Of(std::string_view(bytes).substr(at + kHeaderBytes, size)) == crc;
+                    crc32Of(bytes.substr(at + kHeaderBytes, size)) == crc;
         }
         if (!sound) {
             // A torn append ends the file; damage in the middle is skipped up to the next frame.
             const std::size_t next = bytes.find(kMagic, at + 1);
             if (next == std::string::npos) break;
             ++contents.damagedFrames;
-            diag().write("batch journal", path.string() + ": damaged entry at byte " + std::to_string(at) + " skipped");
+            diag().write("batch journal", where + ": damaged entry at byte " + std::to_string(at) + " skipped");
             at = next;
             continue;
         }
-        const std::string_view payload = std::string_view(bytes).substr(at + kHeaderBytes, size);
+        const std::string_view payload = bytes.substr(at + kHeaderBytes, size);
         at += kHeaderBytes + size;
         contents.soundLength = at;
         if (!payload.empty() && payload[0] == kDoneKind) {
@@ -217,7 +221,7 @@ Result<JournalContents> readJournal(const fs::path& path) {
         auto entry = decodeEntry(payload);
         if (!entry) {
             ++contents.damagedFrames;
-            diag().write("batch journal", path.string() + ": unreadable entry: " + entry.error().message);
+            diag().write("batch journal", where + ": unreadable entry: " + entry.error().message);
             continue;
         }
         contents.lastId = std::max(contents.lastId, entry->id);

@@ -63,6 +63,9 @@ struct JournalContents {
 
 /// Reads a journal file; a missing file is empty. Used at start and by the day counters.
 Result<JournalContents> readJournal(const std::filesystem::path& path);
+/// The frames of a journal file's bytes; `where` names the file in the diagnostic lines.
+/// Never fails: damage is skipped or ends the sound part. Used by readJournal.
+JournalContents parseJournal(std::string_view bytes, const std::string& where);
 
 class BatchJournal {
 public:

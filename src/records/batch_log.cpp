@@ -185,12 +185,16 @@ Result<std::vector<std::string>> readLogLines(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return logged("cannot read " + path.string());
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return splitLogLines(text);
+}
+
+std::vector<std::string> splitLogLines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string line(text.substr(start, end - start));
         if (!line.empty() && line.back() == '\r') line.pop_back();
         // Lines of the old UTF-8 logs are brought to the bytes the columns are counted in.
         if (isUtf8WithNonAscii(line)) line = utf8ToCp949(line);

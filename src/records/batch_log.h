@@ -49,6 +49,8 @@ Status writeBatchLog(const Plant& plant, const DateTime& now);
 /// file was written in code page 949 or, by earlier versions, in UTF-8 (each line is
 /// taken as UTF-8 when it is valid UTF-8 and converted). A missing file has no lines.
 Result<std::vector<std::string>> readLogLines(const std::filesystem::path& path);
+/// The lines of a day log's bytes as readLogLines gives them. Used by readLogLines.
+std::vector<std::string> splitLogLines(std::string_view text);
 
 /// The numbers of one log line (as readLogLines gives it), read from their byte columns.
 struct LoggedBatch {
