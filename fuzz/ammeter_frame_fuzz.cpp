@@ -12,10 +12,6 @@
 #include "platform/diag_log.h"
 #include "support/fake_serial_port.h"
 
-namespace {
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Port failures are logged; a fuzz run keeps its log in memory, not in the user's folder.
     static kelmar::DiagLog memoryLog{std::filesystem::path{}};
@@ -38,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ammeter.feed(std::string_view(bytes).substr(pos, piece));
         link.pollTick();
         link.receiveTick();
-        fuzz_check(kelmar::cp949CharCount(link.buffer()) <= kelmar::kAmBufferLimit);
+        fuzz_check(link.buffer().size() <= kelmar::kAmBufferLimit ||
+                   kelmar::cp949CharCount(link.buffer()) <= kelmar::kAmBufferLimit);
         for (int i = 1; i <= kelmar::kAmmeterCount; ++i) {
             fuzz_check(plant.AmmeterRaw[i] >= 0 && plant.AmmeterRaw[i] <= 9999);
         }

@@ -31,7 +31,8 @@ void AmmeterLink::receiveTick() {
     if (ports_.lampLit(kAmmeterRole)) return;
     SerialPort& port = ports_.port(kAmmeterRole);
     if (port.bytesWaiting().valueOr(0) > 0) buffer_ += port.readAll().valueOr(std::string{});
-    if (cp949CharCount(buffer_) > kAmBufferLimit) buffer_.clear();
+    // No more bytes than the limit cannot be more characters; only a longer buffer is counted.
+    if (buffer_.size() > kAmBufferLimit && cp949CharCount(buffer_) > kAmBufferLimit) buffer_.clear();
     if (buffer_.empty()) return;
 
     const std::optional<std::string> payload = takeFrame(buffer_);
