@@ -5,7 +5,7 @@
 // the data folder is real SQLite files and logs. Run it through bench/soak.sh, which puts
 // the data folder on a small file system of its own so that the full disk can be real.
 //
-//   soak [--days=30] [--seed=N] [--data-dir=DIR] [--mean-gap-h=2]
+//   soak [--days=30] [--seed=N] [--data-dir=DIR] [--mean-gap-h=2] [--trace=FROM_S[,TO_S]] [--wall-limit-s=S]
 //
 // Prints a line per plant day and, at the end: orders and batches, alarms by cause,
 // invariant violations, resident memory and open descriptors at day 1 and at the end,
@@ -52,6 +52,8 @@ struct Options {
     std::uint32_t seed = 0;
     std::filesystem::path dataDir;
     double meanGapH = 2;
+    double traceFromS = -1, traceToS = -1;  // a line of the plant's state every 5 s between these
+    double wallLimitS = 0;                    // real seconds after which the run winds down (0: none)
 };
 
 int openDescriptors() {
@@ -163,6 +165,10 @@ private:
             plant.planned[1].LimitCopy = kPlanMark;
         }
         if (plant.AlarmQueue != lastQueue_) noteAlarms(plant);
+        if (now >= options_.traceFromS && now <= options_.traceToS && now >= nextTraceS_) {
+            nextTraceS_ = now + 5;
+            trace(plant, now, faults);
+        }
         if (checks.violations().size() != violationsSeen_) {
             violationsSeen_ = checks.violations().size();
             std::printf("t %.0f s (day %d): %s; fault in force: %s\n", now, static_cast<int>(now / 86400) + 1,
@@ -170,6 +176,13 @@ private:
             std::fflush(stdout);
         }
         if (now >= nextDayS_) endOfDay(plant, faults);
+        // Out of real time: the run winds down as at its last day, the figures so far.
+        if (options_.wallLimitS > 0 && now < endS_ && (++wallCheck_ % 4096) == 0 &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt_).count() > options_.wallLimitS) {
+            std::printf("wall limit reached at plant day %.2f: winding down\n", now / 86400);
+            endS_ = now;
+        }
+        if (now > endS_ + 4 * 3600.0) runner_->requestStop();
         if (now >= endS_ && faults.current().empty()) {
             double planned = 0;
             for (const cases::PlannedOrder& o : checks.planned()) planned += o.batches;
@@ -208,6 +221,20 @@ private:
         std::fflush(stdout);
     }
 
+    void trace(const Plant& plant, double now, const soak::FaultInjector& faults) {
+        std::printf("%.1f steps", now);
+        for (int s = 1; s <= plant.ScaleCount; ++s) {
+            std::printf(" %s/%d", formatGeneral(stepValue(plant.scales[s].step)).c_str(), plant.scales[s].CurBatch);
+        }
+        std::printf(" kg");
+        for (int s = 1; s <= plant.ScaleCount; ++s) std::printf(" %s", formatNumber(plant.Weights[s], "0.#").c_str());
+        std::printf(" load %d/%d after %d mixer %d serial %.0f lamps %d%d order %.0f/%.0f alarms '%s' fault '%s'\n",
+                    plant.mixer.LoadCycle, plant.mixer.LoadBatchNo, plant.mixer.AfterCycle, plant.mixer.MixerPhase,
+                    plant.DaySerial, plant.panel.lamp(Lamp::WeighingStart), plant.panel.lamp(Lamp::DischargeStart),
+                    plant.orders[1].SN, static_cast<double>(plant.orders[1].CarNo), plant.AlarmQueue.c_str(),
+                    faults.current().c_str());
+    }
+
     std::size_t alarmTotal() const {
         std::size_t n = 0;
         for (const auto& [text, count] : alarmsByCause_) n += static_cast<std::size_t>(count);
@@ -217,8 +244,8 @@ private:
     void report(const Application& app, const cases::PlantInvariants& checks, const soak::FaultInjector& faults,
                 const SimOperator& op) {
         const Plant& plant = app.plant();
-        std::printf("\n== soak, seed %u: %d plant days, %lld scans, CPU %.0f s\n", options_.seed, day_, app.scans(),
-                    cpuSeconds());
+        std::printf("\n== soak, seed %u: %.2f plant days (%d whole), %lld scans, CPU %.0f s\n", options_.seed,
+                    app.clock().monotonicSeconds() / 86400, day_, app.scans(), cpuSeconds());
         int batches = 0;
         for (const cases::PlannedOrder& o : checks.planned()) batches += o.batches;
         std::printf("orders planned: %zu; batches planned: %d; stored: %.0f; batches with a scale alarm: %zu\n",
@@ -256,6 +283,9 @@ private:
     const cases::PlantInvariants* checks_ = nullptr;
     PlantRunner* runner_ = nullptr;
     double endS_ = 0;
+    double nextTraceS_ = 0;
+    long wallCheck_ = 0;
+    std::chrono::steady_clock::time_point startedAt_ = std::chrono::steady_clock::now();
     double serialAtNote_ = -1;
     std::size_t violationsSeen_ = 0;
 };
@@ -283,8 +313,13 @@ int main(int argc, char** argv) {
             o.dataDir = v;
         } else if (takeOption(arg, "--mean-gap-h", v)) {
             o.meanGapH = std::atof(v.c_str());
+        } else if (takeOption(arg, "--trace", v)) {
+            o.traceFromS = std::atof(v.c_str());
+            o.traceToS = v.find(',') == std::string::npos ? o.traceFromS + 600 : std::atof(v.c_str() + v.find(',') + 1);
+        } else if (takeOption(arg, "--wall-limit-s", v)) {
+            o.wallLimitS = std::atof(v.c_str());
         } else {
-            std::cerr << "usage: soak [--days=30] [--seed=N] [--data-dir=DIR] [--mean-gap-h=2]\n";
+            std::cerr << "usage: soak [--days=30] [--seed=N] [--data-dir=DIR] [--mean-gap-h=2] [--trace=FROM_S[,TO_S]] [--wall-limit-s=S]\n";
             return 2;
         }
     }

@@ -8,7 +8,7 @@
 set -eu
 build=${1:-build}
 [ $# -gt 0 ] && shift
-soak="$build/bench/soak"
+soak=${SOAK_PROGRAM:-$build/bench/soak}
 [ -x "$soak" ] || { echo "soak.sh: $soak not built (cmake --build $build --target soak)" >&2; exit 2; }
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/kelmar-soak-disk.XXXXXX")
