@@ -5,7 +5,7 @@
 // the data folder is real SQLite files and logs. Run it through bench/soak.sh, which puts
 // the data folder on a small file system of its own so that the full disk can be real.
 //
-//   soak [--days=30] [--seed=N] [--data-dir=DIR] [--mean-gap-h=2] [--trace=FROM_S[,TO_S]] [--wall-limit-s=S]
+//   soak [--days=30] [--seed=N] [--data-dir=DIR] [--mean-gap-h=2] [--trace=FROM_S[,TO_S]] [--wall-limit-s=S] [--only=FAULT,...]
 //
 // Prints a line per plant day and, at the end: orders and batches, alarms by cause,
 // invariant violations, resident memory and open descriptors at day 1 and at the end,
@@ -54,6 +54,7 @@ struct Options {
     double meanGapH = 2;
     double traceFromS = -1, traceToS = -1;  // a line of the plant's state every 5 s between these
     double wallLimitS = 0;                    // real seconds after which the run winds down (0: none)
+    std::string onlyFaults;                   // only these faults (their names, comma-separated)
 };
 
 int openDescriptors() {
@@ -113,7 +114,9 @@ public:
         SimOperator op(*site.card(), clock);
         cases::PlantInvariants checks(app.plant(), app.mimicView(), site.card()->plant());
         checks_ = &checks;
+        model_ = &site.card()->plant();
         soak::FaultInjector faults(site, app.plant(), options_.dataDir, options_.seed + 1, options_.meanGapH * 3600);
+        faults.onlyThese(options_.onlyFaults);
         if (!faults.fullDiskPossible()) std::cout << "full disk: left out (the data folder is on a large file system)\n";
 
         PlantRunner::Options ro;
@@ -228,6 +231,7 @@ private:
         }
         std::printf(" kg");
         for (int s = 1; s <= plant.ScaleCount; ++s) std::printf(" %s", formatNumber(plant.Weights[s], "0.#").c_str());
+        std::printf(" bin %.1f belt %.1f door %.1f", model_->intermediateBinKg(), model_->beltKg(), model_->doorPosition());
         std::printf(" load %d/%d after %d mixer %d serial %.0f lamps %d%d order %.0f/%.0f alarms '%s' fault '%s'\n",
                     plant.mixer.LoadCycle, plant.mixer.LoadBatchNo, plant.mixer.AfterCycle, plant.mixer.MixerPhase,
                     plant.DaySerial, plant.panel.lamp(Lamp::WeighingStart), plant.panel.lamp(Lamp::DischargeStart),
@@ -282,6 +286,7 @@ private:
     std::size_t diagSeen_ = 0;
     const cases::PlantInvariants* checks_ = nullptr;
     PlantRunner* runner_ = nullptr;
+    const PlantModel* model_ = nullptr;
     double endS_ = 0;
     double nextTraceS_ = 0;
     long wallCheck_ = 0;
@@ -316,10 +321,12 @@ int main(int argc, char** argv) {
         } else if (takeOption(arg, "--trace", v)) {
             o.traceFromS = std::atof(v.c_str());
             o.traceToS = v.find(',') == std::string::npos ? o.traceFromS + 600 : std::atof(v.c_str() + v.find(',') + 1);
+        } else if (takeOption(arg, "--only", v)) {
+            o.onlyFaults = v;
         } else if (takeOption(arg, "--wall-limit-s", v)) {
             o.wallLimitS = std::atof(v.c_str());
         } else {
-            std::cerr << "usage: soak [--days=30] [--seed=N] [--data-dir=DIR] [--mean-gap-h=2] [--trace=FROM_S[,TO_S]] [--wall-limit-s=S]\n";
+            std::cerr << "usage: soak [--days=30] [--seed=N] [--data-dir=DIR] [--mean-gap-h=2] [--trace=FROM_S[,TO_S]] [--wall-limit-s=S] [--only=FAULT,...]\n";
             return 2;
         }
     }

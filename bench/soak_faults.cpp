@@ -80,6 +80,10 @@ void FaultInjector::tick(double nowS) {
     const int kinds = static_cast<int>(FaultKind::Count);
     auto kind = static_cast<FaultKind>(std::uniform_int_distribution<int>(0, kinds - 1)(rng_));
     if (kind == FaultKind::FullDisk && !fullDiskPossible_) kind = FaultKind::PrinterRefusing;
+    if (!only_.empty() && only_.find(faultName(kind)) == std::string::npos) {
+        nextAtS_ = nowS + std::exponential_distribution<double>(1 / meanGapS_)(rng_);
+        return;
+    }
     begin(kind, nowS);
 }
 

@@ -33,6 +33,8 @@ public:
     void clear();
 
     bool fullDiskPossible() const { return fullDiskPossible_; }
+    /// Only the faults whose names (faultName) are listed, comma-separated; all when empty.
+    void onlyThese(const std::string& names) { only_ = names; }
     /// Faults begun, by kind.
     const std::map<FaultKind, int>& begun() const { return begun_; }
     /// What is in force now, for the trace ("" when nothing).
@@ -60,6 +62,7 @@ private:
     std::string currentText_;
     std::string journal_;
     std::map<FaultKind, int> begun_;
+    std::string only_;
 };
 
 }  // namespace kelmar::soak
