@@ -1,5 +1,8 @@
 #include "app/sim_site.h"
 
+#include <poll.h>
+
+#include <array>
 #include <system_error>
 
 #include "links/ports.h"
@@ -55,6 +58,8 @@ std::string SimulatedSite::devicePath(int portNumber) {
         if (std::string device = mapped_(portNumber); !device.empty()) return device;
     }
     if (auto found = lines_.find(portNumber); found != lines_.end()) return found->second.pair->slavePath();
+    // A cut line has no device: opening it fails until it is restored.
+    if (cut_.count(portNumber) != 0) return "/dev/null/kelmar-line-" + std::to_string(portNumber) + "-cut";
 
     auto pair = PtyPair::create();
     if (!pair) {
@@ -89,8 +94,56 @@ void SimulatedSite::attachPeer(int role, PosixSerialPort& peerEnd) {
     }
 }
 
+void SimulatedSite::cutLine(int role) {
+    if (ports_ == nullptr) return;
+    const int number = ports_->portNumber(role);
+    if (number < 1) return;
+    cut_[number] = true;
+    // The peer goes with its line; the program's end then reads a hang-up.
+    if (role == kShippingRole) office_.reset();
+    if (role == kAmmeterRole) ammeter_.reset();
+    if (role == kPrintRole) printer_.reset();
+    lines_.erase(number);
+}
+
+void SimulatedSite::restoreLine(int role) {
+    if (ports_ == nullptr) return;
+    cut_.erase(ports_->portNumber(role));
+    if (role == kShippingRole) {
+        // A new office on the new line: it has heard nothing yet and sends its list.
+        answersSeen_ = 0;
+        demoSent_ = false;
+    }
+}
+
+OneBased<bool, kRoleCount> SimulatedSite::linesToServe() {
+    // One look at every peer's end instead of a read on each: at many times real time most
+    // link ticks find every line quiet, and each call into the kernel costs.
+    OneBased<bool, kRoleCount> serve{};
+    std::array<pollfd, kRoleCount> watched{};
+    std::array<int, kRoleCount> roles{};
+    std::size_t n = 0;
+    for (const auto& [number, line] : lines_) {
+        const int role = roleOf(number);
+        if (role < 1 || n == watched.size()) continue;
+        // Bytes the peer could not hand over yet go out on its next pump.
+        if (line.peerEnd->pendingOutput() > 0) serve[role] = true;
+        watched[n] = pollfd{line.peerEnd->fd(), POLLIN, 0};
+        roles[n++] = role;
+    }
+    if (n > 0 && ::poll(watched.data(), n, 0) < 0) {
+        for (std::size_t k = 0; k < n; ++k) serve[roles[k]] = true;  // cannot tell: look at each
+        return serve;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        if (watched[k].revents != 0) serve[roles[k]] = true;
+    }
+    return serve;
+}
+
 void SimulatedSite::pump() {
-    if (printer_) {
+    const OneBased<bool, kRoleCount> serve = linesToServe();
+    if (printer_ && !printerOffline_ && serve[kPrintRole]) {
         const Status taken = printer_->pump();
         if (!taken) {
             diag().write("simulator", "printer: " + taken.error().message);
@@ -99,9 +152,9 @@ void SimulatedSite::pump() {
         }
         printerFailing_ = !taken;
     }
-    if (ammeter_) ammeter_->pump();
+    if (ammeter_ && serve[kAmmeterRole]) ammeter_->pump();
     if (!office_) return;
-    office_->pump();
+    if (serve[kShippingRole]) office_->pump();
     if (!demo_) return;
     if (!demoSent_) {
         sendDemoList();

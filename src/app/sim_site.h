@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/one_based.h"
+#include "links/ports.h"
 #include "platform/shipping_frame.h"
 #include "platform/clock.h"
 #include "platform/pty_pair.h"
@@ -65,6 +67,15 @@ public:
     /// The orders of the demonstration.
     static std::deque<OrderToSend> demoOrders();
 
+    /// Faults of the line and the peers, for the soak: the far end of the line of `role`
+    /// goes away (its pseudo-terminal closes; the program sees the line hang up and cannot
+    /// open it again) until restoreLine, after which the next opening finds a new line
+    /// with a fresh peer. The shipping office then sends the list it holds once more.
+    void cutLine(int role);
+    void restoreLine(int role);
+    /// The printer stops taking bytes (off line, out of paper); they wait in the line.
+    void setPrinterOffline(bool offline) { printerOffline_ = offline; }
+
     SimulatedCard* card() { return card_.get(); }
     ShippingOfficePeer* office() { return office_.get(); }
     PrinterPeer* printer() { return printer_.get(); }
@@ -77,6 +88,8 @@ private:
     };
 
     int roleOf(int portNumber) const;
+    /// The roles whose peer has bytes to read or to send (one poll over every line).
+    OneBased<bool, kRoleCount> linesToServe();
     void attachPeer(int role, PosixSerialPort& peerEnd);
     void sendDemoList();
 
@@ -96,6 +109,8 @@ private:
     std::unique_ptr<AmmeterPeer> ammeter_;
     std::unique_ptr<PrinterPeer> printer_;
     bool printerFailing_ = false;  // its capture file refused the last text
+    bool printerOffline_ = false;
+    std::map<int, bool> cut_;  // port numbers whose line is cut
 
     bool demo_ = false;
     bool demoSent_ = false;

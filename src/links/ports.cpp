@@ -1,6 +1,9 @@
 #include "links/ports.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <array>
 
 #include "core/format.h"
 #include "platform/cp949.h"
@@ -135,13 +138,37 @@ void Ports::portFailed(int role, std::string_view reason, double nowS) {
     diag().write("serial", "role " + std::to_string(role) + " failed (" + std::string(reason) + "); closed, reopening");
 }
 
+OneBased<bool, kRoleCount> Ports::lostLines() {
+    // Every open line in one poll() where the ports have a descriptor; the others are asked.
+    OneBased<bool, kRoleCount> lost{};
+    std::array<pollfd, kRoleCount> watched{};
+    std::array<int, kRoleCount> roles{};
+    std::size_t n = 0;
+    for (int k = 1; k <= kRoleCount; ++k) {
+        if (recovery_[k].failed || !ports_[k]->isOpen()) continue;
+        const int fd = ports_[k]->pollDescriptor();
+        if (fd < 0) {
+            lost[k] = ports_[k]->lineLost();
+            continue;
+        }
+        watched[n] = pollfd{fd, POLLIN, 0};
+        roles[n++] = k;
+    }
+    if (n == 0 || ::poll(watched.data(), n, 0) < 0) return lost;
+    for (std::size_t i = 0; i < n; ++i) {
+        if ((watched[i].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) lost[roles[i]] = true;
+    }
+    return lost;
+}
+
 std::vector<int> Ports::watchLines(double nowS) {
     lastNowS_ = nowS;
     std::vector<int> back;
+    const OneBased<bool, kRoleCount> lost = lostLines();
     for (int k = 1; k <= kRoleCount; ++k) {
         Recovery& r = recovery_[k];
         if (!r.failed) {
-            if (ports_[k]->isOpen() && ports_[k]->lineLost()) portFailed(k, "line hung up", nowS);
+            if (lost[k]) portFailed(k, "line hung up", nowS);
             continue;
         }
         if (nowS < r.retryAtS) continue;

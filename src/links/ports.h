@@ -109,6 +109,8 @@ public:
     PortAssignments assignments() const;
 
 private:
+    /// The open lines that hung up, by role (one poll() for those with a descriptor).
+    OneBased<bool, kRoleCount> lostLines();
     void openRole(int role);
     void showRole(int role);
 

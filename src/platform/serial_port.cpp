@@ -243,6 +243,9 @@ Result<std::string> PosixSerialPort::readAll() {
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n > 0) {
             out.append(buffer, static_cast<std::size_t>(n));
+            // A read that did not fill the buffer took everything waiting: asking again
+            // would only cost another call into the kernel to hear "nothing more".
+            if (static_cast<std::size_t>(n) < sizeof buffer) break;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

@@ -86,6 +86,10 @@ public:
     /// adapter pulled out, the far end of a pseudo-terminal closed). Checked by the port
     /// watch every poll tick.
     virtual bool lineLost() { return false; }
+    /// A descriptor whose poll() tells what lineLost tells (POLLHUP, POLLERR or POLLNVAL
+    /// in its events), so that the port watch can look at every line in one call; -1
+    /// when the port has none and lineLost must be asked.
+    virtual int pollDescriptor() const { return -1; }
 };
 
 /// The termios backend. Opened non-blocking and raw (binary, no echo, no translation),
@@ -113,6 +117,7 @@ public:
     Status flush() override;
     std::size_t pendingOutput() const override { return pending_.size(); }
     bool lineLost() override;
+    int pollDescriptor() const override { return fd_; }
 
     /// The descriptor, for poll() in tests and peers; -1 when closed.
     int fd() const { return fd_; }

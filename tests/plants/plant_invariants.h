@@ -49,6 +49,10 @@ public:
     /// Remembers the batches planning just wrote for the head order.
     void notePlanned(const Plant& plant);
     const std::vector<PlannedOrder>& planned() const { return planned_; }
+    /// The head order was planned again before its first batch: what was noted last goes.
+    void forgetLastPlanned() {
+        if (!planned_.empty()) planned_.pop_back();
+    }
     /// Every planned batch stored once in the month's table S in planning order, with its
     /// set values, and logged once in the day's log. `before` rows were there already.
     void checkStored(std::size_t before = 0);
