@@ -238,7 +238,12 @@ void GroupSteps::gsDone(int s) {
             scale.CurBatch = 1;
             scale.CurBin = 1;
             // The order's last batch was waiting for the G.S group to come to rest.
-            if (groupDone && plant_.NextOrderPending) {
+            // Done counts a scale latched at step 15 as finished, but a scale still
+            // standing at 15 in this scan has yet to come to rest: taken up now, the
+            // next order's batch count would send it on alone to a batch its group
+            // never weighs, and the rest of the group would never be started. The
+            // last scale to come to rest takes the next order up.
+            if (groupDone && plant_.NextOrderPending && allAt(plant_, gs, Step::Idle)) {
                 plant_.NextOrderPending = false;
                 endOfBatch_.takeUpNextOrder();
             }
@@ -324,9 +329,13 @@ void GroupSteps::cwaDone(int s) {
 // the last batch of the one before. A next order whose batches have nothing for this
 // group (only aggregates) shows no set value here, but its batches still need this
 // group's discharge and the loading cycle it waits for: the operator's start counts.
+// The start marks the order as started; a lit weighing-start lamp then asks for the
+// start of a later batch (semi-automatic), not for the order's: the group joins all
+// the same, or it would stay at rest while the G.S group weighed on without it.
 bool GroupSteps::nextOrderStarted() const {
-    if (plant_.panel.lamp(Lamp::WeighingStart) != 0) return false;
-    return anyCwaSetValue() || (plant_.orders[1].SN > 0 && !plant_.orders[1].Started.empty());
+    const OrderEntry& head = plant_.orders[1];
+    if (head.SN > 0 && !head.Started.empty()) return true;
+    return plant_.panel.lamp(Lamp::WeighingStart) == 0 && anyCwaSetValue();
 }
 
 bool GroupSteps::anyCwaSetValue() const {

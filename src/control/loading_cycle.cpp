@@ -155,6 +155,9 @@ void LoadingCycle::watchBelt() {
 // waited in phase 5 without an alarm and the next batch never discharged. While the
 // cycle waits here the door stays shut (mixer phase 2), so the rest reaches its own
 // batch. A batch whose G.S scales discharged early is held at step 8.3 meanwhile.
+// The bin reading empty is not the end either: its last load is still falling into
+// the mixer, and a door opened now would let it through into the truck. The mixer's
+// own loading-done signal (the bin empty and nothing falling) tells when it is in.
 bool LoadingCycle::aggregatesIn() const {
     const ScaleRange gs = gsScales(plant_);
     for (int s = gs.first; s <= gs.last; ++s) {
@@ -163,7 +166,7 @@ bool LoadingCycle::aggregatesIn() const {
                             (isDischarging(step) && step != Step::SettleDischarge);
         if (toPour) return false;
     }
-    return plant_.mixer.BeltLoadClock == 0 && input(In::BinEmpty) == 1;
+    return plant_.mixer.BeltLoadClock == 0 && input(In::BinEmpty) == 1 && input(In::LoadingDone) == 1;
 }
 
 }  // namespace kelmar

@@ -135,10 +135,13 @@ void MixerPhases::mixed() {
     // the loading permission lets the intermediate bin empty into it: a mixing time
     // shorter than the loading time (limit 5) would otherwise open the door under
     // whatever the belt still brings, the next batch's aggregates too when they were
-    // discharged early.
+    // discharged early. A C.W.A discharge stopped with its stop input (step 14.1) is
+    // not over either: what left the gate before it shut is still falling, and the
+    // operator's answer may open the gate again.
     const ScaleRange cwa = cwaScales(plant_);
     for (int s = cwa.first; s <= cwa.last; ++s) {
-        if (isDischarging(plant_.scales[s].step)) return;
+        const Step step = plant_.scales[s].step;
+        if (isDischarging(step) || step == Step::ForcedDischarge) return;
     }
     if (plant_.out(Out::LoadingPermit) == 1) return;
     // No truck under the mixer yet: the driver must ring first.

@@ -144,35 +144,25 @@ TEST(ScaleDischarge, AForcedEndOfADischargeWaitsForItsAnswer) {
     }
 }
 
-TEST(ScaleDischarge, AnAnswerGivenWhileTheMixerDoorIsOpenWaitsUntilItIsShut) {
-    // The water scale is stopped in its discharge; the pause holds no door, so the
-    // batch mixes and the door opens over the truck before the operator answers.
+TEST(ScaleDischarge, TheDoorStaysShutUntilAStoppedC_W_ADischargeIsAnswered) {
+    // The water scale is stopped in its discharge. What left its gate is still falling
+    // and "ALARM GO" (option 85 off) opens the gate again: the mixed batch's door waits
+    // for the answer, however long the mixing time has been over.
     constexpr int kWaterScale = 6;
-    DischargeRig rig([](Plant& p) {
-        p.settings.Options[85] = 0;
-        p.settings.Limits[2] = 15;  // the door stays open long enough to be answered in
-    });
+    DischargeRig rig([](Plant& p) { p.settings.Options[85] = 0; });
     startOrder(rig, 2.5F);
     ASSERT_TRUE(rig.runUntil([&] { return rig.step(kWaterScale) == Step::Discharging; }, 240));
     ASSERT_TRUE(rig.commands.scaleStopInput(kWaterScale));
-    ASSERT_TRUE(rig.runUntil([&] { return rig.plant.panel.input(In::DoorOpen) == 1; }, 240));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.plant.mixer.MixerPhase == static_cast<int>(MixerPhase::Mixed); }, 240));
+    EXPECT_FALSE(rig.runUntil([&] { return rig.plant.panel.input(In::DoorClosed) == 0; }, 60))
+        << "the door opened while the stopped discharge awaited its answer";
     ASSERT_EQ(rig.step(kWaterScale), Step::ForcedDischarge);
 
     rig.commands.alarmGo();
-    EXPECT_EQ(rig.plant.AlarmQueue, "") << "the answer is taken";
-    EXPECT_EQ(rig.step(kWaterScale), Step::ForcedDischarge) << "but waits for the door";
-    EXPECT_EQ(rig.outputByte(kWaterScale), 0);
-    bool gateWhileOpen = false;
-    ASSERT_TRUE(rig.runUntil(
-        [&] {
-            gateWhileOpen = gateWhileOpen || (rig.plant.panel.input(In::DoorClosed) == 0 && rig.outputByte(kWaterScale) != 0);
-            return rig.step(kWaterScale) != Step::ForcedDischarge;
-        },
-        120));
-    EXPECT_FALSE(gateWhileOpen);
-    EXPECT_EQ(rig.plant.panel.input(In::DoorClosed), 1);
-    EXPECT_EQ(rig.step(kWaterScale), Step::Discharging) << "the discharge resumes once the door is shut";
+    EXPECT_EQ(rig.plant.AlarmQueue, "");
+    EXPECT_EQ(rig.step(kWaterScale), Step::Discharging) << "the door is shut: the discharge resumes at once";
     EXPECT_EQ(rig.outputByte(kWaterScale) & 0x80, 0x80);
+    EXPECT_TRUE(rig.runUntil([&] { return rig.plant.panel.input(In::DoorOpen) == 1; }, 120)) << "then the door opens";
     EXPECT_TRUE(rig.runUntil([&] { return rig.step(kWaterScale) == Step::Idle; }, 60));
     EXPECT_EQ(rig.card.plant().mixerInDoorOpenKg(), 0.0) << "nothing fell through into the truck";
 }

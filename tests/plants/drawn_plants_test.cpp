@@ -112,5 +112,33 @@ TEST(DrawnPlantSeeds, AScaleWhoseConverterReadsItsTopCountStopsFeeding) {
     runKept({2166, "C2 and C5 at 1998 kg/m³ each on scale 3 (2759 kg)"});
 }
 
+TEST(DrawnPlantSeeds, TheDoorWaitsForAC_W_ADischargeStoppedByItsStopInput) {
+    // The pause of a stopped discharge (step 14.1) is no discharge step: the mixed
+    // batch's door opened at once, and what had left the cement scale's gate before it
+    // shut fell through the opening door.
+    runKept({2823, "stop input of cement scale 4 while it empties, answered A' GO RESET, option 85"});
+}
+
+TEST(DrawnPlantSeeds, TheLoadingPermissionEndsOnceTheLoadHasLandedInTheMixer) {
+    // The intermediate bin read empty while its last load still fell into the mixer; the
+    // permission ended, the door opened and 10 kg of aggregates went through into the truck.
+    runKept({4107, "a split gravel discharge whose second part follows the mixer's loading-done"});
+}
+
+TEST(DrawnPlantSeeds, TheLastG_SScaleToComeToRestTakesUpTheNextOrder) {
+    // Scales on their own (option 81): the next order was taken up while one G.S scale
+    // still stood at step 15 of the last batch; it went on alone to the next order's
+    // second batch and the rest of the group was never started.
+    runKept({3628, "option 81, semi-automatic, G.S group of a gravel and three water scales"});
+}
+
+TEST(DrawnPlantSeeds, TheC_W_AGroupJoinsAStartedOrderWhileALaterBatchAwaitsItsStart) {
+    // Semi-automatic: the C.W.A group finished the last batch of an order while the
+    // weighing-start lamp asked for the next order's second G.S batch; it read the lamp as
+    // the order not yet started and came to rest for good.
+    runKept({4819, "semi-automatic, option 82, the next order's G.S group already on batch 2"});
+    runKept({5812, "semi-automatic, option 81, one C.W.A scale finishing the order last"});
+}
+
 }  // namespace
 }  // namespace kelmar
