@@ -8,7 +8,10 @@
 // water and the aggregates' surface water) over its true cement, as the simulated
 // mixer received them, is set against the design's.
 //
-//   moisture_wc [shift-hours=8] [rows=12]
+//   moisture_wc [shift-hours=8] [rows=12] [flat]
+//
+// "flat" holds the sand at the moisture typed at the start: what is left of the error is
+// the weighing's own.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -31,6 +34,9 @@
 #include "core/settings_names.h"
 #include "io/io_map.h"
 #include "orders/moisture_replan.h"
+#include "platform/database.h"
+#include "records/batch_accuracy.h"
+#include "records/production_store.h"
 
 namespace kelmar {
 namespace {
@@ -41,7 +47,10 @@ constexpr double kGravelPct = 1.0;
 
 // The sand's moisture at `t` of a shift of `shift` seconds: 3 % rising to 6 % along a
 // half cosine, and the wet load at 60 % of the shift; S2 runs 0.3 % drier.
+bool gFlat = false;  // "flat": the sand stays at 5 %, typed right: what the weighing alone gives
+
 double sandPct(double t, double shift, int bin) {
+    if (gFlat) return bin == 7 ? 4.7 : 5.0;
     const double x = std::clamp(t / shift, 0.0, 1.0);
     double pct = 3.0 + 3.0 * (1 - std::cos(std::numbers::pi * x)) / 2;
     if (x >= 0.6) pct += 2.0;
@@ -62,6 +71,8 @@ struct BatchRow {
     double truePct = 0;     // S1's moisture leaving the bin at the door opening, %
     double appliedPct = 0;  // the moisture of S1 the batch was planned (or corrected) with, %
     double errorPct = 0;    // true w/c against the design's, %
+    double weighedCement = 0, weighedWater = 0, surfaceWater = 0;  // from the batch's weighed values, kg
+    double setRatio = 0;    // the batch's set water (and the surface water its set aggregates carry) over its set cement
 };
 
 struct RunResult {
@@ -95,6 +106,9 @@ RunResult run(bool probes, double shiftHours) {
     app.start();
     Plant& plant = app.plant();
     if (!plant.ShippingLinkOn) app.commands().switchShippingLink();
+    // The automatic zero on, as operators keep it: what stays in a hopper after its
+    // discharge is tared away rather than counted as the next batch's material.
+    if (plant.panel.lamp(Lamp::AutoZero) != 1) app.commands().toggleAutoZero();
     // The simulated moisture is water per dry mass: the multiply formula.
     plant.settings.option(Option::MoistureDivide) = 0;
     SimulatedCard& card = *site.card();
@@ -109,7 +123,7 @@ RunResult run(bool probes, double shiftHours) {
     }
     for (int b : kSandBins) {
         wet.setMoisture(b, sandPct(0, shift, b));
-        wet.setWander(b, 0.15);
+        wet.setWander(b, gFlat ? 0.0 : 0.15);
         wet.setLoadStep(b, 0);  // the shift's own course takes the place of the loads' steps
         // Typed once at the start of the shift, from the morning's sample.
         plant.aggregates.SandMoisture[b - 5] = static_cast<float>(std::round(sandPct(0, shift, b) * 10) / 10);
@@ -136,7 +150,8 @@ RunResult run(bool probes, double shiftHours) {
             const int batch = plant.mixer.MixBatchNo;
             const double applied = batch >= 1 && batch <= kPlannedRows ? plant.discharged[batch].Moisture[6].percent
                                                                        : appliedMoisture(plant.aggregates, 6);
-            result.rows.push_back({now / 3600, wet.flowingMoisture(6), applied, 0});
+            BatchRow row{now / 3600, wet.flowingMoisture(6), applied, 0};
+            result.rows.push_back(row);
         }
         lastPhase = phase;
         if (now >= shift) stop.store(true);
@@ -150,6 +165,48 @@ RunResult run(bool probes, double shiftHours) {
     const std::size_t n = std::min(mixed.size(), result.rows.size());
     result.rows.resize(n);
     for (std::size_t i = 0; i < n; ++i) result.rows[i].errorPct = (mixed[i].waterCementRatio() / design - 1) * 100;
+    // The stored rows in order: each batch's weighed and set values, and its moisture.
+    std::vector<DbRow> stored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dataDir / "ZiRever")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("MzSvD", 0) != 0 || name == "MzSvD.Mdb" || entry.path().extension() != ".Mdb") continue;
+        auto db = Database::open(entry.path(), productionSchema());
+        if (!db) continue;
+        if (auto rows = db->rows("S")) stored.insert(stored.end(), rows->begin(), rows->end());
+    }
+    std::sort(stored.begin(), stored.end(), [](const DbRow& a, const DbRow& b) {
+        return std::make_pair(a.text("WkD"), a.real("TN")) < std::make_pair(b.text("WkD"), b.real("TN"));
+    });
+    for (std::size_t i = 0; i < n && i < stored.size(); ++i) {
+        BatchRow& r = result.rows[i];
+        double setWater = 0, setCement = 0;
+        for (const BinError& e : batchErrors(stored[i].text("SVal"), stored[i].text("AVal"))) {
+            if (e.bin >= 11 && e.bin <= 15) r.weighedCement += e.actualKg, setCement += e.setKg;
+            if (e.bin >= 16 && e.bin <= 18) r.weighedWater += e.actualKg, setWater += e.setKg;
+            if (e.bin <= 10) {
+                const double m = e.bin <= 5 ? kGravelPct : r.truePct - (e.bin == 7 ? 0.3 : 0.0);
+                r.surfaceWater += e.actualKg * m / (100 + m);
+                setWater += e.setKg * m / (100 + m);
+            }
+        }
+        r.setRatio = setCement > 0 ? setWater / setCement : 0;
+    }
+    if (std::getenv("MOISTURE_WC_SPLIT") != nullptr) {
+        // Where the error comes from, on average: delivered against weighed, weighed against set, set against design.
+        double cement = 0, water = 0, weighedRatio = 0, setRatio = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const BatchRow& r = result.rows[i];
+            if (r.weighedCement <= 0 || r.weighedWater <= 0) continue;
+            cement += mixed[i].makeup.cementKg / r.weighedCement - 1;
+            water += (mixed[i].makeup.waterKg - r.surfaceWater) / r.weighedWater - 1;
+            weighedRatio += (r.weighedWater + r.surfaceWater) / r.weighedCement / design - 1;
+            setRatio += r.setRatio / design - 1;
+        }
+        const double k = 100.0 / static_cast<double>(std::max<std::size_t>(1, n));
+        std::cerr << "delivered/weighed cement " << cement * k << " %, scale water " << water * k
+                  << " %; w/c of the weighed values " << weighedRatio * k << " %, of the set values " << setRatio * k
+                  << " %\n";
+    }
     std::filesystem::remove_all(dataDir);
     return result;
 }
@@ -179,6 +236,7 @@ int main(int argc, char** argv) {
     using namespace kelmar;
     const double shiftHours = argc > 1 ? std::max(0.5, std::atof(argv[1])) : 8.0;
     const int shown = argc > 2 ? std::max(0, std::atoi(argv[2])) : 12;
+    gFlat = argc > 3 && std::string(argv[3]) == "flat";
     std::cerr << "running: typed moisture ...\n";
     const RunResult typed = run(false, shiftHours);
     std::cerr << "running: probes ...\n";
