@@ -19,8 +19,11 @@ bool waterAwaitsProbedFeed(const Plant& plant, int scale, int batch) {
         const int s = plant.bins[bin].BnSc;
         if (!OneBased<ScaleRecord, kScaleRows>::contains(s)) continue;
         const ScaleRecord& agg = plant.scales[s];
-        // From selecting its first bin until it has weighed the last one.
-        const bool weighing = stepTenths(agg.step) >= stepTenths(Step::SelectBin) &&
+        // Still on an earlier batch (it comes to this one: the bin has a set point), or
+        // from the start of this batch until it has weighed its last bin. A scale idle
+        // on this batch has finished it.
+        if (agg.CurBatch < batch) return true;
+        const bool weighing = stepTenths(agg.step) >= stepTenths(Step::StartBatch) &&
                               stepTenths(agg.step) < stepTenths(Step::Weighed);
         if (agg.CurBatch == batch && weighing) return true;
     }
