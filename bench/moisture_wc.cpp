@@ -13,6 +13,7 @@
 // "flat" holds the sand at the moisture typed at the start: what is left of the error is
 // the weighing's own.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -141,10 +142,25 @@ RunResult run(bool probes, double shiftHours) {
     options.stop = &stop;
     PlantRunner loop(app, options);
     int lastPhase = 0;
+    const bool trace = probes && std::getenv("MOISTURE_WC_TRACE") != nullptr;
+    std::array<int, 5> traced{};
     loop.beforeScan([&] {
         op.act();
         const double now = loop.plantSeconds();
         for (int b : kSandBins) wet.setMoisture(b, sandPct(now, shift, b));
+        if (trace && std::abs(now - 0.6 * shift) < 240) {
+            // Around the wet load: the sand and water scales' steps, the measured moisture.
+            const int steps[] = {static_cast<int>(plant.scales[3].step), plant.scales[3].CurBatch,
+                                 static_cast<int>(plant.scales[6].step), plant.scales[6].CurBatch,
+                                 static_cast<int>(plant.aggregates.SandMeasured[1].percent * 100)};
+            if (!std::equal(std::begin(steps), std::end(steps), traced.begin())) {
+                std::cerr << formatNumber(now - 0.6 * shift, "0.00") << " S1 scale " << steps[0] << "/" << steps[1]
+                          << " water " << steps[2] << "/" << steps[3] << " measured " << steps[4]
+                          << " planned water b1 " << plant.planned[1].SetKg[16] << " b2 " << plant.planned[2].SetKg[16]
+                          << " doors " << result.rows.size() << "\n";
+                std::copy(std::begin(steps), std::end(steps), traced.begin());
+            }
+        }
         const int phase = plant.mixer.MixerPhase;
         if (phase == static_cast<int>(MixerPhase::Open) && lastPhase != phase) {
             const int batch = plant.mixer.MixBatchNo;
