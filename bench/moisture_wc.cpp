@@ -11,7 +11,9 @@
 //   moisture_wc [shift-hours=8] [rows=12] [flat]
 //
 // "flat" holds the sand at the moisture typed at the start: what is left of the error is
-// the weighing's own.
+// the weighing's own. MOISTURE_WC_SPLIT=1 in the environment prints where the error comes
+// from (delivered against weighed, weighed and set w/c); MOISTURE_WC_TRACE=1 the sand and
+// water scales' steps and the measured moisture for four minutes around the wet load.
 #include <algorithm>
 #include <array>
 #include <atomic>
