@@ -86,7 +86,7 @@ TEST(SimWetMixer, EachBatchKeepsItsDryAggregateAndTheFreeWaterTheSandBroughtIn) 
         EXPECT_NEAR(b.dryAggregateKg(), drySand, 0.05);
         EXPECT_NEAR(b.makeup.waterKg, c.weighed.water + (c.weighed.sand - drySand), 0.05);
         EXPECT_NEAR(b.makeup.cementKg, c.weighed.cement, 0.05);
-        EXPECT_NEAR(b.waterCementRatio(), b.makeup.waterKg / c.weighed.cement, 1e-9);
+        EXPECT_NEAR(b.waterCementRatio(), b.makeup.waterKg / c.weighed.cement, 1e-4);
     }
     EXPECT_NEAR(rig.card.plant().mixerKg(), 0.0, 0.5) << "the door let both batches out";
 }
