@@ -63,6 +63,7 @@ void Application::linkTick() {
     if (!parts_ || ended_) return;
     takeTime();
     parts_->mimicModel.refreshClock();
+    parts_->mimicModel.refreshMoistureProbes();
     // Neither link touches a port whose lamp is lit.
     if (!ports_.lampLit(kShippingRole)) parts_->shipping.receiveTick();
     if (!ports_.lampLit(kAmmeterRole)) parts_->ammeter.receiveTick();

@@ -125,6 +125,8 @@ void Application::loadMain() {
     card_ = plant_.IoEnabled == 1 && env_.card ? env_.card(plant_) : nullptr;
     if (card_ == nullptr) plant_.IoEnabled = 0;
     parts_ = std::make_unique<Parts>(*this, card_);
+    // The probes are fitted now; a probe this user switched off stays off.
+    loadProbeSwitches(plant_, settings_);
     parts_->discharge.endOfBatch().attachRecorder(recorder_.get());
     parts_->confirm.setUnwrittenRecords([this] { return recorder_->unwritten(); });
     recorder_->start();
@@ -139,6 +141,7 @@ void Application::loadMain() {
     for (std::string& field : linkStatus_.receiveLine) field.clear();
     linkStatus_.ammeterFrame.clear();
     parts_->mimicModel.load();
+    parts_->mimicModel.refreshMoistureProbes();
     parts_->mimicModel.showShippingBellMode(plant_.panel.lamp(Lamp::ShippingBellAuto) == 1);
     parts_->mainScreen.showBatchNumber();
 

@@ -1,6 +1,7 @@
 #include "config/registry.h"
 
 #include "config/access_code.h"
+#include "core/composition.h"
 #include "platform/packed_writer.h"
 #include "core/format.h"
 #include "platform/clock.h"
@@ -60,6 +61,30 @@ Status loadRegistryValues(Plant& plant, SettingsStore& store) {
 
 void loadShippingLinkSwitch(Plant& plant, const SettingsStore& store) {
     plant.ShippingLinkOn = val(store.get(kRegistryApp, kRegistrySection, "ChehaOnOff", "0")) != 0;
+}
+
+namespace {
+
+MeasuredMoisture& measuredOf(Plant& plant, int bin) {
+    return bin <= 5 ? plant.aggregates.GravelMeasured[bin] : plant.aggregates.SandMeasured[bin - 5];
+}
+
+std::string probeKey(int bin) { return "Probe" + binName(bin); }
+
+}  // namespace
+
+void loadProbeSwitches(Plant& plant, const SettingsStore& store) {
+    for (int bin = 1; bin <= 10; ++bin) {
+        MeasuredMoisture& m = measuredOf(plant, bin);
+        if (m.probe == ProbeSwitch::None) continue;
+        if (store.get(kRegistryApp, kRegistrySection, probeKey(bin), "1") == "0") m.probe = ProbeSwitch::Off;
+    }
+}
+
+Status saveProbeSwitch(const Plant& plant, SettingsStore& store, int bin) {
+    if (bin < 1 || bin > 10) return makeError("no aggregate bin " + std::to_string(bin));
+    const MeasuredMoisture& m = measuredOf(const_cast<Plant&>(plant), bin);
+    return put(store, probeKey(bin), m.probe == ProbeSwitch::Off ? "0" : "1");
 }
 
 Status saveIoAutoChebell(const Plant& plant, SettingsStore& store) {

@@ -33,6 +33,13 @@ Status loadRegistryValues(Plant& plant, SettingsStore& store);
 /// Called when the main screen loads: ShippingLinkOn from "ChehaOnOff" (a non-zero number).
 void loadShippingLinkSwitch(Plant& plant, const SettingsStore& store);
 
+/// Called once the moisture probes are set up: a probe the operator switched off
+/// ("Probe" + bin name, e.g. "ProbeS1" = "0") stays off for this user.
+void loadProbeSwitches(Plant& plant, const SettingsStore& store);
+/// Called when the operator switches the probe of aggregate bin 1..10 on or off:
+/// "Probe" + bin name = "1" or "0".
+Status saveProbeSwitch(const Plant& plant, SettingsStore& store, int bin);
+
 /// Called at program end: "IoAutoChebell" = bell mode, automatic mode, the printer line
 /// counter in "00", then "0000".
 Status saveIoAutoChebell(const Plant& plant, SettingsStore& store);

@@ -65,6 +65,7 @@ void EndOfBatch::assembleFinished(int batch, int batchTotal) {
     finished.M3 = discharged.M3;
     finished.CN = discharged.CN;
     finished.MOS = discharged.MOS;
+    finished.Moisture = discharged.Moisture;
     finished.LpG = discharged.LpG;
     finished.LpS = discharged.LpS;
     finished.MOS2 = discharged.MOS;

@@ -185,6 +185,7 @@ void GroupSteps::moveToDischarged(int n, int batchTotal) {
     discharged.M3 = planned.M3;
     discharged.CN = planned.CN;
     discharged.MOS = planned.MOS;
+    discharged.Moisture = planned.Moisture;
     discharged.LpG = planned.LpG;
     discharged.LpS = planned.LpS;
     discharged.MOS2 = planned.MOS2;

@@ -3,9 +3,32 @@
 #include <algorithm>
 
 #include "core/alarm_queue.h"
+#include "core/composition.h"
 #include "orders/moisture_replan.h"
 
 namespace kelmar {
+
+bool waterAwaitsProbedFeed(const Plant& plant, int scale, int batch) {
+    if (!OneBased<ScaleRecord, kScaleRows>::contains(scale) || !OneBased<BatchRecord, kPlannedRows>::contains(batch)) {
+        return false;
+    }
+    if (materialKindOf(plant.scales[scale].SoJa) != MaterialKind::Water) return false;
+    for (int bin = 1; bin <= 10; ++bin) {
+        const MeasuredMoisture& m = bin <= 5 ? plant.aggregates.GravelMeasured[bin] : plant.aggregates.SandMeasured[bin - 5];
+        if (m.probe != ProbeSwitch::On || plant.planned[batch].SetKg[bin] <= 0) continue;
+        const int s = plant.bins[bin].BnSc;
+        if (!OneBased<ScaleRecord, kScaleRows>::contains(s)) continue;
+        const ScaleRecord& agg = plant.scales[s];
+        // Still on an earlier batch (it comes to this one: the bin has a set point), or
+        // from the start of this batch until it has weighed its last bin. A scale idle
+        // on this batch has finished it.
+        if (agg.CurBatch < batch) return true;
+        const bool weighing = stepTenths(agg.step) >= stepTenths(Step::StartBatch) &&
+                              stepTenths(agg.step) < stepTenths(Step::Weighed);
+        if (agg.CurBatch == batch && weighing) return true;
+    }
+    return false;
+}
 
 MoistureProbes::MoistureProbes(Plant& plant, const ScanTime& time, CardAccess& access,
                                const std::vector<MapItem>& probes, int fallbackBatches)
@@ -13,6 +36,7 @@ MoistureProbes::MoistureProbes(Plant& plant, const ScanTime& time, CardAccess& a
     for (const MapItem& item : probes) {
         if (item.kind == MapItemKind::Moisture) slots_.push_back(Slot{MoistureProbe(item)});
     }
+    for (Slot& s : slots_) measured(s.probe.bin()).probe = ProbeSwitch::On;
 }
 
 MoistureProbes::Slot* MoistureProbes::slot(int bin) {
@@ -57,6 +81,7 @@ void MoistureProbes::setSwitchedOn(int bin, bool on) {
     if (s == nullptr || s->on == on) return;
     s->on = on;
     s->feedsWithout = 0;
+    measured(bin).probe = on ? ProbeSwitch::On : ProbeSwitch::Off;
     removeAlarm(plant_.AlarmQueue, kAlarmMoistureProbe, bin, kMoistureProbeFault);
     if (!on) apply(bin, MeasuredMoisture{});
 }
@@ -64,12 +89,23 @@ void MoistureProbes::setSwitchedOn(int bin, bool on) {
 void MoistureProbes::pass() {
     if (!access_.enabled()) return;
     for (Slot& s : slots_) {
-        if (!s.on) continue;
         const int bin = s.probe.bin();
+        // The operator's switch on the mimic.
+        const ProbeSwitch wanted = measured(bin).probe;
+        if (wanted == ProbeSwitch::Off && s.on) setSwitchedOn(bin, false);
+        if (wanted != ProbeSwitch::Off && !s.on) setSwitchedOn(bin, true);
+        if (!s.on) continue;
         const ProbeReading reading{time_.seconds, gateOpen(bin), true, access_.readAdc(kProbeFirstOffset - 1 + bin)};
         const ProbeUpdate u = s.probe.update(reading);
-        if (u.faultBegan) raiseAlarm(plant_.AlarmQueue, AlarmEntry{kAlarmMoistureProbe, bin, kMoistureProbeFault, true});
-        if (u.faultEnded) removeAlarm(plant_.AlarmQueue, kAlarmMoistureProbe, bin, kMoistureProbeFault);
+        // While the probe is faulty a measured value still in force is its last good one.
+        if (u.faultBegan) {
+            raiseAlarm(plant_.AlarmQueue, AlarmEntry{kAlarmMoistureProbe, bin, kMoistureProbeFault, true});
+            measured(bin).fallback = measured(bin).valid;
+        }
+        if (u.faultEnded) {
+            removeAlarm(plant_.AlarmQueue, kAlarmMoistureProbe, bin, kMoistureProbeFault);
+            measured(bin).fallback = false;
+        }
         if (u.feedEnded) feedEnded(s, u);
     }
 }
@@ -78,7 +114,11 @@ void MoistureProbes::feedEnded(Slot& s, const ProbeUpdate& u) {
     const int bin = s.probe.bin();
     if (u.average) {
         s.feedsWithout = 0;
-        apply(bin, MeasuredMoisture{true, static_cast<float>(*u.average)});
+        MeasuredMoisture next;
+        next.valid = true;
+        next.percent = static_cast<float>(*u.average);
+        measured(bin).fallback = false;
+        apply(bin, next);
         return;
     }
     // A gate open too briefly for a reading (a jog of the fine feed) tells nothing: the
@@ -98,7 +138,9 @@ void MoistureProbes::apply(int bin, MeasuredMoisture next) {
     }
     if (next.valid == current.valid && next.percent == current.percent) return;
     const double before = appliedMoisture(plant_.aggregates, bin);
-    current = next;
+    current.valid = next.valid;
+    current.percent = next.percent;
+    current.fallback = false;
     const double after = appliedMoisture(plant_.aggregates, bin);
     const int s = plant_.bins[bin].BnSc;
     if (before == after || !OneBased<ScaleRecord, kScaleRows>::contains(s)) return;

@@ -18,6 +18,15 @@
 
 namespace kelmar {
 
+/// True while water scale `scale` should not begin batch `batch` yet: an aggregate bin
+/// of the batch whose probe is on is still being weighed on its scale. The probe's
+/// average at the end of that feed corrects the batch's own water, which it can only do
+/// while the water is still to be weighed; the aggregate of a batch is weighed wet with
+/// whatever the sand holds at that moment, so a batch whose water went ahead of its sand
+/// feed would carry the whole moisture change of that feed. A scale not weighing the
+/// batch (not started, in manual mode) holds nothing up.
+bool waterAwaitsProbedFeed(const Plant& plant, int scale, int batch);
+
 class MoistureProbes final : public ScanPass {
 public:
     /// `probes`: the map's moisture items, one per bin.

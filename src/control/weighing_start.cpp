@@ -3,6 +3,7 @@
 // sequence weighs to.
 #include <algorithm>
 
+#include "control/moisture_probes.h"
 #include "core/alarm_queue.h"
 #include "control/dosing_aim.h"
 #include "control/output_sink.h"
@@ -199,7 +200,10 @@ bool WeighingSequencer::cwaGo(int s) const {
     // A plant without aggregate scales (no scale before its first cement scale) has no
     // G.S group to start a batch: its C.W.A group starts every batch itself.
     if (plant_.GsScaleCount < 1) return true;
-    return plant_.planned[plant_.scales[s].CurBatch].CwaGo != 0;
+    const int batch = plant_.scales[s].CurBatch;
+    if (plant_.planned[batch].CwaGo == 0) return false;
+    // The water waits for a probed aggregate's feed, whose measurement corrects it.
+    return !waterAwaitsProbedFeed(plant_, s, batch);
 }
 
 }  // namespace kelmar

@@ -139,6 +139,19 @@ struct PanelBits {
 
 using BinValues = OneBased<float, kBinCount>;
 
+/// Where the moisture a batch was planned with came from, for one aggregate bin.
+enum class MoistureSource : char {
+    Typed = 'T',     // the operator's value (no probe, a probe switched off, or its fallback run out)
+    Measured = 'M',  // the probe's average of the bin's last feed
+    Fallback = 'F',  // the probe is faulty: its last good value, kept for a few feeds
+};
+
+/// The moisture one aggregate bin of a batch was planned with.
+struct PlannedMoisture {
+    float percent = 0;  // surface moisture, %
+    MoistureSource source = MoistureSource::Typed;
+};
+
 /// One batch of one order: the order header and six values per bin (bins 1..30 used).
 struct BatchRecord {
     BinValues DesignPerM3{};  // quantity per m³ from the mix design, kg/m³
@@ -166,6 +179,9 @@ struct BatchRecord {
     std::string Site;         // site name of the order
     std::string OrderText2;   // spare order text
     float LimitCopy = 0;      // limit 7 at planning time
+    // Aggregate bins 1..10 (G1..G5, S1..S5): the moisture the batch was planned with,
+    // measured or typed; stored beside the batch's row in "BatchMoisture".
+    OneBased<PlannedMoisture, 10> Moisture{};
 };
 
 /// One row of the order queue (row 1 is the head order) or of the last list the shipping office sent.
@@ -274,10 +290,16 @@ struct MixerState {
     double IdleSince = -1;  // clock stamp since which the current stays at idle; -1 while it does not
 };
 
+/// A bin's moisture probe as the operator has it: none fitted, on, or switched off (the
+/// typed moisture rules). The probes set None/On at start; the mimic switches it.
+enum class ProbeSwitch : char { None, On, Off };
+
 /// A bin's moisture as its probe measured it while the bin fed (control/moisture_probes).
 struct MeasuredMoisture {
-    bool valid = false;  // planning applies `percent` in place of the typed moisture
-    float percent = 0;   // surface moisture, %
+    bool valid = false;     // planning applies `percent` in place of the typed moisture
+    float percent = 0;      // surface moisture, %
+    bool fallback = false;  // with valid: the probe is faulty and `percent` is its last good value
+    ProbeSwitch probe = ProbeSwitch::None;
 };
 
 /// Moisture and grading of the aggregates, entered on the mimic and used by

@@ -87,6 +87,7 @@ DeliveryResult processDelivery(Plant& plant, const ScanTime& time, MimicView& mi
         rec.Tp = entry.designName;
         rec.Na = entry.designName;
         rec.MOS = rec.MOS2 = plant.settings.text(SettingText::Moisture);
+        rec.Moisture = run.moisture;
         rec.LpG = rec.LpG2 = plant.settings.text(SettingText::GravelGrading);
         rec.LpS = rec.LpS2 = plant.settings.text(SettingText::SandGrading);
         rec.M3 = static_cast<float>(run.sizes[i] / 100.0);

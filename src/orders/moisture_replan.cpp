@@ -56,6 +56,14 @@ double appliedMoisture(const AggregateCorrection& agg, int bin) {
     return gravel ? agg.GravelMoisture[i] : agg.SandMoisture[i];
 }
 
+PlannedMoisture plannedMoisture(const AggregateCorrection& agg, int bin) {
+    const MeasuredMoisture& m = bin <= 5 ? agg.GravelMeasured[bin] : agg.SandMeasured[bin - 5];
+    PlannedMoisture p;
+    p.percent = static_cast<float>(appliedMoisture(agg, bin));
+    if (m.valid) p.source = m.fallback ? MoistureSource::Fallback : MoistureSource::Measured;
+    return p;
+}
+
 std::optional<double> waterShare(double pct, MoistureFormula formula) {
     if (formula == MoistureFormula::Divide) {
         if (pct >= 100.0) return std::nullopt;
@@ -71,6 +79,7 @@ Status replanMoisture(Plant& plant, int bin, double oldPct, double newPct, Moist
     const int s = plant.bins[bin].BnSc;
     if (!OneBased<ScaleRecord, kScaleRows>::contains(s)) return {};
     const int last = std::min(plant.scales[s].BatchTotal, kPlannedRows);
+    const PlannedMoisture now = plannedMoisture(plant.aggregates, bin);
     for (int i = std::max(fedBatch, 1); i <= last; ++i) {
         BatchRecord& rec = plant.planned[i];
         const float old = rec.SetKg[bin];
@@ -86,6 +95,9 @@ Status replanMoisture(Plant& plant, int bin, double oldPct, double newPct, Moist
             extraWater = wet - old;
         }
         takeWater(rec, wholeKg(extraWater));
+        // The batch's water now answers to the new moisture (and so does its
+        // aggregate, for the later batches).
+        rec.Moisture[bin] = now;
     }
     return {};
 }

@@ -20,6 +20,10 @@ namespace kelmar {
 /// measured one while valid, else the typed one.
 double appliedMoisture(const AggregateCorrection& agg, int bin);
 
+/// What planning applies to aggregate bin 1..10 and where it comes from: measured, the
+/// last good measured value of a faulty probe, or typed.
+PlannedMoisture plannedMoisture(const AggregateCorrection& agg, int bin);
+
 /// The share of a wet quantity that is water at `pct` % moisture; empty when the
 /// formula cannot apply it (100 % or more with the divide formula).
 std::optional<double> waterShare(double pct, MoistureFormula formula);

@@ -1,5 +1,6 @@
 #include "orders/order_set.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <string>
@@ -159,7 +160,10 @@ Status aggregateCorrections(Plant& plant, PlanRun& run, std::vector<Error>& skip
             raiseAlarm(plant.AlarmQueue, AlarmEntry{kAlarmMoistureProbe, bin, kMoistureNotApplied, true});
         }
         (gravel ? applied.GravelMoisture[i] : applied.SandMoisture[i]) = static_cast<float>(appliedMoisture(applied, bin));
+        run.moisture[bin] = plannedMoisture(applied, bin);
     }
+    // Each batch keeps what it was planned with (replanning may change it later).
+    for (int i = 1; i <= std::min(run.batchCount, kPlannedRows); ++i) plant.planned[i].Moisture = run.moisture;
     agg.GravelMoistureUsed = applied.GravelMoisture;
     agg.SandMoistureUsed = applied.SandMoisture;
     for (Error& e : correctAggregates(applied, formula, run.Q, run.R, run.Dry)) skipped.push_back(std::move(e));

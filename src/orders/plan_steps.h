@@ -19,6 +19,7 @@ struct PlanRun {
     PlanValues Dry{};  // graded, before moisture (0 for bins not corrected)
     OneBased<int, kPlannedRows> sizes{};  // batch volumes in hundredths of m³
     int batchCount = 0;
+    OneBased<PlannedMoisture, 10> moisture{};  // aggregate bins 1..10: what the correction applied
 };
 
 /// Highest bin whose quantity planning takes from a design.

@@ -10,6 +10,7 @@
 #include "platform/fleet_outbox.h"
 #include "platform/packed_writer.h"
 #include "records/batch_journal.h"
+#include "records/batch_moisture.h"
 #include "records/batch_log.h"
 
 namespace kelmar {
@@ -129,6 +130,8 @@ DbRow rowOf(Plant& plant, BatchRecord& record, Writer writer, double intervalS) 
     row.set("MOS", manual ? record.MOS2 : record.MOS);
     row.set("LpG", manual ? record.LpG2 : record.LpG);
     row.set("LpS", manual ? record.LpS2 : record.LpS);
+    // Not a column of S: the store writes it into the side table (records/batch_moisture).
+    row.set(kBatchMoistureColumn, packBatchMoisture(plant, record, manual ? record.SetKgB : record.SetKg));
     return row;
 }
 
@@ -256,17 +259,24 @@ DbRow batchRow(Plant& plant) { return rowOf(plant, plant.finished[1], Writer::Ba
 Status storeBatchRow(Database& db, const std::string& date, double serial, const DbRow& row) {
     const std::vector<DbValue> key{DbValue{date}, DbValue{serial}};
     const bool manual = row.integer("Sp1") == 1;
+    // A row from before the side table carries no moisture: it stores none.
+    const DbValue* moisture = row.get(kBatchMoistureColumn);
+    DbRow sRow = row;
+    sRow.cols.erase(kBatchMoistureColumn);
     return db.transaction([&](Database& d) -> Status {
         auto found = d.seek(kTable, key);
         if (!found) return found.error();
+        if (moisture != nullptr) {
+            if (Status stored = storeBatchMoisture(d, date, serial, dbText(*moisture)); !stored) return stored;
+        }
         if (found->has_value()) {
             // A rewrite keeps the columns set when the row was made, Sp1 of a weighed batch among them.
-            DbRow changed = row;
+            DbRow changed = sRow;
             if (!manual) changed.cols.erase("Sp1");
             if (Status updated = d.update(kTable, key, changed); !updated) return updated;
             return noteBatchInOutbox(d, date, serial, 'B');
         }
-        DbRow created = row;
+        DbRow created = sRow;
         created.set("WkD", date);
         created.set("TN", serial);
         for (const char* name : {"ST1", "ST2", "ST3"}) created.set(name, " ");

@@ -7,6 +7,7 @@
 
 #include "calibration/slump_curves.h"
 #include "core/format.h"
+#include "screens/mimic_moisture.h"
 
 namespace kelmar {
 namespace {
@@ -137,6 +138,14 @@ void MimicModel::showMoisturePanel() {
     const int firstSandRow = std::clamp(plant_.aggregates.GradingGravelCount, 1, 5) + 1;
     if (plant_.ScreenNo == 1) entry_.focusGrid(EntryGrid::Moisture, firstSandRow, 1);
 }
+
+void MimicModel::refreshMoistureProbes() { showMoistureProbes(plant_, layout_); }
+
+bool MimicModel::toggleMoistureProbe(int row, SettingsStore& store) {
+    return kelmar::toggleMoistureProbe(plant_, layout_, store, row);
+}
+
+void MimicModel::toggleTypedMoisture() { kelmar::toggleTypedMoisture(plant_, layout_); }
 
 void MimicModel::toggleGrossWeight() {
     plant_.ShowGross = !plant_.ShowGross;

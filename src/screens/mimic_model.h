@@ -17,6 +17,7 @@
 #include "core/scan_time.h"
 #include "screens/mimic_entry.h"
 #include "screens/mimic_view.h"
+#include "platform/settings_store.h"
 
 namespace kelmar {
 
@@ -126,6 +127,12 @@ public:
         layout_.graphAxisMaximum = upper;
     }
     const MimicLayout& layout() const { return layout_; }
+    /// The moisture panel's probes: measured values and marks (screens/mimic_moisture),
+    /// refreshed on every link tick; the caption of a row pressed switches its probe,
+    /// the panel's title shows the typed values.
+    void refreshMoistureProbes();
+    bool toggleMoistureProbe(int row, SettingsStore& store);
+    void toggleTypedMoisture();
     /// The control that has the focus (`FocusSlot`); read by the mimic window to show the cursor.
     int focusSlot() const { return plant_.FocusSlot; }
     MimicEntry& entry() { return entry_; }

@@ -152,6 +152,8 @@ struct MimicLayout {
     bool timePanelVisible = true;
     bool gradingPanelVisible = false;
     EntryGridView moisture;       // rows 1..2 G1, G2, rows 3..4 S1, S2
+    std::string moistureTitle = "수분(%)";  // the panel's title; says when the typed values are shown
+    bool moistureTypedShown = false;         // the operator asked for the typed values (screens/mimic_moisture)
     EntryGridView times;          // rows 1..5: limits 2..6
     EntryGridView gravelGrading;  // gravel rows by sand columns, "통과율(%)"
     EntryGridView sandGrading;    // sand rows by gravel columns, "잔류율(%)"

@@ -46,12 +46,15 @@ PlantModel::PlantModel(SimPlantConfig config) : config_(std::move(config)), rng_
         int longest = 0;
         for (int g = 1; g <= kBinsPerScale; ++g) longest = std::max(longest, stepsFor(sc.gates[g].fallS));
         scales_[s].landing.assign(static_cast<std::size_t>(longest) + 1, 0.0);
+        scales_[s].landingMakeup.assign(scales_[s].landing.size(), Makeup{});
         for (int g = 1; g <= kBinsPerScale; ++g) {
             scales_[s].binKg[static_cast<std::size_t>(g)] = std::clamp(sc.gates[g].binStartKg, 0.0, sc.gates[g].binCapacityKg);
         }
     }
     belt_.assign(static_cast<std::size_t>(std::max(1, stepsFor(config_.beltTravelS))), 0.0);
     chute_.assign(static_cast<std::size_t>(stepsFor(config_.chuteFallS)) + 1, 0.0);
+    beltMakeup_.assign(belt_.size(), Makeup{});
+    chuteMakeup_.assign(chute_.size(), Makeup{});
 }
 
 void PlantModel::advanceTo(double seconds) {
@@ -116,29 +119,6 @@ int PlantModel::inputByte(int offset) const {
         return byte;
     }
     return 0;
-}
-
-int PlantModel::loadCellCount(int scale) const {
-    if (!OneBased<ScaleState, kScaleRows>::contains(scale)) return 0;
-    const SimScaleConfig& sc = config_.scales[scale];
-    if (!sc.present || faults_.deadLoadCell[scale]) return 0;
-    const double weight = scales_[scale].hopperKg + scales_[scale].testWeightKg;
-    const double span = sc.spanKgPerCount > 0 ? sc.spanKgPerCount : 1;
-    // The converter's last bit flickers; the flicker is a function of the sub-step so
-    // that reading twice in one sub-step gives one answer.
-    const int flicker = static_cast<int>(hashNoise(static_cast<std::uint64_t>(scale)) % 3) - 1;
-    const long count = std::lround(sc.zeroCount + weight / span) + flicker;
-    return static_cast<int>(std::clamp(count, 0L, 4095L));
-}
-
-int PlantModel::ammeterRaw(int channel) const {
-    if (channel < 1 || channel > kAmmeterCount) return 0;
-    const double perCount = config_.ammeterAmpsPerCount > 0 ? config_.ammeterAmpsPerCount : 0.1;
-    if (channel != 1) return static_cast<int>(std::lround(config_.ammeterZeroRaw));
-    // A running motor's current ripples by a few tenths of an ampere.
-    double amps = mixerAmps_;
-    if (!faults_.mixerStopped) amps += (static_cast<double>(hashNoise(100) % 7) - 3.0) * 0.1;
-    return static_cast<int>(std::lround(config_.ammeterZeroRaw + std::max(0.0, amps) / perCount));
 }
 
 void PlantModel::setTrueCalibration(int scale, double spanKgPerCount, double zeroCount) {
@@ -225,11 +205,14 @@ void PlantModel::feedScale(int s) {
         }
         const auto slot = static_cast<std::size_t>(steps_ + stepsFor(sc.gates[g].fallS)) % ring;
         st.landing[slot] += out;
+        st.landingMakeup[slot] += makeupOf(s, g, out);
     }
 
     const auto now = static_cast<std::size_t>(steps_) % ring;
     st.hopperKg += st.landing[now];
     st.landing[now] = 0;
+    st.hopper += st.landingMakeup[now];
+    st.landingMakeup[now] = Makeup{};
 }
 
 void PlantModel::refillBins(int s) {
@@ -296,11 +279,17 @@ void PlantModel::dischargeScale(int s) {
     const double tail = std::max(1e-6, sc.tailKg * (vibrator ? kVibratorTailShare : 1.0));
     const double rate = sc.dischargeKgS * std::min(1.0, loose / tail);
     const double out = std::min(loose, rate * kSubStepS);
+    const Makeup leaving = st.hopper.scaled(shareOf(out, st.hopperKg));
     st.hopperKg -= out;
+    st.hopper -= leaving;
     if (sc.aggregateGroup) {
-        belt_[(beltHead_ + belt_.size() - 1) % belt_.size()] += out;
+        const std::size_t tail = (beltHead_ + belt_.size() - 1) % belt_.size();
+        belt_[tail] += out;
+        beltMakeup_[tail] += leaving;
     } else {
-        chute_[static_cast<std::size_t>(steps_ + stepsFor(config_.chuteFallS)) % chute_.size()] += out;
+        const auto slot = static_cast<std::size_t>(steps_ + stepsFor(config_.chuteFallS)) % chute_.size();
+        chute_[slot] += out;
+        chuteMakeup_[slot] += leaving;
     }
 }
 
@@ -309,6 +298,8 @@ void PlantModel::moveBelt() {
     // The cell at the head drops into the intermediate bin and becomes the new tail.
     intermediateBinKg_ += belt_[beltHead_];
     belt_[beltHead_] = 0;
+    intermediateMakeup_ += beltMakeup_[beltHead_];
+    beltMakeup_[beltHead_] = Makeup{};
     beltHead_ = (beltHead_ + 1) % belt_.size();
 }
 
@@ -317,13 +308,20 @@ void PlantModel::loadMixer() {
     // the mixer turns: the plant's own interlock.
     if (output(Out::LoadingPermit) && !faults_.mixerStopped && intermediateBinKg_ > kEmptyKg) {
         const double out = std::min(intermediateBinKg_, config_.intermediateBinKgS * kSubStepS);
+        const Makeup leaving = intermediateMakeup_.scaled(shareOf(out, intermediateBinKg_));
         intermediateBinKg_ -= out;
-        chute_[static_cast<std::size_t>(steps_ + stepsFor(config_.chuteFallS)) % chute_.size()] += out;
+        intermediateMakeup_ -= leaving;
+        const auto slot = static_cast<std::size_t>(steps_ + stepsFor(config_.chuteFallS)) % chute_.size();
+        chute_[slot] += out;
+        chuteMakeup_[slot] += leaving;
     }
     const auto now = static_cast<std::size_t>(steps_) % chute_.size();
     const double landed = chute_[now];
     chute_[now] = 0;
+    const Makeup landedMakeup = chuteMakeup_[now];
+    chuteMakeup_[now] = Makeup{};
     if (landed > 0) {
+        mixerBatches_.landed(landed, landedMakeup);
         // What lands is dry, unmixed material: it dilutes how well mixed the batch is.
         mixedShare_ = mixerKg_ + landed > 0 ? mixedShare_ * mixerKg_ / (mixerKg_ + landed) : 1;
         mixerKg_ += landed;
@@ -358,7 +356,9 @@ void PlantModel::moveDoor() {
     if (open == close) return;  // both or neither: the valve holds the door where it is
     const double travel = std::max(0.01, config_.doorTravelS * std::max(1.0, faults_.doorSlowFactor));
     const double move = kSubStepS / travel;
+    const bool wasShut = doorPosition_ <= kDoorEnd;
     doorPosition_ = std::clamp(doorPosition_ + (open ? move : -move), 0.0, 1.0);
+    if (wasShut && doorPosition_ > kDoorEnd) mixerBatches_.doorOpening();
 }
 
 void PlantModel::runTruck() {

@@ -11,6 +11,7 @@
 
 #include "core/one_based.h"
 #include "core/plant.h"
+#include "sim/mixer_batches.h"
 #include "sim/sim_config.h"
 #include "sim/sim_faults.h"
 
@@ -101,12 +102,21 @@ public:
     double binKg(int scale, int gate) const;
     /// The bin's low-level switch is uncovered (a stocked bin below its low mark).
     bool binLow(int scale, int gate) const;
+    /// The bin's supply is topping it up (a loader tipping in, a tanker filling the silo).
+    bool binRefilling(int scale, int gate) const;
     /// Material is falling from the intermediate bin or a C.W.A scale into the mixer.
     bool mixerLoading() const;
     /// The feed gate of scale 1..16 is open (gate, screw, valve or pump running).
     bool feeding(int scale) const;
     /// The gate position 1..7 of scale 1..16 that is open now; 0 while none is.
     int openGate(int scale) const;
+
+    /// The share of the wet material leaving gate 1..7 of aggregate scale 1..16 that is
+    /// free water (its surface moisture), from the next sub-step on; 0 until set. The
+    /// weights stay wet weights: only what the material is made of changes.
+    void setGateWaterShare(int scale, int gate, double share);
+    /// The batches the mixer received, and the one it holds now.
+    const MixerBatches& mixerBatches() const { return mixerBatches_; }
 
 private:
     struct ScaleState {
@@ -119,7 +129,12 @@ private:
         std::array<double, kBinsPerScale + 1> binKg{};         // stock above each gate
         std::array<bool, kBinsPerScale + 1> refilling{};
         std::vector<double> landing;  // material landing in the hopper, by sub-step (ring)
+        Makeup hopper;                        // what the hopper's material is made of
+        std::vector<Makeup> landingMakeup;    // and the landing material, by the same ring
+        std::array<double, kBinsPerScale + 1> waterShare{};  // by gate position
     };
+    // What `kg` leaving gate `gate` of scale `s` is made of.
+    Makeup makeupOf(int s, int gate, double kg) const;
 
     void subStep();
     void feedScale(int scale);
@@ -146,7 +161,11 @@ private:
     std::vector<double> belt_;  // cells from the loading end to the head, by sub-step of travel
     std::size_t beltHead_ = 0;
     double intermediateBinKg_ = 0;
+    std::vector<Makeup> beltMakeup_;
+    Makeup intermediateMakeup_;
     std::vector<double> chute_;  // material falling into the mixer, by sub-step (ring)
+    std::vector<Makeup> chuteMakeup_;
+    MixerBatches mixerBatches_;
     double mixerKg_ = 0;
     double mixedShare_ = 1;  // 0 freshly loaded .. 1 fully mixed
     double mixerAmps_ = 0;

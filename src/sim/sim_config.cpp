@@ -121,6 +121,11 @@ SimPlantConfig SimPlantConfig::fromPlant(const Plant& plant, std::uint32_t seed)
         const ScaleRecord& scale = plant.scales[s];
         config.scales[s] = makeSimScale(materialKindOf(scale.SoJa), scale.FuSc, scale.BinCount,
                                         plant.isGsScale(s), rng);
+        // The bin list numbers the bins within their kind: S1 is 1 on a sand scale.
+        const int first = firstBinOf(config.scales[s].kind);
+        for (int g = 1; g <= config.scales[s].gateCount; ++g) {
+            if (scale.BinList[g] > 0) config.scales[s].gates[g].bin = first - 1 + scale.BinList[g];
+        }
     }
     for (int s = 1; s <= count; ++s) {
         SimScaleConfig& scale = config.scales[s];

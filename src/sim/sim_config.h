@@ -26,6 +26,7 @@ struct SimGate {
     double binCapacityKg = 0;
     double binStartKg = 0;  // what it holds when the plant starts
     double refillKgS = 0;   // the loader, tanker or supply line that tops it up
+    int bin = 0;            // the plant's bin number 1..35 above the gate; 0 when not known
 };
 
 /// The stock of a bin of `kind`: its capacity, how fast it is topped up once it is

@@ -14,9 +14,26 @@ int mask(int bit) { return 1 << (bit - 1); }
 }  // namespace
 
 SimulatedCard::SimulatedCard(const Clock& clock, SimPlantConfig config)
-    : clock_(clock), origin_(clock.monotonicSeconds()), model_(std::move(config)), wet_(model_.config().seed) {}
+    : clock_(clock), origin_(clock.monotonicSeconds()), model_(std::move(config)), wet_(model_.config().seed) {
+    // Every gravel and sand bin carries water, probe or not.
+    for (int s = 1; s <= kScaleRows; ++s) {
+        const SimScaleConfig& sc = model_.config().scales[s];
+        if (!sc.present || (sc.kind != MaterialKind::Gravel && sc.kind != MaterialKind::Sand)) continue;
+        for (int g = 1; g <= sc.gateCount; ++g) {
+            if (sc.gates[g].bin >= 1 && sc.gates[g].bin <= WetAggregates::kBins) wet_.place(sc.gates[g].bin, s, g);
+        }
+    }
+}
 
-void SimulatedCard::advanceToNow() { model_.advanceTo(clock_.monotonicSeconds() - origin_); }
+void SimulatedCard::advanceToNow() {
+    // The bins' moisture as of the last look holds until this one: it changes over
+    // minutes, the card is called every scan.
+    wet_.follow(model_);
+    for (int b = 1; b <= WetAggregates::kBins; ++b) {
+        if (wet_.scaleOf(b) > 0) model_.setGateWaterShare(wet_.scaleOf(b), wet_.gateOf(b), wet_.waterShare(b));
+    }
+    model_.advanceTo(clock_.monotonicSeconds() - origin_);
+}
 
 Status SimulatedCard::initialize() {
     advanceToNow();
@@ -60,7 +77,7 @@ Result<int> SimulatedCard::readAdc(int offset, int /*mode*/) {
     // A probe channel reads only where a probe is fitted; elsewhere it is no channel of the card.
     if (offset >= kProbeFirstOffset && offset < kProbeFirstOffset + WetAggregates::kBins &&
         wet_.hasProbe(offset - kProbeFirstOffset + 1)) {
-        wet_.follow(model_);
+        wet_.follow(model_);  // the probe reads the plant as it is now
         return wet_.probeCount(offset - kProbeFirstOffset + 1);
     }
     if (offset < kAdcFirstOffset || offset > kAdcLastOffset || offset % 2 != 0) {

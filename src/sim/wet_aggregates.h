@@ -6,6 +6,11 @@
 // with a slight lag and some noise; on the still surface of a shut gate it reads
 // nonsense, as real probes do. Its loop current reaches the card as a count of a
 // 0-20 mA input (4 mA = 0 %, 20 mA = 20 %); a broken loop reads 0.
+//
+// The moisture is the water on the stones' surface per dry mass, as the plant's
+// multiply formula reads it (wet = dry × (1 + m/100)): the share of a wet parcel that
+// is free water is m / (100 + m). The simulated card hands that share of every bin to
+// the plant model, so the mixer receives the true dry aggregate and the true free water.
 #include <array>
 #include <cstdint>
 #include <random>
@@ -23,8 +28,14 @@ public:
 
     explicit WetAggregates(std::uint32_t seed = 1);
 
-    /// Fits a probe in the gate of bin `bin`, gate position `gate` of scale `scale`.
+    /// Bin `bin` sits above gate position `gate` of scale `scale`: its stock drives the
+    /// new loads and the wet bottom layer.
+    void place(int bin, int scale, int gate);
+    /// Places bin `bin` and fits a probe in its gate.
     void fitProbe(int bin, int scale, int gate);
+    /// Where bin `bin` sits: its scale (0: not placed) and gate position.
+    int scaleOf(int bin) const;
+    int gateOf(int bin) const;
     bool hasProbe(int bin) const;
     /// The moisture of the loads in the bin, % (a test's step, or a new stockpile).
     void setMoisture(int bin, double pct);
@@ -36,8 +47,13 @@ public:
     /// A broken loop: the probe's channel reads 0.
     void breakProbe(int bin, bool broken);
 
-    /// The moisture of the material leaving the bin now, %.
+    /// The moisture of the bin's loads now, %.
     double trueMoisture(int bin) const;
+    /// The moisture of the material leaving the bin's gate now (the wet bottom layer
+    /// included), % of the dry mass, as of the last `follow`.
+    double flowingMoisture(int bin) const;
+    /// The share of the wet material leaving the bin now that is free water.
+    double waterShare(int bin) const;
     /// Follows the plant up to its time: the wander, new loads, the probes' lag.
     void follow(const PlantModel& model);
     /// The probe's channel, 0..4095; 0 for a bin without a probe.
@@ -45,12 +61,14 @@ public:
 
 private:
     struct Bin {
-        int scale = 0, gate = 0;  // 0: no probe
+        int scale = 0, gate = 0;  // 0: not placed
+        bool probe = false;
         double loadPct = 5;        // the loads' moisture
         double wanderSd = 0.4;
         double wander = 0;         // the slow deviation now
         double loadStep = 1.0;
-        double lastStockKg = -1;
+        bool refilling = false;    // the bin's supply was running at the last look
+        double flowing = 0;        // the moisture leaving the gate, %
         double reading = 0;        // the probe's lagged reading, %
         bool broken = false;
         double noise = 0;

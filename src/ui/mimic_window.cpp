@@ -215,7 +215,14 @@ void MimicWindow::buildSidePanels() {
     moisturePanel_ = new TwipCanvas(1900, 2200, p);
     paintBackground(moisturePanel_, kBarBack);
     p->place(moisturePanel_, {15300, 0, 1900, 2200});
-    addLabel(moisturePanel_, {0, 0, 1900, 360}, 10)->showView(caption("수분(%)", kCaptionFore, kBarBack));
+    moistureTitle_ = addLabel(moisturePanel_, {0, 0, 1900, 360}, 10);
+    moistureTitle_->showView(caption(layout.moistureTitle, kCaptionFore, kBarBack));
+    connect(moistureTitle_, &LabelWidget::clicked, this, [this] {
+        if (actions_.toggleTypedMoisture) actions_.toggleTypedMoisture();
+    });
+    moistureTitle_->setToolTip(tip("누르면 입력한 수분값을 봅니다. 다시 누르면 수분계 측정값(M)"));
+    controls_["moisturePanel"] = moisturePanel_;
+    controls_["moistureTitle"] = moistureTitle_;
     moistureGrid_ = new GridWidget(moisturePanel_);
     moistureGrid_->setLayout(layout.moisture.layout);
     moistureGrid_->setFixed(1, 1);
@@ -223,6 +230,11 @@ void MimicWindow::buildSidePanels() {
     moisturePanel_->place(moistureGrid_, {900, 390, 915, 1800});
     for (int r = 1; r <= 4; ++r) {
         moistureCaptions_[r] = addLabel(moisturePanel_, {0, 390 + (r - 1) * 450, 880, 450}, 11);
+        connect(moistureCaptions_[r], &LabelWidget::clicked, this, [this, r] {
+            if (actions_.toggleMoistureProbe) actions_.toggleMoistureProbe(r);
+        });
+        controls_["moistureCaption" + std::to_string(r)] = moistureCaptions_[r];
+        moistureCaptions_[r]->setToolTip(tip("●: 수분계 측정값 사용, ○: 수분계 끔 (입력값 사용). 누르면 전환"));
     }
     connect(moistureGrid_, &GridWidget::cellClicked, this, [this](int r, int c) {
         if (actions_.clickCell) actions_.clickCell(EntryGrid::Moisture, r, c);

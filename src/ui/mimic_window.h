@@ -49,6 +49,8 @@ struct MimicActions {
     std::function<void()> toggleShippingBell;          // CWButton3
     std::function<void()> toggleGradingPanel;          // lblLpDo
     std::function<void()> toggleGrossWeight;           // lbllbl
+    std::function<void(int row)> toggleMoistureProbe;  // a moisture row's caption: its probe on/off
+    std::function<void()> toggleTypedMoisture;         // the moisture panel's title: typed values shown
 };
 
 /// What the mimic window draws; all outlive the window.
@@ -121,6 +123,7 @@ private:
     GridWidget* gravelGrid_ = nullptr;
     GridWidget* sandGrid_ = nullptr;
     OneBased<LabelWidget*, 5> moistureCaptions_{};
+    LabelWidget* moistureTitle_ = nullptr;
 
     LabelWidget* gsLine_ = nullptr;
     LabelWidget* cwaLine_ = nullptr;

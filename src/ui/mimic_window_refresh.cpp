@@ -139,6 +139,7 @@ void MimicWindow::refreshEntryGrids() {
         const std::string text = r < layout.moisture.grid.rows ? layout.moisture.grid.at(r, 0) : std::string();
         moistureCaptions_[r]->showView(LabelView{text, rgb(0xF0, 0xF0, 0xF0), rgb(0x24, 0x2C, 0x3C), !text.empty()});
     }
+    moistureTitle_->showView(LabelView{layout.moistureTitle, rgb(0xF0, 0xF0, 0xF0), rgb(0x24, 0x2C, 0x3C), true});
     moisturePanel_->setVisible(layout.moisturePanelVisible);
     timePanel_->setVisible(layout.timePanelVisible);
     gradingPanel_->setVisible(layout.gradingPanelVisible);

@@ -139,6 +139,10 @@ MimicActions mimicActions(PlantRunner& runner) {
     };
     m.toggleGradingPanel = [post] { post([](Application& app) { app.mimicModel().toggleGradingPanel(); }); };
     m.toggleGrossWeight = [post] { post([](Application& app) { app.mimicModel().toggleGrossWeight(); }); };
+    m.toggleMoistureProbe = [post](int row) {
+        post([row](Application& app) { (void)app.mimicModel().toggleMoistureProbe(row, app.settingsStore()); });
+    };
+    m.toggleTypedMoisture = [post] { post([](Application& app) { app.mimicModel().toggleTypedMoisture(); }); };
     return m;
 }
 

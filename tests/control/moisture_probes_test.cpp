@@ -8,6 +8,7 @@
 #include "control/discharge_rig.h"
 #include "control/moisture_probes.h"
 #include "core/alarm_queue.h"
+#include "orders/moisture_replan.h"
 
 namespace kelmar {
 namespace {
@@ -72,12 +73,21 @@ TEST(MoistureProbes, AMoistureStepInTheSandIsPickedUpByTheNextFeedAndCorrectsThe
     p.rig.card.wet().setMoisture(kS1, 7.0);  // a wet load tipped in
     const float batch3Before = p.rig.plant.planned[3].SetKg[kS1];
     const float water3Before = p.rig.plant.planned[3].SetKg[16];
+    const float water2Before = p.rig.plant.planned[2].SetKg[16];
     ASSERT_TRUE(p.feedS1Of(2));
     EXPECT_NEAR(p.measured(), 7.0, 0.25);
+    // Batch 2's water waited for its probed sand: the sand weighed wet at 7 % brought
+    // about 3 % of its mass in water more than planned, and that much came off its water.
+    const double sand2 = p.rig.plant.planned[2].ActKg[kS1];
+    EXPECT_NEAR(water2Before - p.rig.plant.planned[2].SetKg[16], sand2 * (p.measured() / (100 + p.measured()) - 4.0 / 104), 1.5);
+    EXPECT_EQ(p.rig.plant.planned[2].Moisture[kS1].source, MoistureSource::Measured);
     // Batch 3: the same dry sand at 7 % instead of 4 %, its carried water off the mix water.
     const double dry = batch3Before / 1.04;
     EXPECT_NEAR(p.rig.plant.planned[3].SetKg[kS1], dry * (1 + p.measured() / 100), 1.0);
     EXPECT_NEAR(water3Before - p.rig.plant.planned[3].SetKg[16], p.rig.plant.planned[3].SetKg[kS1] - batch3Before, 1.0);
+    // The batch keeps the moisture it is now planned with, for its stored row.
+    EXPECT_EQ(p.rig.plant.planned[3].Moisture[kS1].source, MoistureSource::Measured);
+    EXPECT_FLOAT_EQ(p.rig.plant.planned[3].Moisture[kS1].percent, static_cast<float>(p.measured()));
     EXPECT_TRUE(p.rig.plant.AlarmQueue.empty() || !alarmPending(p.rig.plant.AlarmQueue, kAlarmMoistureProbe, kS1, 0));
 }
 
@@ -98,11 +108,15 @@ TEST(MoistureProbes, ABrokenLoopIsAlarmedAndTheBinKeepsItsLastGoodValueForTheSet
     EXPECT_EQ(alarmMessage(AlarmEntry{kAlarmMoistureProbe, kS1, kMoistureProbeFault, true}), "수분계 이상 - S1");
     EXPECT_TRUE(p.probes.faulty(kS1));
 
+    EXPECT_EQ(plannedMoisture(p.rig.plant.aggregates, kS1).source, MoistureSource::Fallback);
+
     ASSERT_TRUE(p.feedS1Of(2));
     EXPECT_TRUE(p.valid()) << "one feed without a reading: the last good value still serves";
     EXPECT_NEAR(p.measured(), 6.0, 0.2);
+    EXPECT_EQ(plannedMoisture(p.rig.plant.aggregates, kS1).source, MoistureSource::Fallback);
     ASSERT_TRUE(p.feedS1Of(3));
     EXPECT_FALSE(p.valid()) << "then the typed value rules";
+    EXPECT_EQ(plannedMoisture(p.rig.plant.aggregates, kS1).source, MoistureSource::Typed);
 
     p.rig.card.wet().breakProbe(kS1, false);
     for (int i = 0; i < 40; ++i) {
@@ -118,7 +132,10 @@ TEST(MoistureProbes, AProbeSwitchedOffLeavesTheTypedMoistureInForce) {
     ASSERT_TRUE(p.valid());
     const float measuredSet = p.rig.plant.planned[3].SetKg[kS1];
     const double measuredPct = p.measured();
-    p.probes.setSwitchedOn(kS1, false);
+    // The operator's switch on the mimic; the probes' pass takes it on the next scan.
+    p.rig.plant.aggregates.SandMeasured[1].probe = ProbeSwitch::Off;
+    p.probes.pass();
+    EXPECT_FALSE(p.probes.switchedOn(kS1));
     EXPECT_FALSE(p.valid());
     EXPECT_NEAR(p.rig.plant.planned[3].SetKg[kS1], measuredSet / (1 + measuredPct / 100) * 1.04, 1.0)
         << "the batches still to come are back on the typed 4 %";

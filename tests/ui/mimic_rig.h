@@ -4,9 +4,12 @@
 // at start-up, and its window drawn offscreen.
 #include <QDir>
 #include <QString>
+#include <QTemporaryDir>
+#include <filesystem>
 #include <memory>
 
 #include "control/control_rig.h"
+#include "platform/settings_store.h"
 #include "screens/mimic_model.h"
 #include "screens/mixing_graph_view.h"
 #include "ui/mimic_window.h"
@@ -19,6 +22,8 @@ struct MimicRig {
                      PanelWriters{[this](int row) { rig.io.Io192OutPut(row); },
                                   [this](int row) { rig.io.TenKeyLedOutPut(row); }}};
     std::unique_ptr<ui::MimicWindow> window;
+    QTemporaryDir settingsDir;
+    SettingsStore settings{std::filesystem::path(settingsDir.path().toStdString()) / "settings.ini"};
 
     MimicRig() {
         rig.plant.ScreenNo = 1;
@@ -35,6 +40,8 @@ struct MimicRig {
         actions.toggleShippingBell = [this] { model.switchShippingBell(!model.layout().shippingBellOn); };
         actions.toggleGradingPanel = [this] { model.toggleGradingPanel(); };
         actions.toggleGrossWeight = [this] { model.toggleGrossWeight(); };
+        actions.toggleMoistureProbe = [this](int row) { (void)model.toggleMoistureProbe(row, settings); };
+        actions.toggleTypedMoisture = [this] { model.toggleTypedMoisture(); };
         window = std::make_unique<ui::MimicWindow>(sources, actions);
     }
 

@@ -89,6 +89,38 @@ private slots:
         }
     }
 
+    void aProbedMoistureBoxShowsTheMeasuredValueAndItsCaptionSwitchesTheProbe() {
+        MimicRig m;
+        Plant& plant = m.rig.plant;
+        plant.aggregates.SandMoisture[1] = 4.0f;
+        MeasuredMoisture& s1 = plant.aggregates.SandMeasured[1];
+        s1.probe = ProbeSwitch::On;
+        s1.valid = true;
+        s1.percent = 6.3f;
+        m.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m.window.get()));
+        m.run(0.1);
+        m.model.refreshMoistureProbes();
+        m.window->refresh();
+        auto* grid = m.window->entryGrid(EntryGrid::Moisture);
+        QCOMPARE(grid->cellText(3, 1).trimmed(), QStringLiteral("6.3M"));
+        auto* caption = static_cast<ui::LabelWidget*>(m.window->control("moistureCaption3"));
+        QCOMPARE(caption->shown().text, std::string("S1 ●"));
+        QWidget* panel = m.window->control("moisturePanel");
+        QVERIFY(panel->grab().save(snapshotPath(QStringLiteral("mimic-moisture-probe.png"))));
+
+        // The title shows the typed values; the caption switches the probe off.
+        QTest::mouseClick(m.window->control("moistureTitle"), Qt::LeftButton);
+        m.window->refresh();
+        QCOMPARE(grid->cellText(3, 1).trimmed(), QStringLiteral("4.0"));
+        QTest::mouseClick(m.window->control("moistureTitle"), Qt::LeftButton);
+        QTest::mouseClick(caption, Qt::LeftButton);
+        m.window->refresh();
+        QCOMPARE(s1.probe, ProbeSwitch::Off);
+        QCOMPARE(caption->shown().text, std::string("S1 ○"));
+        QCOMPARE(grid->cellText(3, 1).trimmed(), QStringLiteral("4.0"));
+    }
+
     void mixingGraphDrawsTheCurveSoFarOnTheChannelsRange() {
         MimicRig m;
         m.window->show();
