@@ -131,9 +131,18 @@ bool LoadingCycle::loadingTimeOver(double since) {
 }
 
 // The belt carries a load from the moment a G.S discharge gate opens until the belt
-// time has passed since the last gate shut.
+// time has passed since the last gate shut. A belt that stops with a load on it carries
+// nothing meanwhile: its time starts again once it runs, so the loading permission
+// (and the door, which waits for it) holds until that load has reached the mixer.
+// Counted on, the permission ended while the load still lay on the stopped belt; it
+// reached the intermediate bin after the restart, with no cycle to open the bin, and
+// the next batch waited at step 8 for an empty bin without an alarm.
 void LoadingCycle::watchBelt() {
     MixerState& mixer = plant_.mixer;
+    if (mixer.BeltLoadClock != 0 && input(In::BeltRunning) == 0) {
+        mixer.BeltLoadClock = now() != 0 ? now() : 1e-3;
+        return;
+    }
     const ScaleRange gs = gsScales(plant_);
     for (int s = gs.first; s <= gs.last; ++s) {
         if (plant_.outputImage[plant_.scales[s].OutRow][kDischargeBit] == 1) {

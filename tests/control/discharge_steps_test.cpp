@@ -219,6 +219,32 @@ TEST(LoadingCycle, ThePermissionEndsOnlyOnceEveryAggregateOfTheBatchIsInTheMixer
     EXPECT_EQ(sim.mixerInDoorOpenKg(), 0.0);
 }
 
+TEST(LoadingCycle, ABeltStoppedUnderItsLoadKeepsThePermissionUntilTheLoadIsIn) {
+    // The belt stops just as the G.S scales pour onto it and runs again a minute later:
+    // the batch's aggregates must still reach its own mixer load, and the next batch
+    // must find the intermediate bin empty instead of waiting at step 8 for good.
+    DischargeRig rig;
+    startOrder(rig, 5.0F);
+    const PlantModel& sim = rig.card.plant();
+    ASSERT_TRUE(rig.runUntil([&] { return isDischarging(rig.step(1)); }, 240));
+    rig.card.plant().faults().beltStopped = true;
+    ASSERT_TRUE(rig.runUntil([&] { return rig.step(1) == Step::Idle || rig.step(1) == Step::Weighed; }, 120));
+    rig.runFor(60);
+    EXPECT_EQ(rig.plant.out(Out::LoadingPermit), 1) << "the load lies on the stopped belt";
+    EXPECT_FALSE(sim.doorPosition() > 0) << "the door waits for the load";
+    rig.card.plant().faults().beltStopped = false;
+    rig.commands.alarmGo();
+    EXPECT_TRUE(rig.runUntil(
+        [&] {
+            rig.commands.alarmGo();
+            return rig.plant.DaySerial == 2 && rig.plant.mixer.LoadCycle == 0 && rig.plant.mixer.MixerPhase == 0;
+        },
+        600))
+        << "both batches loaded and stored; steps " << static_cast<int>(rig.step(1));
+    EXPECT_LE(sim.intermediateBinKg() + sim.beltKg(), 2.0);
+    EXPECT_EQ(sim.mixerInDoorOpenKg(), 0.0);
+}
+
 TEST(Option81, EveryScaleGoesOnToItsNextBatchByItselfAndOrdersFollowEachOther) {
     DischargeRig rig([](Plant& p) {
         p.settings.Options[81] = 1;
