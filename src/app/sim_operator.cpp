@@ -11,6 +11,7 @@ namespace {
 
 // Keys the operator presses (row, bit).
 constexpr int kAlarmGoKeyRow = 1, kAlarmGoKeyBit = 1;
+constexpr int kBuzzerResetKeyRow = 1, kBuzzerResetKeyBit = 3;
 constexpr int kWeighingKeyRow = 5, kWeighingKeyBit = 2;
 constexpr int kDischargeKeyRow = 5, kDischargeKeyBit = 1;
 
@@ -114,11 +115,21 @@ void SimOperator::press(int row, int bit, double now) {
     releaseAt_ = now + kHoldS;
 }
 
+void SimOperator::pressWith(int row, int bit, int withRow, int withBit, double now) {
+    // The second hand's key goes down first, as a person holds it before pressing.
+    card_.pressKey(withRow, withBit);
+    secondRow_ = withRow;
+    secondBit_ = withBit;
+    press(row, bit, now);
+}
+
 void SimOperator::act() {
     const double now = clock_.monotonicSeconds();
     if (holding_) {
         if (now < releaseAt_) return;
         card_.releaseKey(heldRow_, heldBit_);
+        if (secondRow_ != 0) card_.releaseKey(secondRow_, secondBit_);
+        secondRow_ = 0;
         holding_ = false;
         idleUntil_ = now + kPauseS;
     }
@@ -131,7 +142,14 @@ void SimOperator::act() {
     if (now < idleUntil_) return;
 
     if (alarmDue) {
-        press(kAlarmGoKeyRow, kAlarmGoKeyBit, now);
+        const bool bothHands = !lastAnswerBothHands_ && now - lastAnswerAt_ < kAlarmBackS;
+        if (bothHands) {
+            pressWith(kAlarmGoKeyRow, kAlarmGoKeyBit, kBuzzerResetKeyRow, kBuzzerResetKeyBit, now);
+        } else {
+            press(kAlarmGoKeyRow, kAlarmGoKeyBit, now);
+        }
+        lastAnswerBothHands_ = bothHands;
+        lastAnswerAt_ = now;
         alarm_.litSince = -1;  // the next entry is read afresh
         ++alarmAnswers_;
     } else if (scriptStep(now)) {

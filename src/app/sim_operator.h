@@ -2,7 +2,9 @@
 // A simulated operator at the panel keypad of the simulated plant. Like a person
 // watching the lamps, it gives the weighing start and the discharge start when their
 // lamps ask for them, and answers a pending alarm with "ALARM GO" once it has been
-// shown for a few seconds. It only presses and releases keys on the card; the program
+// shown for a few seconds; an alarm that is back soon after its answer gets the second
+// answer, "A' GO RESET", with both hands (every other time, so that an alarm which has
+// no second answer still gets its first). It only presses and releases keys on the card; the program
 // reads them in its scan like any key.
 //
 // It can also work through a script of keys, as an operator typing a design, an order
@@ -43,6 +45,8 @@ public:
     static constexpr double kAlarmDelayS = 3.0;
     static constexpr double kHoldS = 0.3;
     static constexpr double kPauseS = 0.5;  // between two presses
+    /// An alarm lamp lit again within this time of the last answer is an alarm that came back.
+    static constexpr double kAlarmBackS = 120.0;
 
     /// The card and the clock outlive the operator.
     SimOperator(SimulatedCard& card, const Clock& clock) : card_(card), clock_(clock) {}
@@ -71,6 +75,8 @@ private:
     };
 
     void press(int row, int bit, double now);
+    /// Holds `row`.`bit` together with `withRow`.`withBit` (the second hand), both let go after kHoldS.
+    void pressWith(int row, int bit, int withRow, int withBit, double now);
     bool scriptStep(double now);
 
     SimulatedCard& card_;
@@ -78,6 +84,9 @@ private:
     Watch alarm_, weighing_, discharge_;
     bool holding_ = false;
     int heldRow_ = 0, heldBit_ = 0;
+    int secondRow_ = 0, secondBit_ = 0;  // the key held by the second hand; row 0: none
+    double lastAnswerAt_ = -1e9;
+    bool lastAnswerBothHands_ = false;
     double releaseAt_ = 0;
     double idleUntil_ = 0;
     int weighingStarts_ = 0;

@@ -82,6 +82,7 @@ std::string alarmMessage(const AlarmEntry& entry) {
         case kAlarmForcedDischarge: return scale + "번 방출중에 강제완료";
         case kAlarmZeroRange:
         case kAlarmZeroCheck: return scale + "번 Zero 허용범위 초과";
+        case kAlarmDischargeStalled: return scale + "번 방출 미완료";
         default: return {};
     }
 }
@@ -121,7 +122,8 @@ void Alarms::refreshDisplay() {
                 setLabel(Command::AGoReset, true);
                 mimic_.scales[first->source].discharging = false;
                 break;
-            case kAlarmZeroRange: setLabel(Command::AGoReset, true); break;
+            case kAlarmZeroRange:
+            case kAlarmDischargeStalled: setLabel(Command::AGoReset, true); break;
             default: break;
         }
     }
@@ -178,6 +180,11 @@ void Alarms::alarmGo() {
                     resumeForcedDischarge(first->source);
                 }
                 break;
+            case kAlarmDischargeStalled:
+                // The scale discharges on and is watched for another while.
+                remove = true;
+                if (stalledDischarge(first->source)) plant_.scales[first->source].StepClock = time_.seconds;
+                break;
             default: break;
         }
     }
@@ -201,6 +208,11 @@ void Alarms::aGoReset() {
             removeAlarmAt(plant_.AlarmQueue, 1);
             lampReset(true);
             completeForcedDischarge(scale);
+            break;
+        case kAlarmDischargeStalled:
+            removeAlarmAt(plant_.AlarmQueue, 1);
+            lampReset(true);
+            endStalledDischarge(scale);
             break;
         case kAlarmZeroRange:
             removeAlarmAt(plant_.AlarmQueue, 1);
@@ -266,6 +278,21 @@ void Alarms::completeForcedDischarge(int scale) {
     plant_.outputImage[record.OutRow].fill(0);
     record.step = Step::Done;
     io_.Io192OutPut(record.OutRow);
+}
+
+bool Alarms::stalledDischarge(int scale) const {
+    const Step step = plant_.scales[scale].step;
+    return step == Step::Discharging || step == Step::FirstDischarge;
+}
+
+// What is left on the scale stays there: the empty check closes the gate at the end of
+// its time limit, the scale settles and is not zeroed (it is outside its
+// zero range), and the next batch's zero check shows the weight that is left.
+void Alarms::endStalledDischarge(int scale) {
+    ScaleRecord& record = plant_.scales[scale];
+    if (!stalledDischarge(scale)) return;
+    record.step = Step::EmptyCheck;
+    record.StepClock = time_.seconds;
 }
 
 void Alarms::resumeForcedDischarge(int scale) {

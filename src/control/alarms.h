@@ -51,7 +51,8 @@ public:
 
     /// Removes a scale's over- or under-weigh entry whose weight came back within
     /// tolerance (option 84), wherever it stands; the lamps are reset only when it
-    /// was the one shown. Called by the weighing sequencer in its alarm waits.
+    /// was the one shown. Called by the weighing sequencer in its alarm waits, and
+    /// for the alarm of a stalled discharge once the scale has left its discharge.
     /// Returns whether an entry was removed.
     bool takeBackWeighAlarm(int scale, int bin, int code);
 
@@ -69,6 +70,8 @@ private:
     void settleForcedWeighing(int scale);
     void completeForcedDischarge(int scale);
     void resumeForcedDischarge(int scale);
+    bool stalledDischarge(int scale) const;
+    void endStalledDischarge(int scale);
     void setLabel(Command label, bool open);
 
     Plant& plant_;

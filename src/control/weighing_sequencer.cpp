@@ -70,7 +70,30 @@ void WeighingSequencer::step(int scale) {
 // Steps 8 to 15 are the group rules, the discharge into the belt or the mixer
 // and the settling after it: the discharge sequence's, when one is attached.
 void WeighingSequencer::groupSteps(int scale) {
-    if (groupSteps_ != nullptr) groupSteps_->step(scale);
+    if (groupSteps_ == nullptr) return;
+    groupSteps_->step(scale);
+    watchDischarge(scale);
+}
+
+// A discharge ends only when the scale is back within its zero range. Material that
+// hangs in the hopper above the vibrator's weight (an over-filled hopper), or a gate that
+// does not open, would hold the scale and its group at that step for good, with nothing
+// on the alarm line: once the discharge has run for kDischargeStallS the operator is
+// told. The gate stays open and the scale keeps discharging; the alarm goes by itself
+// once the scale is empty, "ALARM GO" watches it for another while, and "A' GO RESET"
+// counts the discharge as done with what is left on the scale.
+void WeighingSequencer::watchDischarge(int s) {
+    const ScaleRecord& scale = plant_.scales[s];
+    const bool pending = alarmPending(plant_.AlarmQueue, s, kAlarmNoBin, kAlarmDischargeStalled);
+    const bool discharging = scale.step == Step::Discharging || scale.step == Step::FirstDischarge;
+    if (!discharging) {
+        if (pending) alarms_.takeBackWeighAlarm(s, kAlarmNoBin, kAlarmDischargeStalled);
+        return;
+    }
+    // The stamp is the start of the discharge delay (or of the pause of a split discharge).
+    if (!pending && scale_.elapsed(s) >= kDischargeStallS) {
+        raiseAlarm(plant_.AlarmQueue, AlarmEntry{s, kAlarmNoBin, kAlarmDischargeStalled, true});
+    }
 }
 
 // --- Steps 5, 6, 7, 7.1: check, alarms and recording ------------------------

@@ -35,6 +35,10 @@ struct WeighingGroups {
 /// shown by the dosing screen only.
 inline constexpr int kDosingRowInUse = 1;
 
+/// Seconds from the start of a scale's discharge after which a scale not yet back within
+/// its zero range raises "방출 미완료" (the usual hopper empties in well under half of it).
+inline constexpr double kDischargeStallS = 60.0;
+
 /// True for a batch number that has a row in the batch tables.
 inline bool isPlannedBatch(int batch) { return OneBased<BatchRecord, kPlannedRows>::contains(batch); }
 
@@ -86,6 +90,7 @@ private:
     void awaitWeighAlarm(int s, int code);
     void extraSettle(int s);
     void groupSteps(int s);
+    void watchDischarge(int s);
 
     bool startConditionsMet(int s, int position, double weight);
     void startFeeding(int s);

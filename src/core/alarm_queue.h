@@ -49,6 +49,7 @@ inline constexpr int kAlarmForcedWeighing = 3;
 inline constexpr int kAlarmForcedDischarge = 4;
 inline constexpr int kAlarmZeroRange = 5;
 inline constexpr int kAlarmZeroCheck = 7;
+inline constexpr int kAlarmDischargeStalled = 8;  // the scale has not come back to zero long after its discharge began
 
 struct AlarmEntry {
     int source = 0;

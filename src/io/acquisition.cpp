@@ -173,7 +173,12 @@ bool Acquisition::autoZero(int scale) {
     if (plant_.panel.lamp(Lamp::AutoZero) != 1) return false;
     ScaleRecord& record = plant_.scales[scale];
     const double weight = plant_.Weights[scale];
-    if (weight > record.ZeroRange) return false;
+    // Zero is taken from a scale that came back near zero, on either side. A weight far
+    // below zero after a discharge is no zero but a load cell or cable that stopped
+    // answering: taken in, its offset would show every later load that much heavier once
+    // the cell answered again, and the next discharge would wait for a zero that never
+    // comes.
+    if (weight > record.ZeroRange || weight < -record.ZeroRange) return false;
     record.ZeroOffset = static_cast<float>(roundWith(weight + record.ZeroOffset, weightPattern(record.Pnt)));
     storeZeroOffsets();
     return true;

@@ -115,10 +115,12 @@ bool KeypadDispatcher::alarmKeys() {
     const std::optional<AlarmEntry> first = alarmAt(plant_.AlarmQueue, 1);
     if (!first) return false;
     const PanelBits& panel = plant_.panel;
-    // Forced completions and an out-of-range zero have a second answer, which
-    // needs both hands: 1.3 held while 1.1 goes down.
-    const bool twoAnswers = first->code == kAlarmForcedWeighing || first->code == kAlarmForcedDischarge ||
-                            first->code == kAlarmZeroRange;
+    // Forced completions, an out-of-range zero and a discharge that did not end have a
+    // second answer, which needs both hands: 1.3 held while 1.1 goes down.
+    // Plant alarms carry other meanings in their code field and have one answer.
+    const bool twoAnswers = !first->isPlantAlarm() &&
+                            (first->code == kAlarmForcedWeighing || first->code == kAlarmForcedDischarge ||
+                             first->code == kAlarmZeroRange || first->code == kAlarmDischargeStalled);
     if (pressed(panel, keys::kAlarmGo)) {
         if (twoAnswers && held(panel, keys::kBuzzerReset)) {
             commands_.aGoReset();

@@ -80,5 +80,22 @@ TEST_F(SimOperatorTest, AnswersAPendingAlarmAfterAFewSeconds) {
     EXPECT_EQ(op.weighingStarts() + op.dischargeStarts(), 0);
 }
 
+TEST_F(SimOperatorTest, AnAlarmBackSoonAfterItsAnswerGetsTheSecondAnswerEveryOtherTime) {
+    ASSERT_TRUE(card.initialize());
+    auto answerOnce = [&] {
+        lamps(0b10000, 0);
+        const std::vector<std::string> keys = watch(4.0);
+        lamps(0, 0);  // the answer took the entry away
+        watch(1.0);
+        return keys.empty() ? std::string() : keys.front().substr(keys.front().find(' ') + 1);
+    };
+    EXPECT_EQ(answerOnce(), "1.1 ");
+    EXPECT_EQ(answerOnce(), "1.1 1.3 ") << "back within two minutes: both hands";
+    EXPECT_EQ(answerOnce(), "1.1 ") << "then one hand again, for an alarm without a second answer";
+    clock.advanceMs(static_cast<long long>(SimOperator::kAlarmBackS * 1000));
+    EXPECT_EQ(answerOnce(), "1.1 ") << "an alarm long after the last answer is a new one";
+    EXPECT_EQ(op.alarmAnswers(), 4);
+}
+
 }  // namespace
 }  // namespace kelmar

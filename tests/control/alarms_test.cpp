@@ -30,6 +30,7 @@ TEST(AlarmMessages, EveryEntryShowsItsOwnText) {
         {{6, 16, kAlarmForcedWeighing, true}, "SCale6번의 W1 계량중에 강제완료"},
         {{7, 23, kAlarmOverWeigh, true}, "SCale7번의 AD3 과계량"},
         {{12, 0, kAlarmForcedDischarge, true}, "SCale12번 방출중에 강제완료"},
+        {{4, 0, kAlarmDischargeStalled, true}, "SCale4번 방출 미완료"},
         {{2, 0, kAlarmZeroRange, true}, "SCale2번 Zero 허용범위 초과"},
         {{2, 0, kAlarmZeroCheck, true}, "SCale2번 Zero 허용범위 초과"},
         {{kAlarmBeltStopped, 0, 0, true}, "벨트콘베어 정지 됨"},

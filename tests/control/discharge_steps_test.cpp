@@ -144,6 +144,61 @@ TEST(ScaleDischarge, AForcedEndOfADischargeWaitsForItsAnswer) {
     }
 }
 
+TEST(ScaleDischarge, ADischargeThatDoesNotEndIsOnTheAlarmLine) {
+    // Material hangs in the hopper: the scale stays above its zero range with the gate open.
+    enum class Answer { None, AlarmGo, AGoReset };
+    struct Case {
+        const char* intent;
+        Answer answer;
+    };
+    const Case cases[] = {
+        {"the hopper empties after all: the alarm goes by itself", Answer::None},
+        {"ALARM GO: the discharge goes on and is watched again", Answer::AlarmGo},
+        {"A' GO RESET: the discharge counts as done with what is left", Answer::AGoReset},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.intent);
+        DischargeRig rig;
+        startOrder(rig, 2.5F);
+        ASSERT_TRUE(rig.runUntil([&] { return rig.step(kGravelScale) == Step::Discharging; }, 180));
+        const double started = rig.plant.scales[kGravelScale].StepClock;
+        const float left = 3 * rig.plant.scales[kGravelScale].ZeroRange;
+        rig.card.plant().setTestWeightKg(kGravelScale, left);
+        ASSERT_TRUE(rig.runUntil([&] { return !rig.plant.AlarmQueue.empty(); }, kDischargeStallS + 10));
+        EXPECT_EQ(rig.plant.AlarmQueue, "0100081");
+        EXPECT_NEAR(rig.clock.secondsSinceMidnight() - started, kDischargeStallS, 0.1);
+        rig.runFor(1);  // the alarm display shows it
+        EXPECT_EQ(rig.step(kGravelScale), Step::Discharging);
+        EXPECT_EQ(rig.outputByte(kGravelScale) & 0x80, 0x80) << "the gate stays open";
+        EXPECT_EQ(rig.plant.panel.lamp(Lamp::AlarmPending), 1);
+
+        switch (c.answer) {
+            case Answer::None:
+                rig.card.plant().setTestWeightKg(kGravelScale, 0);
+                ASSERT_TRUE(rig.runUntil([&] { return rig.step(kGravelScale) != Step::Discharging; }, 10));
+                EXPECT_EQ(rig.plant.AlarmQueue, "");
+                EXPECT_EQ(rig.plant.panel.lamp(Lamp::AlarmPending), 0);
+                break;
+            case Answer::AlarmGo:
+                rig.commands.alarmGo();
+                EXPECT_EQ(rig.plant.AlarmQueue, "");
+                EXPECT_FALSE(rig.runUntil([&] { return !rig.plant.AlarmQueue.empty(); }, kDischargeStallS - 1));
+                EXPECT_EQ(rig.step(kGravelScale), Step::Discharging);
+                EXPECT_TRUE(rig.runUntil([&] { return rig.plant.AlarmQueue == "0100081"; }, 3)) << "raised again";
+                break;
+            case Answer::AGoReset:
+                rig.commands.aGoReset();
+                EXPECT_EQ(rig.plant.AlarmQueue, "");
+                ASSERT_TRUE(rig.runUntil([&] { return rig.step(kGravelScale) != Step::EmptyCheck &&
+                                                      rig.step(kGravelScale) != Step::SettleDischarge; }, 10));
+                EXPECT_EQ(rig.outputByte(kGravelScale), 0) << "gate and vibrator off";
+                EXPECT_GT(rig.weight(kGravelScale), left - 1) << "what hangs in the hopper stays there";
+                EXPECT_EQ(rig.plant.AlarmQueue, "") << "nothing raised again";
+                break;
+        }
+    }
+}
+
 TEST(ScaleDischarge, TheDoorStaysShutUntilAStoppedC_W_ADischargeIsAnswered) {
     // The water scale is stopped in its discharge. What left its gate is still falling
     // and "ALARM GO" (option 85 off) opens the gate again: the mixed batch's door waits

@@ -270,6 +270,8 @@ TEST_F(AcquisitionTest, AutomaticZeroAfterDischarge) {
         {"lamp on, weight below zero", 1, -20, true, -1.5F},
         {"lamp off", 0, 12, false, 0.5F},
         {"above the range", 1, 31, false, 0.5F},
+        {"a dead load cell: the card reads 0", 1, -105, false, 0.5F},
+        {"just below the range", 1, -31, false, 0.5F},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
