@@ -54,6 +54,7 @@ void WeighingSequencer::selectBin(int s) {
     ScaleRecord& scale = plant_.scales[s];
     BatchRecord& planned = plant_.planned[scale.CurBatch];
     scale.Activity = 1;
+    scale.PreviousOrder = false;  // the scale has begun a batch of the order planned last
     if (const int current = binAtPosition(plant_, s, scale.CurBin)) planned.ActKg[current] = 0;
 
     int position = 0;

@@ -80,6 +80,10 @@ struct ScaleRecord {
     BitRow SavedOutputs{};        // the scale's output bits saved at a forced completion, restored after the answer
     bool ResumeAwaited = false;   // "ALARM GO" resumes this C.W.A scale's forced discharge once the mixer door is shut
     int CurBatch = 0;    // batch (1..30) of the current order this scale is weighing or discharging
+    /// Planning found the scale still busy with the previous order's last batch (a C.W.A
+    /// scale discharging it) and set its batch counter to 1 all the same: until the scale
+    /// begins a batch, CurBatch names a batch of the new order it has not begun.
+    bool PreviousOrder = false;
     int BatchTotal = 0;  // number of batches of the current order, set by order planning
     int CurBin = 0;      // position in BinList of the bin being weighed; 1 at the start of a batch
     int CurBinNo = 0;    // bin number (1..35) being weighed

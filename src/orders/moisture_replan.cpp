@@ -11,13 +11,15 @@ constexpr int kWaterBins[] = {16, 17, 18};
 
 double wholeKg(double kg) { return roundWith(kg, "0"); }
 
-// The water scale has not begun the batch: it is still on an earlier one, or waits at
-// the start of this one.
+// The water scale has not begun the batch: it is still on an earlier one (of this order,
+// or the previous order's last, whose counter planning has already set to 1), or waits
+// at the start of this one.
 bool waterUnweighed(const Plant& plant, int batch) {
     for (int b : kWaterBins) {
         const int s = plant.bins[b].BnSc;
         if (!OneBased<ScaleRecord, kScaleRows>::contains(s) || plant.planned[batch].SetKg[b] <= 0) continue;
         const ScaleRecord& scale = plant.scales[s];
+        if (scale.PreviousOrder) continue;
         if (scale.CurBatch > batch) return false;
         const bool waiting = scale.step == Step::Idle || scale.step == Step::StartBatch || scale.step == Step::HeldStart;
         if (scale.CurBatch == batch && !waiting) return false;
@@ -87,7 +89,11 @@ Status replanMoisture(Plant& plant, int bin, double oldPct, double newPct, Moist
         double extraWater = 0;
         if (i == fedBatch) {
             if (!waterUnweighed(plant, i)) continue;
-            extraWater = rec.ActKg[bin] * (*newShare - *oldShare);
+            // The feed ends when the bin's gate first shuts, before the scale has recorded
+            // what it weighed; the bin's column is cleared while it weighs, and the set
+            // point it aims at stands for the quantity until then.
+            const float weighed = rec.ActKg[bin] > 0 ? rec.ActKg[bin] : old;
+            extraWater = weighed * (*newShare - *oldShare);
         } else {
             const double dry = old * (1.0 - *oldShare);
             const double wet = wholeKg(dry / (1.0 - *newShare));

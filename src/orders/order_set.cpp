@@ -109,14 +109,19 @@ std::optional<PlanRefusal> splitVolume(double shown, PlanRun& run) {
     return std::nullopt;
 }
 
-// 6. Every scale starts the order at its first batch.
+// 6. Every scale starts the order at its first batch. The order is planned as soon as
+// the last batch of the one before is weighed, so the C.W.A scales may have that batch
+// still to discharge: their counter says 1 before they have begun batch 1, and they are
+// marked until they begin it.
 Status batchCounters(Plant& plant, const PlanRun& run) {
     if (plant.ScaleCount < 0 || plant.ScaleCount > kScaleRows) {
         return makeError("scale count " + std::to_string(plant.ScaleCount) + " outside the scale table");
     }
     for (int j = 1; j <= plant.ScaleCount; ++j) {
-        plant.scales[j].CurBatch = 1;
-        plant.scales[j].BatchTotal = run.batchCount;
+        ScaleRecord& scale = plant.scales[j];
+        scale.PreviousOrder = scale.step != Step::Idle && scale.step != Step::StartBatch && scale.step != Step::HeldStart;
+        scale.CurBatch = 1;
+        scale.BatchTotal = run.batchCount;
     }
     return {};
 }

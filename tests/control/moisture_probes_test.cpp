@@ -24,9 +24,9 @@ MapItem sandProbe() {
 }
 
 // The typical plant with a probe in S1's gate, the sand held at `pct` % without wander,
-// S1 typed at 4 %, and an order of three 2.5 m³ batches planned.
+// S1 typed at 4 %, and an order of `m3` in 2.5 m³ batches (three by default) planned.
 struct ProbeRig {
-    explicit ProbeRig(double pct, int fallbackBatches = kDefaultProbeFallbackBatches)
+    explicit ProbeRig(double pct, int fallbackBatches = kDefaultProbeFallbackBatches, float m3 = 7.5f)
         : probes(rig.plant, rig.clock, rig.access, {sandProbe()}, fallbackBatches) {
         rig.card.fitProbes(rig.plant, {kS1});
         WetAggregates& wet = rig.card.wet();
@@ -35,7 +35,7 @@ struct ProbeRig {
         wet.setLoadStep(kS1, 0);
         rig.plant.aggregates.SandMoisture[1] = 4;
         rig.storeDesign(2524, "25-24-150", 30, 2.5);
-        rig.queueOrder(1, 2524, "25-24-150", 7.5f, 1001);
+        rig.queueOrder(1, 2524, "25-24-150", m3, 1001);
         EXPECT_EQ(rig.planHead().outcome, PlanOutcome::Planned);
     }
 
@@ -55,6 +55,16 @@ struct ProbeRig {
         rig.runFor(0.1);
         probes.pass();
         return fed;
+    }
+
+    // Scans on until S1's weighed quantity of `batch` is recorded; the feed ended when
+    // the gate first shut, before the scale had settled and recorded it.
+    double weighedS1(int batch) {
+        for (int i = 0; i < 2000 && rig.plant.planned[batch].ActKg[kS1] <= 0; ++i) {
+            rig.scanOnce();
+            probes.pass();
+        }
+        return rig.plant.planned[batch].ActKg[kS1];
     }
 
     double measured() const { return rig.plant.aggregates.SandMeasured[1].percent; }
@@ -78,7 +88,8 @@ TEST(MoistureProbes, AMoistureStepInTheSandIsPickedUpByTheNextFeedAndCorrectsThe
     EXPECT_NEAR(p.measured(), 7.0, 0.25);
     // Batch 2's water waited for its probed sand: the sand weighed wet at 7 % brought
     // about 3 % of its mass in water more than planned, and that much came off its water.
-    const double sand2 = p.rig.plant.planned[2].ActKg[kS1];
+    const double sand2 = p.weighedS1(2);
+    ASSERT_GT(sand2, 1000);
     EXPECT_NEAR(water2Before - p.rig.plant.planned[2].SetKg[16], sand2 * (p.measured() / (100 + p.measured()) - 4.0 / 104), 1.5);
     EXPECT_EQ(p.rig.plant.planned[2].Moisture[kS1].source, MoistureSource::Measured);
     // Batch 3: the same dry sand at 7 % instead of 4 %, its carried water off the mix water.
@@ -89,6 +100,54 @@ TEST(MoistureProbes, AMoistureStepInTheSandIsPickedUpByTheNextFeedAndCorrectsThe
     EXPECT_EQ(p.rig.plant.planned[3].Moisture[kS1].source, MoistureSource::Measured);
     EXPECT_FLOAT_EQ(p.rig.plant.planned[3].Moisture[kS1].percent, static_cast<float>(p.measured()));
     EXPECT_TRUE(p.rig.plant.AlarmQueue.empty() || !alarmPending(p.rig.plant.AlarmQueue, kAlarmMoistureProbe, kS1, 0));
+}
+
+// The next order is planned once the last batch of the one before is weighed, while the
+// water scale has that batch still to discharge; planning sets every batch counter to 1
+// all the same. The new order's first sand feed measures a wet load: its water, not
+// begun yet, takes the sand's extra water off.
+TEST(MoistureProbes, TheNextOrdersFirstBatchHasItsWaterCorrectedWhileTheWaterScaleStillDischargesTheOrderBefore) {
+    ProbeRig p(4.0, kDefaultProbeFallbackBatches, 2.5f);
+    Plant& plant = p.rig.plant;
+    p.rig.queueOrder(2, 2524, "25-24-150", 7.5f, 1002);
+    ASSERT_TRUE(p.feedS1Of(1));
+    // A long discharge delay keeps the water scale on the order before while S1 feeds.
+    const int water = plant.bins[16].BnSc;
+    plant.scales[water].DTm = 60;
+    bool planned = false;
+    for (double t = 0; t < 600 && !planned; t += 0.03) {
+        p.rig.scanOnce();
+        p.probes.pass();
+        planned = plant.orders[1].CarNo == 1002;
+    }
+    ASSERT_TRUE(planned);
+    ASSERT_TRUE(plant.scales[water].step == Step::DischargeReady || isDischarging(plant.scales[water].step))
+        << "the water scale is still on the order before";
+    ASSERT_EQ(plant.scales[water].CurBatch, 1);
+
+    const double before = p.measured();
+    const float waterBefore = plant.planned[1].SetKg[16];
+    p.rig.card.wet().setMoisture(kS1, 7.0);
+    ASSERT_TRUE(p.feedS1Of(1));
+    ASSERT_NEAR(p.measured(), 7.0, 0.25);
+    ASSERT_TRUE(plant.scales[water].step == Step::DischargeReady || isDischarging(plant.scales[water].step))
+        << "the feed ended before the water scale began batch 1";
+    const double sand1 = p.weighedS1(1);
+    ASSERT_GT(sand1, 1000);
+    const double now = p.measured();
+    EXPECT_NEAR(waterBefore - plant.planned[1].SetKg[16], sand1 * (now / (100 + now) - before / (100 + before)), 1.5);
+    EXPECT_EQ(plant.planned[1].Moisture[kS1].source, MoistureSource::Measured);
+
+    // Once the water scale has begun batch 1 its water is what it weighs.
+    for (int i = 0; i < 20000 && !isWeighing(plant.scales[water].step); ++i) {
+        p.rig.scanOnce();
+        p.probes.pass();
+    }
+    ASSERT_TRUE(isWeighing(plant.scales[water].step));
+    ASSERT_EQ(plant.scales[water].CurBatch, 1);
+    const float weighing = plant.planned[1].SetKg[16];
+    ASSERT_TRUE(replanMoisture(plant, kS1, now, now + 2, MoistureFormula::Multiply, 1));
+    EXPECT_EQ(plant.planned[1].SetKg[16], weighing);
 }
 
 TEST(MoistureProbes, ABrokenLoopIsAlarmedAndTheBinKeepsItsLastGoodValueForTheSetNumberOfFeeds) {

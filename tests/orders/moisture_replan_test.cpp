@@ -74,6 +74,27 @@ TEST(MoistureReplan, ANewMoistureCorrectsTheWaterOfTheBatchJustFedAndEveryLaterB
     }
 }
 
+// The next order is planned as soon as the previous one's last batch is weighed; its
+// water scale may still be discharging that batch when planning sets every batch counter
+// to 1. Its water of the new batch 1 is still to be weighed, so a moisture measured at
+// the end of batch 1's sand feed corrects it; once the scale has begun batch 1 it does not.
+TEST(MoistureReplan, AWaterScaleStillDischargingThePreviousOrderHasNotBegunTheNewOrdersFirstBatch) {
+    for (const Step previous : {Step::DischargeReady, Step::Discharging, Step::SettleDischarge, Step::Done}) {
+        SCOPED_TRACE(stepValue(previous));
+        PlanningFixture f;
+        planThreeBatches(f);
+        f.plant.scales[4].CurBatch = 3;
+        f.plant.scales[4].step = previous;
+        ASSERT_EQ(f.plan().outcome, PlanOutcome::Planned);
+        ASSERT_EQ(f.plant.scales[4].CurBatch, 1);
+        ASSERT_FLOAT_EQ(f.plant.planned[1].SetKg[16], 211);
+        f.plant.planned[1].ActKg[6] = 1970;
+
+        ASSERT_TRUE(replanMoisture(f.plant, 6, 5.0, 7.0, MoistureFormula::Multiply, 1));
+        EXPECT_FLOAT_EQ(f.plant.planned[1].SetKg[16], 176) << "1970 kg at 7 % carry 35 kg more water than at 5 %";
+    }
+}
+
 TEST(MoistureReplan, TheDivideFormulaRefusesAHundredPercentAndNothingChanges) {
     PlanningFixture f;
     planThreeBatches(f);
