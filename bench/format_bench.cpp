@@ -1,6 +1,9 @@
-// How long the formats take: the scan formats a handful of weights every 30 ms, the
-// stores pack 35 fields per column, and the loaders read them back.
+// How long the formats take: the scan rounds and formats a handful of weights and the
+// sixteen currents every 30 ms, the stores pack 35 fields per column, and the loaders
+// read them back. "ByDigits" is the general path the common values skip.
 #include "core/format.h"
+
+#include "core/format_by_digits.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +27,40 @@ void formatWith(benchmark::State& state, const char* pattern) {
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(formatNumber(weights[i++ & 63], pattern));
+    }
+}
+
+// The scan's own figures: a load cell's counts times its span, rounded to the scale's
+// decimals twice (gross, then net) and shown; near a half the digits decide.
+void BM_RoundWeight(benchmark::State& state) {
+    int count = 819;
+    for (auto _ : state) {
+        count = count == 4095 ? 819 : count + 1;
+        benchmark::DoNotOptimize(roundWith((count - 819) * 0.2873 - 12.5, "0.0"));
+    }
+}
+
+void BM_RoundWeightByDigits(benchmark::State& state) {
+    int count = 819;
+    for (auto _ : state) {
+        count = count == 4095 ? 819 : count + 1;
+        benchmark::DoNotOptimize(val(formatNumberByDigits((count - 819) * 0.2873 - 12.5, "0.0")));
+    }
+}
+
+void BM_FormatTwoDecimalsByDigits(benchmark::State& state) {
+    const auto& weights = sampleWeights();
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(formatNumberByDigits(weights[i++ & 63], "0.00"));
+    }
+}
+
+void BM_FormatGeneralStep(benchmark::State& state) {
+    const double steps[] = {0, 3, 3.3, 4, 4.6, 8, 10, 11, 12, 13, 14, 15};
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(formatGeneral(steps[i++ % 12]));
     }
 }
 
@@ -62,6 +99,10 @@ void BM_PackedColumnRoundTrip(benchmark::State& state) {
     }
 }
 
+BENCHMARK(BM_RoundWeight);
+BENCHMARK(BM_RoundWeightByDigits);
+BENCHMARK(BM_FormatTwoDecimalsByDigits);
+BENCHMARK(BM_FormatGeneralStep);
 BENCHMARK(BM_FormatWhole);
 BENCHMARK(BM_FormatTwoDecimals);
 BENCHMARK(BM_FormatZeroPadded);

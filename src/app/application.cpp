@@ -64,9 +64,12 @@ void Application::linkTick() {
     takeTime();
     parts_->mimicModel.refreshClock();
     parts_->mimicModel.refreshMoistureProbes();
-    // Neither link touches a port whose lamp is lit.
+    // Neither link touches a port whose lamp is lit. One look at both lines first: most
+    // ticks find them quiet.
+    ports_.lookForInput({kShippingRole, kAmmeterRole});
     if (!ports_.lampLit(kShippingRole)) parts_->shipping.receiveTick();
     if (!ports_.lampLit(kAmmeterRole)) parts_->ammeter.receiveTick();
+    ports_.forgetInputLook();
     ports_.flushAll();
 }
 

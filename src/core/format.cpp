@@ -1,5 +1,7 @@
 #include "core/format.h"
 
+#include "core/format_by_digits.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -108,13 +110,114 @@ void appendFixed(std::string& out, const Decimal& d, int intDigits, int decimals
     }
 }
 
-std::string fixedText(double value, int intDigits, int decimals) {
+// The general path: the shortest decimal text of the value rounded digit by digit.
+std::string fixedByDigits(double value, int intDigits, int decimals) {
     Decimal d = toDecimal(value);
     roundDecimal(d, decimals);
     std::string out;
     out.reserve(static_cast<size_t>(std::max(intDigits, std::max(d.pointPos, 1)) + decimals + 2));
     appendFixed(out, d, intDigits, decimals);
     return out;
+}
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The shortcut of the fixed patterns, taken by nearly every weight, current and time the
+// scan shows. The shortest decimal text of a value and the value itself differ by at
+// most one unit in the last place of the double, so scaled by 10^decimals to below 2^40
+// they differ by less than 2^-12: wherever the scaled value is farther than that from a
+// half, both round to the same whole number of last-decimal units, and the text and the
+// value read back follow from that number alone. Nearer a half, and for larger values,
+// more decimals or non-finite values, the digits decide (`fixedByDigits`).
+constexpr int kShortcutMaxDecimals = 9;
+constexpr double kShortcutLimit = 1099511627776.0;  // 2^40
+constexpr double kShortcutHalfMargin = 1.0 / 2048;  // 2^-11, twice the largest difference
+
+bool roundedUnits(double value, int decimals, std::uint64_t& units) {
+    if (decimals < 0 || decimals > kShortcutMaxDecimals) return false;
+    const double scaled = std::fabs(value) * kPow10[decimals];
+    if (!(scaled < kShortcutLimit)) return false;  // also refuses not-a-number and infinities
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;  // exact below 2^52
+    if (std::fabs(fraction - 0.5) <= kShortcutHalfMargin) return false;
+    units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    return true;
+}
+
+// Writes `n` in exactly `width` decimal digits ending just before `end` (zero padded).
+void putDigits(char* end, std::uint64_t n, int width) {
+    for (int k = 0; k < width; ++k, n /= 10) *--end = static_cast<char>('0' + n % 10);
+}
+
+int digitCount(std::uint64_t n) {
+    int count = 0;
+    for (; n > 0; n /= 10) ++count;
+    return count;
+}
+
+// The text appendFixed writes for `units` of the last decimal: the same padding, the
+// same lone "0" and the same sign rule. Made in place: a weight's text fits the
+// string's own buffer, so showing one allocates nothing.
+constexpr int kUnitsTextMaxIntDigits = 24;
+
+std::string unitsText(bool negative, std::uint64_t units, int intDigits, int decimals) {
+    const auto scale = static_cast<std::uint64_t>(kPow10[decimals]);
+    const std::uint64_t whole = units / scale;
+    const std::uint64_t fraction = units % scale;
+    const int wholeDigits = std::max(digitCount(whole), intDigits);
+    char text[64];
+    char* p = text;
+    if (negative && units > 0) *p++ = '-';
+    putDigits(p + wholeDigits, whole, wholeDigits);
+    p += wholeDigits;
+    if (wholeDigits == 0 && decimals == 0) *p++ = '0';
+    if (decimals > 0) {
+        *p++ = '.';
+        putDigits(p + decimals, fraction, decimals);
+        p += decimals;
+    }
+    return std::string(text, static_cast<std::size_t>(p - text));
+}
+
+std::string fixedText(double value, int intDigits, int decimals) {
+    std::uint64_t units = 0;
+    if (intDigits <= kUnitsTextMaxIntDigits && roundedUnits(value, decimals, units)) {
+        return unitsText(std::signbit(value), units, intDigits, decimals);
+    }
+    return fixedByDigits(value, intDigits, decimals);
+}
+
+// What `val` reads back from the text of `units` last-decimal units: the same division.
+double unitsValue(bool negative, std::uint64_t units, int decimals) {
+    if (units == 0) return 0.0;
+    const double magnitude = static_cast<double>(units) / kPow10[decimals];
+    return negative ? -magnitude : magnitude;
+}
+
+// formatGeneral's shortcut: a value that is a whole number of units of its k-th decimal
+// (k up to 6), below 10^15 units. Its 15 significant digits are those of that number: the
+// value lies within 2^-53 of it, far less than half a step of the 15th digit.
+constexpr int kGeneralMaxDecimals = 6;
+constexpr double kGeneralLimit = 1e15;
+
+bool generalShortcut(double value, std::string& out) {
+    const double magnitude = std::fabs(value);
+    for (int k = 0; k <= kGeneralMaxDecimals; ++k) {
+        const double scaled = magnitude * kPow10[k];
+        if (!(scaled < kGeneralLimit)) return false;
+        if (scaled != std::floor(scaled)) continue;
+        auto units = static_cast<std::uint64_t>(scaled);
+        int decimals = k;
+        while (decimals > 0 && units % 10 == 0) {
+            units /= 10;
+            --decimals;
+        }
+        out = unitsText(std::signbit(value), units, 1, decimals);
+        return true;
+    }
+    return false;
 }
 
 std::string nonFiniteText(double value) {
@@ -153,10 +256,6 @@ std::string_view packedFieldView(std::string_view text, int index, int width) {
     return rest.substr(0, end);
 }
 
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 }  // namespace
 
 std::string formatNumber(double value, std::string_view pattern) {
@@ -169,13 +268,26 @@ std::string formatNumber(double value, std::string_view pattern) {
 
 std::string formatGeneral(double value) {
     if (!std::isfinite(value)) return nonFiniteText(value);
+    std::string out;
+    if (generalShortcut(value, out)) return out;
     // 15 significant digits hide the binary noise of sums (0.1 + 0.2 shows "0.3");
     // always plain decimals, never an exponent, because `val` reads no exponent.
     const Decimal d = toDecimal(value, 15);
-    std::string out;
     const int decimals = std::max(d.count - d.pointPos, 0);
     appendFixed(out, d, 1, decimals);
     return out;
+}
+
+std::string formatNumberByDigits(double value, std::string_view pattern) {
+    if (!std::isfinite(value)) return nonFiniteText(value);
+    const NumberPattern p = parsePattern(pattern);
+    std::string general;
+    if (p.alignWidth > 0 || !p.hasDigits()) {
+        const Decimal d = toDecimal(value, 15);
+        appendFixed(general, d, 1, std::max(d.count - d.pointPos, 0));
+        return p.alignWidth > 0 ? alignRight(general, p.alignWidth) : general;
+    }
+    return fixedByDigits(value, p.intDigits, p.decimals);
 }
 
 std::string alignRight(std::string_view text, std::string_view atPattern) {
@@ -200,12 +312,20 @@ std::string alignRight(std::string_view text, int width) {
 }
 
 double roundWith(double value, std::string_view pattern) {
+    const NumberPattern p = parsePattern(pattern);
+    std::uint64_t units = 0;
+    if (p.alignWidth == 0 && p.hasDigits() && roundedUnits(value, p.decimals, units)) {
+        return unitsValue(std::signbit(value), units, p.decimals);
+    }
     return val(formatNumber(value, pattern));
 }
 
 double roundDecimals(double value, int decimals) {
     if (!std::isfinite(value)) return value;
-    return val(fixedText(value, 1, std::max(decimals, 0)));
+    decimals = std::max(decimals, 0);
+    std::uint64_t units = 0;
+    if (roundedUnits(value, decimals, units)) return unitsValue(std::signbit(value), units, decimals);
+    return val(fixedByDigits(value, 1, decimals));
 }
 
 std::string_view weightPattern(int pnt) {

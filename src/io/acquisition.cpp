@@ -77,7 +77,9 @@ void Acquisition::readCurrents() {
         AmmeterChannel& channel = plant_.ammeters[c];
         const double raw = ammeterRaw(plant_, channel.Source);
         const double amps = channelAmps(channel, raw);
-        mimic_.currentLabels[c].text = formatNumber(amps, "0.0");
+        ShownAmps& shown = shownAmps_[c];
+        if (!shown.made || amps != shown.amps) shown = ShownAmps{true, amps, formatNumber(amps, "0.0")};
+        mimic_.currentLabels[c].text = shown.text;
         mimic_.dialAmps[c] = amps;
         const bool overload = amps >= channel.Limit;
         const bool hasOutput = channel.AlarmBit >= 1 && channel.AlarmBit <= 8;

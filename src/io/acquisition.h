@@ -6,6 +6,8 @@
 // here too: the operator's ZERO and ZERO RESET, the automatic zero after a
 // discharge, and storing them so they survive a restart (through the settings
 // writer's thread: the scan never waits for the disk).
+#include <string>
+
 #include "core/plant.h"
 #include "core/result.h"
 #include "core/views.h"
@@ -86,6 +88,14 @@ private:
     IoImage& io_;
     MimicView& mimic_;
     SettingsWriter& settings_;
+    // The text last made for each current: the sixteen currents seldom change between
+    // scans, and a text is made only for a new value.
+    struct ShownAmps {
+        bool made = false;
+        double amps = 0;
+        std::string text;
+    };
+    OneBased<ShownAmps, kAmmeterCount> shownAmps_{};
 };
 
 }  // namespace kelmar

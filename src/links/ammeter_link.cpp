@@ -30,7 +30,7 @@ void AmmeterLink::pollTick() { ports_.writeText(kAmmeterRole, "Q"); }
 void AmmeterLink::receiveTick() {
     if (ports_.lampLit(kAmmeterRole)) return;
     SerialPort& port = ports_.port(kAmmeterRole);
-    if (port.bytesWaiting().valueOr(0) > 0) buffer_ += port.readAll().valueOr(std::string{});
+    if (!ports_.quiet(kAmmeterRole) && port.bytesWaiting().valueOr(0) > 0) buffer_ += port.readAll().valueOr(std::string{});
     // No more bytes than the limit cannot be more characters; only a longer buffer is counted.
     if (buffer_.size() > kAmBufferLimit && cp949CharCount(buffer_) > kAmBufferLimit) buffer_.clear();
     if (buffer_.empty()) return;

@@ -209,6 +209,25 @@ void Ports::writeText(int role, std::string_view text) {
 
 void Ports::prBpOut(std::string_view text) { writeText(kPrintRole, text); }
 
+void Ports::lookForInput(std::initializer_list<int> roles) {
+    quiet_ = {};
+    std::array<pollfd, kRoleCount> watched{};
+    std::array<int, kRoleCount> polled{};
+    std::size_t n = 0;
+    for (int role : roles) {
+        if (!OneBased<bool, kRoleCount>::contains(role) || n == watched.size()) continue;
+        if (lampLit(role) || !ports_[role]->isOpen()) continue;
+        const int fd = ports_[role]->pollDescriptor();
+        if (fd < 0) continue;
+        watched[n] = pollfd{fd, POLLIN, 0};
+        polled[n++] = role;
+    }
+    if (n == 0 || ::poll(watched.data(), n, 0) < 0) return;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (watched[i].revents == 0) quiet_[polled[i]] = true;
+    }
+}
+
 void Ports::flushAll() {
     for (int k = 1; k <= kRoleCount; ++k) {
         if (!lampLit(k)) (void)ports_[k]->flush();

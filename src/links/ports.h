@@ -11,6 +11,7 @@
 // again after 1 s, then after pauses doubling up to 30 s, until it comes back
 // or the operator changes its settings.
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,15 @@ public:
     /// Pushes out bytes a busy line kept back. Called once per link tick.
     void flushAll();
 
+    /// Looks at the receiving lines of `roles` in one poll() before the link tick's
+    /// receive passes: until `forgetInputLook`, `quiet(role)` tells that the role's open
+    /// line had nothing at all waiting, so its link need not ask the port (on a quiet
+    /// line that is a call into the kernel per link and per tick saved). A port without
+    /// a descriptor is never quiet. Called by the link tick.
+    void lookForInput(std::initializer_list<int> roles);
+    void forgetInputLook() { quiet_ = {}; }
+    bool quiet(int role) const { return quiet_[role]; }
+
     /// Called by the links and the port watch when the role's open port fails: closes
     /// it, lights its lamp and plans the first reopening 1 s later. One diagnostic line.
     void portFailed(int role, std::string_view reason, double nowS);
@@ -120,6 +130,7 @@ private:
     OneBased<int, kRoleCount> numbers_{};
     OneBased<std::string, kRoleCount> settings_{};
     OneBased<bool, kRoleCount> writeFailing_{};
+    OneBased<bool, kRoleCount> quiet_{};  // the last lookForInput found nothing waiting
     struct Recovery {
         bool failed = false;
         double retryAtS = 0;

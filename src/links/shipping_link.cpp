@@ -20,7 +20,7 @@ void ShippingLink::receiveTick() {
 
     // The office's program writes a list in pieces; waiting six ticks (about 300 ms) after
     // the first bytes lets the whole list arrive before it is read.
-    if (port.bytesWaiting().valueOr(0) > 0) {
+    if (!ports_.quiet(kShippingRole) && port.bytesWaiting().valueOr(0) > 0) {
         if (++rxTicks_ > kRxTicksPerRead) {
             rxTicks_ = 0;
             rxBuffer_ += port.readAll().valueOr(std::string{});

@@ -230,6 +230,12 @@ Status PosixSerialPort::apply(const LineSettings& s) {
 
 Result<int> PosixSerialPort::bytesWaiting() {
     if (!isOpen()) return 0;
+    // FIONREAD alone counts only what the line discipline already holds: on a
+    // pseudo-terminal the bytes just written by the far end are moved there by a kernel
+    // worker a moment later, so they would be seen on one tick or the next by chance.
+    // poll() waits for that hand-over, and on a quiet line it is the only call made.
+    pollfd line{fd_, POLLIN, 0};
+    if (::poll(&line, 1, 0) == 0) return 0;
     int count = 0;
     if (::ioctl(fd_, FIONREAD, &count) != 0) return errnoError("FIONREAD " + name_);
     return count;

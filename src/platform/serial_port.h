@@ -70,7 +70,8 @@ public:
     /// the shipping line keeps them). Called by the port set-up.
     virtual void setDiscardNull(bool discard) = 0;
 
-    /// Number of received bytes waiting to be read; 0 when closed. Called by the receive ticks.
+    /// Number of received bytes waiting to be read, every byte the far end has written so
+    /// far included; 0 when closed. Called by the receive ticks.
     virtual Result<int> bytesWaiting() = 0;
     /// Reads every byte waiting, without waiting for more. Called by the receive ticks.
     virtual Result<std::string> readAll() = 0;

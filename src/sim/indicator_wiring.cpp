@@ -19,7 +19,7 @@ bool scaleOutput(const PlantModel& model, int scale, int bit) {
     return ((model.outputRow(outRowOfScale(scale)) >> (bit - 1)) & 1) != 0;
 }
 
-// Indicator input n (1..64) as the plant drives it now.
+// Indicator input n (1..32: motors, door, bins, feeds, discharges, vibrators) as the plant drives it now.
 bool indicatorInput(const PlantModel& model, int n) {
     const SimPlantConfig& config = model.config();
     switch (n) {
@@ -43,16 +43,24 @@ bool indicatorInput(const PlantModel& model, int n) {
         const int scale = n - simVibratorBit(0);
         return scaleOutput(model, scale, kDischargeGateBit) && scaleOutput(model, scale, kVibratorBit);
     }
-    // The low-level switches, one per stocked bin in the order of the scales and their gates.
+    return false;
+}
+
+// The low-level switches of the bits first..first+7, one per bin in the order of the
+// scales and their gates, from kSimFirstBinLowBit on: one walk over the bins per byte.
+int binLowByte(const PlantModel& model, int first) {
+    const SimPlantConfig& config = model.config();
+    const int last = std::min(first + 7, kIndicatorBits);
+    int byte = 0;
     int bit = kSimFirstBinLowBit;
-    for (int s = 1; s <= kScaleRows && bit <= kIndicatorBits; ++s) {
+    for (int s = 1; s <= kScaleRows && bit <= last; ++s) {
         const SimScaleConfig& scale = config.scales[s];
         if (!scale.present) continue;
-        for (int g = 1; g <= scale.gateCount && bit <= kIndicatorBits; ++g, ++bit) {
-            if (bit == n) return model.binLow(s, g);
+        for (int g = 1; g <= scale.gateCount && bit <= last; ++g, ++bit) {
+            if (bit >= first && model.binLow(s, g)) byte |= 1 << (bit - first);
         }
     }
-    return false;
+    return byte;
 }
 
 const char* kindNoun(MaterialKind kind) {
@@ -93,6 +101,8 @@ const char* store(MaterialKind kind) {
 int simIndicatorByte(const PlantModel& model, int offset) {
     if (offset < kFirstIndicatorOffset || offset >= kFirstIndicatorOffset + kIndicatorBits / 8) return 0;
     const int first = (offset - kFirstIndicatorOffset) * 8 + 1;
+    static_assert((kSimFirstBinLowBit - 1) % 8 == 0, "the low levels start a byte of their own");
+    if (first >= kSimFirstBinLowBit) return binLowByte(model, first);
     int byte = 0;
     for (int k = 0; k < 8; ++k) {
         if (indicatorInput(model, first + k)) byte |= 1 << k;

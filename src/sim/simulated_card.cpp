@@ -26,13 +26,20 @@ SimulatedCard::SimulatedCard(const Clock& clock, SimPlantConfig config)
 }
 
 void SimulatedCard::advanceToNow() {
+    const double now = clock_.monotonicSeconds() - origin_;
+    // A scan makes dozens of card calls at one instant. Once the moisture has followed
+    // the model to its time, the gates hold the shares it gives and the physics has
+    // reached the clock, another call at that instant has nothing left to do.
+    if (now == settledAt_ && wet_.followed(model_) && wet_.revision() == sharedRevision_) return;
     // The bins' moisture as of the last look holds until this one: it changes over
     // minutes, the card is called every scan.
     wet_.follow(model_);
     for (int b = 1; b <= WetAggregates::kBins; ++b) {
         if (wet_.scaleOf(b) > 0) model_.setGateWaterShare(wet_.scaleOf(b), wet_.gateOf(b), wet_.waterShare(b));
     }
-    model_.advanceTo(clock_.monotonicSeconds() - origin_);
+    sharedRevision_ = wet_.revision();
+    model_.advanceTo(now);
+    settledAt_ = now;
 }
 
 Status SimulatedCard::initialize() {

@@ -8,6 +8,7 @@
 // lights keypad lamps, reading it gives the keys held down. Calls outside the
 // card's offsets are ignored, as the hardware ignores them, and counted.
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 
@@ -78,6 +79,8 @@ private:
     double origin_ = 0;
     PlantModel model_;
     WetAggregates wet_;
+    double settledAt_ = -1;            // the clock's time (s since origin) of the last full look
+    std::uint64_t sharedRevision_ = 0;  // the moisture's revision last handed to the gates
     bool initialized_ = false;
     int ignoredCalls_ = 0;
     std::array<int, kInputCount> forcedMask_{};

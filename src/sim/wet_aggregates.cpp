@@ -25,6 +25,7 @@ void WetAggregates::place(int b, int scale, int gate) {
     if (Bin* w = bin(b)) {
         w->scale = scale;
         w->gate = gate;
+        ++revision_;
     }
 }
 void WetAggregates::fitProbe(int b, int scale, int gate) {
@@ -70,6 +71,7 @@ void WetAggregates::follow(const PlantModel& model) {
     const double dt = time_ < 0 ? 0.0 : now - time_;
     time_ = now;
     if (dt <= 0) return;
+    ++revision_;
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     const SimPlantConfig& config = model.config();
     for (int b = 1; b <= kBins; ++b) {

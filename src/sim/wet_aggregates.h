@@ -56,6 +56,12 @@ public:
     double waterShare(int bin) const;
     /// Follows the plant up to its time: the wander, new loads, the probes' lag.
     void follow(const PlantModel& model);
+    /// `follow` would change nothing: the bins have followed the model to its time.
+    bool followed(const PlantModel& model) const { return time_ >= 0 && model.time() <= time_; }
+    /// Counts the changes of what the bins hand to their gates: every `follow` that
+    /// moved their time and every bin placed. The simulated card hands the water shares
+    /// on again only after one.
+    std::uint64_t revision() const { return revision_; }
     /// The probe's channel, 0..4095; 0 for a bin without a probe.
     int probeCount(int bin) const;
 
@@ -79,6 +85,7 @@ private:
     std::array<Bin, kBins + 1> bins_{};
     std::mt19937 rng_;
     double time_ = -1;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace kelmar

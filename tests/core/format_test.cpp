@@ -1,9 +1,12 @@
 #include "core/format.h"
 
+#include "core/format_by_digits.h"
+
 #include <gtest/gtest.h>
 
 #include <charconv>
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <random>
 #include <string>
@@ -71,6 +74,55 @@ TEST(FormatNumber, AtPatternsAndNonFiniteValues) {
     EXPECT_EQ(formatNumber(123456, "@@@"), "123456");
     EXPECT_EQ(formatNumber(kNaN, "0.0"), "NaN");
     EXPECT_EQ(formatNumber(-kInf, "0"), "-Inf");
+}
+
+// The shortcut of the fixed patterns against the digits: every kind of value the scan and
+// the stores round (weights, currents, times, their sums and differences), exact halves
+// and their neighbours on either side, negatives, and magnitudes up to where the shortcut
+// hands over.
+TEST(FormatNumber, TheShortcutGivesTheTextOfTheDigits) {
+    const char* patterns[] = {"0", "0.0", "0.00", "00.00", "000.0", "00000", "0000", ".00",
+                              "0.000", "0.000000000", "0.0000000000", "@@@@@", ""};
+    std::vector<double> values = {0.0, -0.0, 2.675, 1.005, 0.125, 0.045, 99.95, 999.995, 1e22,
+                                  0.1 + 0.2, 1.0000000000000002, 123456789.125, 1099511627775.5,
+                                  1099511627776.5, 1e15 + 0.5, 4503599627370495.5, 1e-300, 5e-324};
+    for (int decimals = 0; decimals <= 10; ++decimals) {
+        const double unit = std::pow(10.0, -decimals);
+        for (long long k : {0LL, 1LL, 7LL, 49LL, 99999LL, 123456789LL, 1099511627LL, 109951162777LL}) {
+            const double half = (static_cast<double>(k) + 0.5) * unit;
+            for (double v : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300),
+                             static_cast<double>(k) * unit}) {
+                values.push_back(v);
+            }
+        }
+    }
+    std::mt19937_64 rng(32);
+    std::uniform_real_distribution<double> exponent(-12.0, 13.0), unit01(0.0, 1.0);
+    std::uniform_int_distribution<int> count(0, 500000), decimals(0, 3);
+    for (int n = 0; n < 20000; ++n) {
+        values.push_back(std::pow(10.0, exponent(rng)) * (unit01(rng) + 0.5));
+        // What the scan computes: whole counts times a span, and kilograms with a few decimals.
+        values.push_back((count(rng) - 819) * 0.0123456789);
+        values.push_back(count(rng) / std::pow(10.0, decimals(rng)) + 0.1 * decimals(rng));
+    }
+    for (const double value : values) {
+        for (const double v : {value, -value}) {
+            for (const char* pattern : patterns) {
+                const std::string byDigits = formatNumberByDigits(v, pattern);
+                ASSERT_EQ(formatNumber(v, pattern), byDigits) << std::setprecision(17) << v << " " << pattern;
+                ASSERT_EQ(roundWith(v, pattern), val(byDigits)) << std::setprecision(17) << v << " " << pattern;
+            }
+            ASSERT_EQ(formatGeneral(v), formatNumberByDigits(v, "")) << std::setprecision(17) << v;
+            for (int d = -1; d <= 10; ++d) {
+                ASSERT_EQ(roundDecimals(v, d), val(formatNumberByDigits(v, "0." + std::string(std::max(d, 0), '0'))))
+                    << std::setprecision(17) << v << " " << d;
+            }
+        }
+    }
+    for (const double v : {kNaN, kInf, -kInf}) {
+        EXPECT_EQ(formatNumber(v, "0.0"), formatNumberByDigits(v, "0.0"));
+        EXPECT_EQ(roundWith(v, "0.0"), 0.0);
+    }
 }
 
 TEST(FormatGeneral, PlainDecimalsWithoutNoiseOrExponent) {

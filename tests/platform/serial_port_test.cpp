@@ -102,6 +102,22 @@ TEST(LineSettings, BuildTheTermiosFlags) {
     }
 }
 
+// A pseudo-terminal hands written bytes to the reader's side on a kernel worker, a moment
+// after the write returns. A byte the far end has written must count as waiting at once,
+// or a run on the virtual clock would see it one link tick later on some runs and not on
+// others.
+TEST_F(PtyPortTest, BytesTheFarEndWroteAreWaitingAtOnce) {
+    ASSERT_TRUE(port.open(pair->slavePath()));
+    for (int i = 1; i <= 300; ++i) {
+        ASSERT_TRUE(peer->write("Q"));
+        ASSERT_EQ(port.bytesWaiting().valueOr(-1), 1) << "write " << i;
+        ASSERT_EQ(port.readAll().valueOr(""), "Q");
+        ASSERT_TRUE(port.write(std::string(66, 'A')));
+        ASSERT_EQ(peer->bytesWaiting().valueOr(-1), 66) << "answer " << i;
+        ASSERT_EQ(peer->readAll().valueOr("").size(), 66u);
+    }
+}
+
 TEST_F(PtyPortTest, AppliesSettingsToAnOpenLine) {
     ASSERT_TRUE(port.open(pair->slavePath()));
     // A pseudo-terminal always carries 8 bits without parity; speed and stop bits stay as set.

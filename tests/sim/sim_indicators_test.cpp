@@ -1,6 +1,9 @@
 // The indicator inputs of the simulated plant follow what the plant does.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "sim/indicator_wiring.h"
 #include "sim/sim_rig.h"
 
@@ -76,6 +79,28 @@ TEST(SimIndicators, ABinRunsLowThenDryAndItsSupplyRefillsIt) {
     EXPECT_FALSE(indicator(supplied, low));
     supplied.run(4);
     EXPECT_DOUBLE_EQ(supplied.card.plant().binKg(1, 1), 400);
+}
+
+// The low levels are numbered bin after bin, scale after scale, over several bytes.
+TEST(SimIndicators, EachLowLevelBitFollowsItsOwnBin) {
+    SimPlantConfig config = SimPlantConfig::typical();
+    std::vector<std::pair<int, bool>> expected;  // bit, low
+    int bit = kSimFirstBinLowBit;
+    for (int s = 1; s <= kScaleRows; ++s) {
+        SimScaleConfig& scale = config.scales[s];
+        if (!scale.present) continue;
+        scale.gateCount = kBinsPerScale;
+        for (int g = 1; g <= kBinsPerScale && bit <= 64; ++g, ++bit) {
+            const bool low = bit % 3 == 0;
+            scale.gates[g].binCapacityKg = 400;
+            scale.gates[g].binStartKg = low ? 10 : 400;
+            scale.gates[g].refillKgS = 0;
+            expected.emplace_back(bit, low);
+        }
+    }
+    ASSERT_GT(expected.back().first, kSimFirstBinLowBit + 16) << "the bins fill more than two bytes";
+    SimRig rig(config);
+    for (const auto& [n, low] : expected) EXPECT_EQ(indicator(rig, n), low) << "bit " << n;
 }
 
 }  // namespace
