@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "config/registry.h"
 #include "config/store_fixture.h"
@@ -53,7 +55,15 @@ TEST(AccessCodeHash, SaltedHashesVerifyOnlyTheirCode) {
     auto b = hashAccessCode("6392");
     ASSERT_TRUE(a && b);
     EXPECT_NE(*a, *b);  // a fresh salt every time
-    EXPECT_EQ(a->find("6392"), std::string::npos);
+    // "pbkdf2-sha256$rounds$salt$hash": no field is the code. (A hex field holds the
+    // digits 6392 somewhere in about one hash of 700, so the text as a whole may.)
+    std::vector<std::string> fields;
+    for (std::size_t at = 0, next = 0; next != std::string::npos; at = next + 1) {
+        next = a->find('$', at);
+        fields.push_back(a->substr(at, next == std::string::npos ? std::string::npos : next - at));
+    }
+    EXPECT_EQ(fields.size(), 4u);
+    for (const std::string& field : fields) EXPECT_NE(field, "6392");
     EXPECT_TRUE(verifyAccessCode("6392", *a));
     EXPECT_TRUE(verifyAccessCode("6392", *b));
     for (const char* wrong : {"", "639", "63920", "6393", " 6392"}) EXPECT_FALSE(verifyAccessCode(wrong, *a)) << wrong;
