@@ -80,6 +80,7 @@ std::size_t linesIn(const std::filesystem::path& file) {
 struct DayFigures {
     int day = 0;
     long rssKb = 0;
+    long checkerKb = 0;  // the invariant checker's record of every planned order, part of rssKb
     int fds = 0;
     std::size_t diagLines = 0;
     double stored = 0;
@@ -131,8 +132,12 @@ public:
         runner.beforeScan([&] {
             if (clock.monotonicSeconds() < endS_) {
                 faults.tick(clock.monotonicSeconds());
-            } else {
+            } else if (!finishing_) {
+                // The office delivers the orders it has sent and sends no more, so that
+                // the plant runs out of work and every planned batch can be stored.
                 faults.clear();
+                site.finishDemo();
+                finishing_ = true;
             }
             op.act();
         });
@@ -210,6 +215,7 @@ private:
         DayFigures f;
         f.day = ++day_;
         f.rssKb = procStatusKb("VmRSS").value_or(0);
+        f.checkerKb = static_cast<long>(checks_->keptBytes() / 1024);
         f.fds = openDescriptors();
         const std::size_t diagNow = linesIn(diag().filePath());
         f.diagLines = diagNow - diagSeen_;
@@ -217,9 +223,9 @@ private:
         f.stored = plant.DaySerial;
         days_.push_back(f);
         nextDayS_ += 86400;
-        std::printf("day %d: %.0f batches stored, %zu orders planned, %zu alarms, VmRSS %ld kB, %d descriptors, "
-                    "%zu diagnostic lines, CPU %.0f s%s%s\n",
-                    f.day, f.stored, checks_->planned().size(), alarmTotal(), f.rssKb, f.fds, f.diagLines, cpuSeconds(),
+        std::printf("day %d: %.0f batches stored, %zu orders planned, %zu alarms, VmRSS %ld kB (checker %ld kB), "
+                    "%d descriptors, %zu diagnostic lines, CPU %.0f s%s%s\n",
+                    f.day, f.stored, checks_->planned().size(), alarmTotal(), f.rssKb, f.checkerKb, f.fds, f.diagLines, cpuSeconds(),
                     faults.current().empty() ? "" : ", in force: ", faults.current().c_str());
         std::fflush(stdout);
     }
@@ -268,6 +274,11 @@ private:
             std::printf("VmRSS day %d: %ld kB, day %d: %ld kB (growth %+ld kB); descriptors %d → %d (%+d)\n", first.day,
                         first.rssKb, last.day, last.rssKb, last.rssKb - first.rssKb, first.fds, last.fds,
                         last.fds - first.fds);
+            // The checker keeps every planned order for the final comparison with the
+            // stored rows: what the program itself grew by is the rest.
+            std::printf("without the checker's record of the planned orders (%ld kB → %ld kB): growth %+ld kB\n",
+                        first.checkerKb, last.checkerKb,
+                        (last.rssKb - last.checkerKb) - (first.rssKb - first.checkerKb));
             std::printf("diagnostic lines per day:");
             for (const DayFigures& d : days_) std::printf(" %zu", d.diagLines);
             std::printf("\n");
@@ -288,6 +299,7 @@ private:
     PlantRunner* runner_ = nullptr;
     const PlantModel* model_ = nullptr;
     double endS_ = 0;
+    bool finishing_ = false;
     double nextTraceS_ = 0;
     long wallCheck_ = 0;
     std::chrono::steady_clock::time_point startedAt_ = std::chrono::steady_clock::now();

@@ -166,7 +166,7 @@ void SimulatedSite::pump() {
         if (answers[answersSeen_] != 'N' || demoOrders_.empty()) continue;
         demoOrders_.pop_front();
         // A day of deliveries: once the script is done it starts again with the next trucks.
-        if (demoOrders_.empty()) {
+        if (demoOrders_.empty() && !demoFinishing_) {
             ++demoRound_;
             for (OrderToSend order : demoScript_) {
                 order.truckNo += 10 * demoRound_;
@@ -177,8 +177,19 @@ void SimulatedSite::pump() {
     }
 }
 
+void SimulatedSite::finishDemo() {
+    demoFinishing_ = true;
+    // What the last list named stays: the program holds those orders already.
+    if (demoSent_) {
+        while (demoOrders_.size() > 3) demoOrders_.pop_back();
+    } else {
+        demoOrders_.clear();
+    }
+}
+
 void SimulatedSite::startDemo(std::deque<OrderToSend> orders) {
     demo_ = true;
+    demoFinishing_ = false;
     demoSent_ = false;
     demoRound_ = 0;
     demoScript_ = orders;

@@ -66,6 +66,10 @@ public:
     void startDemo(std::deque<OrderToSend> orders);
     /// The orders of the demonstration.
     static std::deque<OrderToSend> demoOrders();
+    /// The office sends no order it has not sent yet and starts no new round: the orders
+    /// of its last list are delivered and then the plant runs out of work (the end of a
+    /// long run, so that every planned batch is stored before it stops).
+    void finishDemo();
 
     /// Faults of the line and the peers, for the soak: the far end of the line of `role`
     /// goes away (its pseudo-terminal closes; the program sees the line hang up and cannot
@@ -117,6 +121,7 @@ private:
     std::deque<OrderToSend> demoScript_;
     std::deque<OrderToSend> demoOrders_;
     int demoRound_ = 0;
+    bool demoFinishing_ = false;
     std::size_t answersSeen_ = 0;
 };
 

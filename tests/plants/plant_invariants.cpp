@@ -173,6 +173,15 @@ void PlantInvariants::notePlanned(const Plant& plant) {
     planned_.push_back(std::move(order));
 }
 
+std::size_t PlantInvariants::keptBytes() const {
+    constexpr std::size_t kBlockOverhead = 16;
+    std::size_t n = planned_.capacity() * sizeof(PlannedOrder) + kBlockOverhead;
+    for (const PlannedOrder& o : planned_) {
+        if (o.setKg.capacity() > 0) n += o.setKg.capacity() * sizeof(BinValues) + kBlockOverhead;
+    }
+    return n;
+}
+
 void PlantInvariants::checkStored(std::size_t before) {
     const auto path = monthDatabasePath(plant_, plant_.WorkDate);
     if (!path) return report("no month database: " + path.error().message);

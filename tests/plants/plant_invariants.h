@@ -53,6 +53,10 @@ public:
     void forgetLastPlanned() {
         if (!planned_.empty()) planned_.pop_back();
     }
+    /// Heap bytes the record of every planned order takes (with the allocator's own 16
+    /// bytes a block): it grows with the run by design, and a long run's memory figure
+    /// leaves it out to see the program's own.
+    std::size_t keptBytes() const;
     /// Every planned batch stored once in the month's table S in planning order, with its
     /// set values, and logged once in the day's log. `before` rows were there already.
     void checkStored(std::size_t before = 0);
