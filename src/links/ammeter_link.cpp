@@ -30,9 +30,12 @@ void AmmeterLink::pollTick() { ports_.writeText(kAmmeterRole, "Q"); }
 void AmmeterLink::receiveTick() {
     if (ports_.lampLit(kAmmeterRole)) return;
     SerialPort& port = ports_.port(kAmmeterRole);
-    if (!ports_.quiet(kAmmeterRole) && port.bytesWaiting().valueOr(0) > 0) buffer_ += port.readAll().valueOr(std::string{});
-    // No more bytes than the limit cannot be more characters; only a longer buffer is counted.
-    if (buffer_.size() > kAmBufferLimit && cp949CharCount(buffer_) > kAmBufferLimit) buffer_.clear();
+    if (!ports_.quiet(kAmmeterRole) && port.bytesWaiting().valueOr(0) > 0) {
+        buffer_ += port.readAll().valueOr(std::string{});
+        // Only a read makes the buffer longer, so it is counted after one; no more bytes than
+        // the limit cannot be more characters, so only a longer buffer is counted at all.
+        if (buffer_.size() > kAmBufferLimit && cp949CharCount(buffer_) > kAmBufferLimit) buffer_.clear();
+    }
     if (buffer_.empty()) return;
 
     const std::optional<std::string> payload = takeFrame(buffer_);

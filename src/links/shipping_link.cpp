@@ -24,11 +24,12 @@ void ShippingLink::receiveTick() {
         if (++rxTicks_ > kRxTicksPerRead) {
             rxTicks_ = 0;
             rxBuffer_ += port.readAll().valueOr(std::string{});
+            // Only a read makes the buffer longer (taking a frame cuts it after an ETX, a
+            // character of its own), so its characters are counted here and not on every
+            // tick; a buffer of no more bytes than the limit cannot hold more characters.
+            if (rxBuffer_.size() > kRxBufferLimit && cp949CharCount(rxBuffer_) > kRxBufferLimit) rxBuffer_.clear();
         }
     }
-    // A buffer of no more bytes than the limit cannot hold more characters; only a longer
-    // one needs counting.
-    if (rxBuffer_.size() > kRxBufferLimit && cp949CharCount(rxBuffer_) > kRxBufferLimit) rxBuffer_.clear();
 
     const std::optional<std::string> payload = takeFrame(rxBuffer_);
     if (!payload || payload->empty()) return;
