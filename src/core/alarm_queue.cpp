@@ -6,7 +6,12 @@ namespace kelmar {
 
 namespace {
 
-std::string twoDigits(int value) { return formatNumber(value, "00"); }
+// Keys are built and compared on every scan, so the usual two digits skip the number
+// pattern; anything else takes the pattern's own text.
+std::string twoDigits(int value) {
+    if (value >= 0 && value <= 99) return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+    return formatNumber(value, "00");
+}
 
 std::string makeKey(int source, int bin, int code) {
     return twoDigits(source) + twoDigits(bin) + twoDigits(code);
@@ -42,6 +47,7 @@ int findAlarm(const std::string& queue, int source, std::optional<int> bin, int 
     // Keys are compared entry by entry: a search through the whole text could
     // match six characters straddling two entries and hold a sequence on an
     // alarm nobody raised.
+    if (queue.empty()) return 0;  // the usual case on every scan
     const std::string_view text(queue);
     const std::string sourceText = twoDigits(source);
     const std::string codeText = twoDigits(code);

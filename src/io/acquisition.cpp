@@ -39,10 +39,28 @@ double ammeterRaw(const Plant& plant, int source) {
 
 }  // namespace
 
+// The rounding of the scale's weight pattern; a finite value goes without reading the
+// pattern's text on every scan (both round to the same units, or fall back to the same
+// digits).
+double roundWeight(double value, int pnt) {
+    return std::isfinite(value) ? roundDecimals(value, decimalsOf(pnt)) : roundWith(value, weightPattern(pnt));
+}
+
+// The text of a value, made again only when the value or its form changed.
+const std::string& shownText(Acquisition::ShownValue& shown, double value, int kind) {
+    if (!shown.made || shown.kind != kind || !(shown.value == value)) {
+        shown.made = true;
+        shown.kind = kind;
+        shown.value = value;
+        shown.text = kind < 0 ? formatGeneral(value) : formatNumber(value, weightPattern(kind));
+    }
+    return shown.text;
+}
+
 double grossWeight(const ScaleRecord& scale, int count) {
     const int p = decimalsOf(scale.Pnt);
     const long long d = p == 0 ? 1 : p == 1 ? 10 : 100;
-    const double a = roundWith((count - static_cast<double>(scale.ZeroG)) * scale.Span, weightPattern(scale.Pnt));
+    const double a = roundWeight((count - static_cast<double>(scale.ZeroG)) * scale.Span, scale.Pnt);
     // `a` is already a whole number of last-decimal units; work in those units so
     // 0.29 kg on a two-decimal scale stays 29 units instead of 28.999….
     // A division of 0 (or a nonsensical negative one) counts as 1, as the loaders make it.
@@ -52,7 +70,7 @@ double grossWeight(const ScaleRecord& scale, int count) {
 }
 
 double netWeight(const ScaleRecord& scale, int count) {
-    return roundWith(grossWeight(scale, count) - static_cast<double>(scale.ZeroOffset), weightPattern(scale.Pnt));
+    return roundWeight(grossWeight(scale, count) - static_cast<double>(scale.ZeroOffset), scale.Pnt);
 }
 
 int barTopTwips(double graphWeight, double fullScaleKg, int heightTwips) {
@@ -107,7 +125,7 @@ void Acquisition::readCounts() {
     const int raw = static_cast<int>(std::lround(ammeterRaw(plant_, meter.Source)));
     plant_.RawCount[kSlumpRawEntry] = raw;
     plant_.Slump = roundWith((raw - static_cast<double>(meter.Zero)) * meter.Factor, "0.0");
-    mimic_.slump.text = formatNumber(plant_.Slump, "0.0");
+    mimic_.slump.text = shownText(shownSlump_, plant_.Slump, 1);
     // The I/O monitor shows the slump meter's raw value on the last two lines of the analogue grid.
     io_.noteAnalogue(kSlumpMonitorOffset, raw);
 }
@@ -117,15 +135,15 @@ void Acquisition::convertWeights() {
     const int scales = std::min(plant_.ScaleCount, kScaleRows);
     for (int s = 1; s <= scales; ++s) {
         const ScaleRecord& scale = plant_.scales[s];
-        const std::string_view pattern = weightPattern(scale.Pnt);
+        const int decimals = decimalsOf(scale.Pnt);
         const double weight = netWeight(scale, plant_.RawCount[s]);
         plant_.Weights[s] = weight;
 
         MimicScaleView& view = mimic_.scales[s];
-        view.weight.text = formatNumber(weight, pattern);
+        view.weight.text = shownText(shownWeight_[s], weight, decimals);
         view.barTopTwips = barTopTwips(weight * scale.GraphRatio, scale.FuSc);
-        view.number.text = plant_.ShowGross ? formatNumber(weight + scale.ZeroOffset, pattern)
-                                            : formatGeneral(stepValue(scale.step));
+        view.number.text = plant_.ShowGross ? shownText(shownNumber_[s], weight + scale.ZeroOffset, decimals)
+                                            : shownText(shownNumber_[s], stepValue(scale.step), -1);
     }
 }
 

@@ -80,6 +80,14 @@ public:
     /// cannot be written is logged by the writer, which tries again.
     void storeZeroOffsets();
 
+    /// A value's text as last shown; it is made again only for a new value or form.
+    struct ShownValue {
+        bool made = false;
+        int kind = 0;  // the weight pattern's decimals, or -1 for the general form
+        double value = 0;
+        std::string text;
+    };
+
 private:
     bool anyScaleWorking() const;
 
@@ -96,6 +104,11 @@ private:
         std::string text;
     };
     OneBased<ShownAmps, kAmmeterCount> shownAmps_{};
+    // The same for the weights and the number under each scale: a scale at rest reads the
+    // same weight scan after scan.
+    OneBased<ShownValue, kScaleRows> shownWeight_{};
+    OneBased<ShownValue, kScaleRows> shownNumber_{};
+    ShownValue shownSlump_{};
 };
 
 }  // namespace kelmar
