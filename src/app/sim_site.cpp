@@ -73,6 +73,7 @@ std::string SimulatedSite::devicePath(int portNumber) {
     attachPeer(roleOf(portNumber), *line.peerEnd);
     const std::string path = line.pair->slavePath();
     lines_.emplace(portNumber, std::move(line));
+    linesQuiet_ = false;
     return path;
 }
 
@@ -104,6 +105,7 @@ void SimulatedSite::cutLine(int role) {
     if (role == kAmmeterRole) ammeter_.reset();
     if (role == kPrintRole) printer_.reset();
     lines_.erase(number);
+    linesQuiet_ = false;
 }
 
 void SimulatedSite::restoreLine(int role) {
@@ -123,20 +125,31 @@ OneBased<bool, kRoleCount> SimulatedSite::linesToServe() {
     std::array<pollfd, kRoleCount> watched{};
     std::array<int, kRoleCount> roles{};
     std::size_t n = 0;
+    bool peerOutput = false;
     for (const auto& [number, line] : lines_) {
         const int role = roleOf(number);
         if (role < 1 || n == watched.size()) continue;
         // Bytes the peer could not hand over yet go out on its next pump.
-        if (line.peerEnd->pendingOutput() > 0) serve[role] = true;
+        if (line.peerEnd->pendingOutput() > 0) serve[role] = peerOutput = true;
         watched[n] = pollfd{line.peerEnd->fd(), POLLIN, 0};
         roles[n++] = role;
     }
+    // Every peer only answers what the program sent, so while the program has handed
+    // nothing to a line since a look that found them all quiet, the look is not repeated.
+    // (A poll sees bytes the moment the write returned: it completes the hand-over.)
+    const std::uint64_t events = ports_ != nullptr ? ports_->lineEvents() : 0;
+    if (ports_ != nullptr && linesQuiet_ && events == lineEventsSeen_ && !peerOutput) return serve;
+    lineEventsSeen_ = events;
+    linesQuiet_ = false;
     if (n > 0 && ::poll(watched.data(), n, 0) < 0) {
         for (std::size_t k = 0; k < n; ++k) serve[roles[k]] = true;  // cannot tell: look at each
         return serve;
     }
+    linesQuiet_ = !peerOutput;
     for (std::size_t k = 0; k < n; ++k) {
-        if (watched[k].revents != 0) serve[roles[k]] = true;
+        if (watched[k].revents == 0) continue;
+        serve[roles[k]] = true;
+        linesQuiet_ = false;
     }
     return serve;
 }

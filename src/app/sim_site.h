@@ -97,6 +97,12 @@ private:
     void attachPeer(int role, PosixSerialPort& peerEnd);
     void sendDemoList();
 
+    // The last look at the peers' ends found every one without input, and the program's
+    // ports had counted this many line events then: until either changes there is nothing
+    // for a peer to read.
+    bool linesQuiet_ = false;
+    std::uint64_t lineEventsSeen_ = 0;
+
     const Clock& clock_;
     PortMapping mapped_;
     std::filesystem::path captureDir_;

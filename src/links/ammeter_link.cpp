@@ -30,7 +30,10 @@ void AmmeterLink::pollTick() { ports_.writeText(kAmmeterRole, "Q"); }
 void AmmeterLink::receiveTick() {
     if (ports_.lampLit(kAmmeterRole)) return;
     SerialPort& port = ports_.port(kAmmeterRole);
-    if (!ports_.quiet(kAmmeterRole) && port.bytesWaiting().valueOr(0) > 0) {
+    // The unit's answers are read as they come, so a line the look before the tick found
+    // with input is read at once: asking how much waits first would cost two more calls
+    // into the kernel for the same bytes. A read on a quiet line returns nothing.
+    if (!ports_.quiet(kAmmeterRole)) {
         buffer_ += port.readAll().valueOr(std::string{});
         // Only a read makes the buffer longer, so it is counted after one; no more bytes than
         // the limit cannot be more characters, so only a longer buffer is counted at all.

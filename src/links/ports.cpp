@@ -77,6 +77,7 @@ PortAssignments Ports::assignments() const {
 void Ports::openRole(int role) {
     SerialPort& p = *ports_[role];
     if (p.isOpen()) return;
+    ++lineEvents_;
     const std::string device = devicePath_ ? devicePath_(numbers_[role]) : defaultDevicePath(numbers_[role]);
     if (device.empty()) {
         diag().write("serial", "role " + std::to_string(role) + ": port number " + std::to_string(numbers_[role]) +
@@ -116,6 +117,7 @@ void Ports::openPorts(const PortAssignments& roles) {
 PortAssignment Ports::reassign(int role, int number, std::string_view settings) {
     SerialPort& p = *ports_[role];
     p.close();
+    ++lineEvents_;
     recovery_[role] = Recovery{};  // the operator's choice replaces any reopening under way
     numbers_[role] = number;
     openRole(role);
@@ -133,6 +135,7 @@ void Ports::portFailed(int role, std::string_view reason, double nowS) {
     Recovery& r = recovery_[role];
     if (r.failed) return;
     ports_[role]->close();
+    ++lineEvents_;
     r = Recovery{true, nowS + kFirstReopenPauseS, kFirstReopenPauseS};
     showRole(role);
     diag().write("serial", "role " + std::to_string(role) + " failed (" + std::string(reason) + "); closed, reopening");
@@ -191,6 +194,7 @@ std::vector<int> Ports::watchLines(double nowS) {
 
 void Ports::writeText(int role, std::string_view text) {
     if (lampLit(role)) return;
+    ++lineEvents_;
     Status written = ports_[role]->write(utf8ToCp949(text));
     // A line that reports an error is closed and reopened; a full backlog (a printer
     // that is slow or switched off) is only a line that does not take bytes now.
@@ -230,7 +234,9 @@ void Ports::lookForInput(std::initializer_list<int> roles) {
 
 void Ports::flushAll() {
     for (int k = 1; k <= kRoleCount; ++k) {
-        if (!lampLit(k)) (void)ports_[k]->flush();
+        if (lampLit(k) || ports_[k]->pendingOutput() == 0) continue;
+        ++lineEvents_;
+        (void)ports_[k]->flush();
     }
 }
 

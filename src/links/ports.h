@@ -10,6 +10,7 @@
 // fails (a write error, the line hung up) is closed, its lamp lit, and opened
 // again after 1 s, then after pauses doubling up to 30 s, until it comes back
 // or the operator changes its settings.
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -117,6 +118,11 @@ public:
     int portNumber(int role) const { return numbers_[role]; }
     const std::string& portSettings(int role) const { return settings_[role]; }
     PortAssignments assignments() const;
+    /// Counts what can give a line's far end something to do: bytes handed to a line
+    /// (written, or a held-back rest pushed out) and a line opened or closed. A simulated
+    /// site in the same process looks at its peers' ends only after this moved or while
+    /// they still had input.
+    std::uint64_t lineEvents() const { return lineEvents_; }
 
 private:
     /// The open lines that hung up, by role (one poll() for those with a descriptor).
@@ -131,6 +137,7 @@ private:
     OneBased<std::string, kRoleCount> settings_{};
     OneBased<bool, kRoleCount> writeFailing_{};
     OneBased<bool, kRoleCount> quiet_{};  // the last lookForInput found nothing waiting
+    std::uint64_t lineEvents_ = 0;
     struct Recovery {
         bool failed = false;
         double retryAtS = 0;
