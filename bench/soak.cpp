@@ -11,6 +11,7 @@
 // invariant violations, resident memory and open descriptors at day 1 and at the end,
 // diagnostic log lines per day. The exit status is 1 when an invariant broke.
 #include <dirent.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -81,6 +82,7 @@ struct DayFigures {
     int day = 0;
     long rssKb = 0;
     long checkerKb = 0;  // the invariant checker's record of every planned order, part of rssKb
+    long heapKb = 0;     // bytes the allocator has handed out and not had back
     int fds = 0;
     std::size_t diagLines = 0;
     double stored = 0;
@@ -105,6 +107,7 @@ public:
         env.devicePath = [&site](int n) { return site.devicePath(n); };
         Application app(std::move(env));
         site.watchPorts(app.ports());
+        app.ports().setFarEnd([&site] { return site.peerActivity(); });
         app.start();
         if (!app.plant().ShippingLinkOn) app.commands().switchShippingLink();
         site.startDemo(SimulatedSite::demoOrders());
@@ -216,6 +219,8 @@ private:
         f.day = ++day_;
         f.rssKb = procStatusKb("VmRSS").value_or(0);
         f.checkerKb = static_cast<long>(checks_->keptBytes() / 1024);
+        const struct mallinfo2 heap = ::mallinfo2();
+        f.heapKb = static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
         f.fds = openDescriptors();
         const std::size_t diagNow = linesIn(diag().filePath());
         f.diagLines = diagNow - diagSeen_;
@@ -223,9 +228,9 @@ private:
         f.stored = plant.DaySerial;
         days_.push_back(f);
         nextDayS_ += 86400;
-        std::printf("day %d: %.0f batches stored, %zu orders planned, %zu alarms, VmRSS %ld kB (checker %ld kB), "
+        std::printf("day %d: %.0f batches stored, %zu orders planned, %zu alarms, VmRSS %ld kB (checker %ld kB, heap in use %ld kB), "
                     "%d descriptors, %zu diagnostic lines, CPU %.0f s%s%s\n",
-                    f.day, f.stored, checks_->planned().size(), alarmTotal(), f.rssKb, f.checkerKb, f.fds, f.diagLines, cpuSeconds(),
+                    f.day, f.stored, checks_->planned().size(), alarmTotal(), f.rssKb, f.checkerKb, f.heapKb, f.fds, f.diagLines, cpuSeconds(),
                     faults.current().empty() ? "" : ", in force: ", faults.current().c_str());
         std::fflush(stdout);
     }
@@ -279,6 +284,11 @@ private:
             std::printf("without the checker's record of the planned orders (%ld kB → %ld kB): growth %+ld kB\n",
                         first.checkerKb, last.checkerKb,
                         (last.rssKb - last.checkerKb) - (first.rssKb - first.checkerKb));
+            // Resident pages the allocator keeps after their blocks came back are not a leak;
+            // the heap in use tells them apart.
+            std::printf("heap in use day %d: %ld kB, day %d: %ld kB; without the checker's record: growth %+ld kB\n",
+                        first.day, first.heapKb, last.day, last.heapKb,
+                        (last.heapKb - last.checkerKb) - (first.heapKb - first.checkerKb));
             std::printf("diagnostic lines per day:");
             for (const DayFigures& d : days_) std::printf(" %zu", d.diagLines);
             std::printf("\n");

@@ -161,7 +161,10 @@ int runProgram(const CommandLine& cl, std::ostream& out, std::ostream& err,
     // Declared before the application, so that it ends after it.
     std::unique_ptr<FleetMirrorWatch> mirror;
     Application app(std::move(env));
-    if (site) site->watchPorts(app.ports());
+    if (site) {
+        site->watchPorts(app.ports());
+        app.ports().setFarEnd([&site] { return site->peerActivity(); });
+    }
     app.start();
     // The batches left unfinished by the last run are stored by now; the mirror sends
     // whatever the outbox holds from here on, on its own thread.

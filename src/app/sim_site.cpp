@@ -74,6 +74,7 @@ std::string SimulatedSite::devicePath(int portNumber) {
     const std::string path = line.pair->slavePath();
     lines_.emplace(portNumber, std::move(line));
     linesQuiet_ = false;
+    ++lineChanges_;
     return path;
 }
 
@@ -104,8 +105,10 @@ void SimulatedSite::cutLine(int role) {
     if (role == kShippingRole) office_.reset();
     if (role == kAmmeterRole) ammeter_.reset();
     if (role == kPrintRole) printer_.reset();
+    if (const auto line = lines_.find(number); line != lines_.end()) retiredBytes_ += line->second.peerEnd->bytesWritten();
     lines_.erase(number);
     linesQuiet_ = false;
+    ++lineChanges_;
 }
 
 void SimulatedSite::restoreLine(int role) {
@@ -116,6 +119,12 @@ void SimulatedSite::restoreLine(int role) {
         answersSeen_ = 0;
         demoSent_ = false;
     }
+}
+
+std::uint64_t SimulatedSite::peerActivity() const {
+    std::uint64_t activity = lineChanges_ + retiredBytes_;  // never smaller than before
+    for (const auto& [number, line] : lines_) activity += line.peerEnd->bytesWritten();
+    return activity;
 }
 
 OneBased<bool, kRoleCount> SimulatedSite::linesToServe() {

@@ -56,6 +56,9 @@ public:
     std::string devicePath(int portNumber);
     /// Tells the site which role uses which number; called once the application exists.
     void watchPorts(const Ports& ports) { ports_ = &ports; }
+    /// Grows with every byte a peer handed to its line and every line that came or went;
+    /// given to the program's ports as their far end (`Ports::setFarEnd`).
+    std::uint64_t peerActivity() const;
 
     /// The peers take what the program sent and answer: after every link tick.
     void pump();
@@ -101,6 +104,8 @@ private:
     // ports had counted this many line events then: until either changes there is nothing
     // for a peer to read.
     bool linesQuiet_ = false;
+    std::uint64_t lineChanges_ = 0;  // lines made or cut, for peerActivity
+    std::uint64_t retiredBytes_ = 0;  // written by the peers of lines since cut
     std::uint64_t lineEventsSeen_ = 0;
 
     const Clock& clock_;

@@ -78,6 +78,7 @@ void Ports::openRole(int role) {
     SerialPort& p = *ports_[role];
     if (p.isOpen()) return;
     ++lineEvents_;
+    ++lineChanges_;
     const std::string device = devicePath_ ? devicePath_(numbers_[role]) : defaultDevicePath(numbers_[role]);
     if (device.empty()) {
         diag().write("serial", "role " + std::to_string(role) + ": port number " + std::to_string(numbers_[role]) +
@@ -118,6 +119,7 @@ PortAssignment Ports::reassign(int role, int number, std::string_view settings) 
     SerialPort& p = *ports_[role];
     p.close();
     ++lineEvents_;
+    ++lineChanges_;
     recovery_[role] = Recovery{};  // the operator's choice replaces any reopening under way
     numbers_[role] = number;
     openRole(role);
@@ -136,6 +138,7 @@ void Ports::portFailed(int role, std::string_view reason, double nowS) {
     if (r.failed) return;
     ports_[role]->close();
     ++lineEvents_;
+    ++lineChanges_;
     r = Recovery{true, nowS + kFirstReopenPauseS, kFirstReopenPauseS};
     showRole(role);
     diag().write("serial", "role " + std::to_string(role) + " failed (" + std::string(reason) + "); closed, reopening");
@@ -226,10 +229,25 @@ void Ports::lookForInput(std::initializer_list<int> roles) {
         watched[n] = pollfd{fd, POLLIN, 0};
         polled[n++] = role;
     }
-    if (n == 0 || ::poll(watched.data(), n, 0) < 0) return;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (watched[i].revents == 0) quiet_[polled[i]] = true;
+    if (n == 0) return;
+    InputLook look{false, farEnd_ ? farEnd_() : 0, lineChanges_, 0};
+    for (std::size_t i = 0; i < n; ++i) look.roles |= 1U << polled[i];
+    if (farEnd_ && lastLook_.quiet && look.farEnd == lastLook_.farEnd && look.lineChanges == lastLook_.lineChanges &&
+        look.roles == lastLook_.roles) {
+        for (std::size_t i = 0; i < n; ++i) quiet_[polled[i]] = true;
+        return;
     }
+    lastLook_ = InputLook{};
+    if (::poll(watched.data(), n, 0) < 0) return;
+    look.quiet = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (watched[i].revents == 0) {
+            quiet_[polled[i]] = true;
+        } else {
+            look.quiet = false;
+        }
+    }
+    lastLook_ = look;
 }
 
 void Ports::flushAll() {

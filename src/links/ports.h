@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/one_based.h"
@@ -97,6 +98,11 @@ public:
     /// line that is a call into the kernel per link and per tick saved). A port without
     /// a descriptor is never quiet. Called by the link tick.
     void lookForInput(std::initializer_list<int> roles);
+    /// A far end in this process (the simulated site) that counts what it handed to the
+    /// lines and every line it opened or closed: while that count stands since a look that
+    /// found every line quiet, and no port of the program opened or closed, the next look
+    /// finds them quiet without asking the kernel.
+    void setFarEnd(std::function<std::uint64_t()> activity) { farEnd_ = std::move(activity); }
     void forgetInputLook() { quiet_ = {}; }
     bool quiet(int role) const { return quiet_[role]; }
 
@@ -138,6 +144,15 @@ private:
     OneBased<bool, kRoleCount> writeFailing_{};
     OneBased<bool, kRoleCount> quiet_{};  // the last lookForInput found nothing waiting
     std::uint64_t lineEvents_ = 0;
+    std::uint64_t lineChanges_ = 0;  // ports of the program opened or closed
+    std::function<std::uint64_t()> farEnd_;
+    struct InputLook {
+        bool quiet = false;  // every line looked at had nothing waiting
+        std::uint64_t farEnd = 0;
+        std::uint64_t lineChanges = 0;
+        unsigned roles = 0;  // bit per role looked at
+    };
+    InputLook lastLook_{};
     struct Recovery {
         bool failed = false;
         double retryAtS = 0;

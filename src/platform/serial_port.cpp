@@ -271,6 +271,7 @@ Status PosixSerialPort::flush() {
         const ssize_t n = ::write(fd_, pending_.data(), pending_.size());
         if (n > 0) {
             pending_.erase(0, static_cast<std::size_t>(n));
+            bytesWritten_ += static_cast<std::uint64_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

@@ -4,6 +4,7 @@
 // serves /dev/ttyS*, /dev/ttyUSB* and pseudo-terminals alike; tests use a fake.
 // Every call is non-blocking: the links run from the user-interface timers and
 // must never hold up a scan.
+#include <cstdint>
 #include <termios.h>
 
 #include <cstddef>
@@ -124,6 +125,8 @@ public:
     int fd() const { return fd_; }
     /// The device path or name given at open.
     const std::string& name() const { return name_; }
+    /// Bytes handed to the line so far (not those still kept back).
+    std::uint64_t bytesWritten() const { return bytesWritten_; }
 
     /// More than this many bytes kept back means the other end has stopped reading; the
     /// write then fails instead of growing without bound.
@@ -138,6 +141,7 @@ private:
     std::string name_;
     LineSettings settings_{};
     std::string pending_;
+    std::uint64_t bytesWritten_ = 0;
 };
 
 }  // namespace kelmar

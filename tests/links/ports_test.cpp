@@ -1,6 +1,7 @@
 #include "links/ports.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -172,6 +173,45 @@ TEST(PortRecovery, AVanishingPeerIsSeenAndTheLineReopenedWhenItComesBack) {
     std::string heard;
     for (int i = 0; i < 100 && heard.empty(); ++i) heard = officeEnd->readAll().valueOr("");
     EXPECT_EQ(heard, "R");
+}
+
+// With a far end in the process that counts what it wrote, a look that found every line
+// quiet is not repeated until the count moves; whatever it wrote is then seen at once.
+TEST(PortInputLook, AFarEndThatWroteIsAlwaysLookedAtAndAQuietOneIsNotAskedAgain) {
+    test::ScratchDataFolder folder;
+    const std::filesystem::path device = folder / "ttyUnit";
+    auto pair = PtyPair::create();
+    ASSERT_TRUE(pair);
+    std::filesystem::create_symlink(pair->slavePath(), device);
+    PosixSerialPort print, shipping, ammeter;
+    LinkStatusView view;
+    Ports ports{print, shipping, ammeter, view, [&](int n) { return n == 4 ? device.string() : std::string(); }};
+    ports.openPorts(parsePortAssignments(kDefaultText13));
+    ASSERT_FALSE(ports.lampLit(kAmmeterRole));
+    auto unit = pair->takeMaster();
+    ports.setFarEnd([&unit] { return unit->bytesWritten(); });
+
+    ports.lookForInput({kAmmeterRole});
+    EXPECT_TRUE(ports.quiet(kAmmeterRole));
+
+    // What the far end writes through its port is seen by the very next look.
+    ASSERT_TRUE(unit->write("\x02" "0123\x03"));
+    ports.lookForInput({kAmmeterRole});
+    EXPECT_FALSE(ports.quiet(kAmmeterRole));
+    EXPECT_EQ(ports.port(kAmmeterRole).readAll().valueOr(""), "\x02" "0123\x03");
+    ports.lookForInput({kAmmeterRole});  // the look after a read finds the line quiet again
+    EXPECT_TRUE(ports.quiet(kAmmeterRole));
+
+    // Bytes put on the line behind the far end's back are not looked for: the count stood.
+    ASSERT_EQ(::write(unit->fd(), "X", 1), 1);
+    ports.lookForInput({kAmmeterRole});
+    EXPECT_TRUE(ports.quiet(kAmmeterRole));
+    // A port of the program that opened or closed meanwhile (its opening drops what
+    // waited) makes the look ask again.
+    ports.reassign(kAmmeterRole, 4, ports.portSettings(kAmmeterRole));
+    ASSERT_EQ(::write(unit->fd(), "Y", 1), 1);
+    ports.lookForInput({kAmmeterRole});
+    EXPECT_FALSE(ports.quiet(kAmmeterRole));
 }
 
 TEST_F(PortsTest, ReassignReopensWithTheNewNumberAndKeepsWhatThePortReports) {
