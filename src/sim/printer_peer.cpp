@@ -1,5 +1,6 @@
 #include "sim/printer_peer.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/frame_buffer.h"
@@ -9,12 +10,24 @@ namespace kelmar {
 
 std::string PrinterPeer::text() const { return cp949ToUtf8(bytes_); }
 
+void PrinterPeer::forgetOldBytes() {
+    if (bytes_.size() <= 2 * kKeptBytes) return;
+    // Cut after a line feed (never part of a double-byte character) so that the bytes
+    // kept still decode; bytes not yet in the capture file always stay.
+    std::size_t cut = bytes_.find('\n', bytes_.size() - kKeptBytes);
+    cut = cut == std::string::npos ? bytes_.size() - kKeptBytes : cut + 1;
+    cut = std::min(cut, decodedUpTo_);
+    bytes_.erase(0, cut);
+    decodedUpTo_ -= cut;
+}
+
 Status PrinterPeer::pump() {
     Result<std::string> received = line_.readAll();
     if (!received) return received.error();
     bytes_ += *received;
     if (captureFile_.empty()) {
         decodedUpTo_ = bytes_.size();
+        forgetOldBytes();
         return {};
     }
     // Decode whole characters only: a double-byte character may be split between reads.
@@ -31,6 +44,7 @@ Status PrinterPeer::pump() {
     out.flush();
     if (!out) return makeError("cannot write " + captureFile_.string());
     decodedUpTo_ = end;
+    forgetOldBytes();
     return {};
 }
 

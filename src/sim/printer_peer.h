@@ -1,7 +1,9 @@
 #pragma once
 // The line printer as the plant's print port sees it: it takes every byte
 // and, for people to read, appends the text decoded from code page 949 to a
-// capture file. The raw bytes are kept for byte-exact checks.
+// capture file. The raw bytes are kept for byte-exact checks: the last
+// kKeptBytes or more, so that a printer left running for weeks does not hold all it
+// ever printed (the capture file has it).
 #include <filesystem>
 #include <string>
 
@@ -19,12 +21,16 @@ public:
     /// loop and by tests.
     Status pump();
 
-    /// Every byte received, as sent (code page 949).
+    /// The bytes received, as sent (code page 949): all of them up to twice kKeptBytes,
+    /// then from a line start at most kKeptBytes back on.
     const std::string& bytes() const { return bytes_; }
+    static constexpr std::size_t kKeptBytes = 256 * 1024;
     /// The text received, in UTF-8.
     std::string text() const;
 
 private:
+    void forgetOldBytes();
+
     SerialPort& line_;
     std::filesystem::path captureFile_;
     std::string bytes_;

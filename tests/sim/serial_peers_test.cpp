@@ -19,6 +19,8 @@
 #include "sim/ammeter_peer.h"
 #include "sim/printer_peer.h"
 #include "sim/shipping_office_peer.h"
+#include "support/fake_serial_port.h"
+#include "support/scratch_data_folder.h"
 #include "sim/simulated_card.h"
 #include "orders/order_merge.h"
 #include "orders/order_merge_actions.h"
@@ -159,6 +161,33 @@ TEST_F(SerialLinksOverPtys, PrintLinesArriveByteExactInCodePage949) {
     std::stringstream captured;
     captured << in.rdbuf();
     EXPECT_EQ(captured.str(), lines[0] + lines[1] + lines[2]);
+}
+
+// Weeks of printing: the printer keeps the last of the raw bytes from a line start, every
+// Hangul line it keeps still decodes, and the capture file has every line.
+TEST(PrinterPeerMemory, APrinterRunningForWeeksKeepsOnlyTheLastBytesAndTheCaptureFileHasAll) {
+    test::ScratchDataFolder folder;
+    testing::FakeSerialPort line;
+    ASSERT_TRUE(line.open("/dev/ttyS0"));
+    PrinterPeer printer(line, folder / "printer.txt");
+    const std::string text = utf8ToCp949("   7 12-14 08:00:00  생산일보 서울 제2공장 3.00 m³\r\n");
+    std::size_t sent = 0;
+    int lines = 0;
+    while (sent < 3 * PrinterPeer::kKeptBytes) {
+        line.feed(text.substr(0, 17));  // pieces that end inside a line
+        line.feed(text.substr(17));
+        ASSERT_TRUE(printer.pump());
+        sent += text.size();
+        ++lines;
+    }
+    EXPECT_LE(printer.bytes().size(), 2 * PrinterPeer::kKeptBytes);
+    EXPECT_GE(printer.bytes().size(), PrinterPeer::kKeptBytes - text.size());
+    EXPECT_EQ(printer.bytes().size() % text.size(), 0U) << "kept from a line start";
+    EXPECT_EQ(printer.text().substr(0, 3), "   ");
+    std::ifstream in(folder / "printer.txt", std::ios::binary);
+    std::stringstream captured;
+    captured << in.rdbuf();
+    EXPECT_EQ(captured.str().size(), static_cast<std::size_t>(lines) * cp949ToUtf8(text).size());
 }
 
 TEST_F(SerialLinksOverPtys, TheBatchPrintoutLeavesOnePiecePerScanAndArrivesByteExact) {
