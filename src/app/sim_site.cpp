@@ -165,18 +165,33 @@ OneBased<bool, kRoleCount> SimulatedSite::linesToServe() {
 
 void SimulatedSite::pump() {
     const OneBased<bool, kRoleCount> serve = linesToServe();
-    if (printer_ && !printerOffline_ && serve[kPrintRole]) {
-        const Status taken = printer_->pump();
-        if (!taken) {
-            diag().write("simulator", "printer: " + taken.error().message);
-        } else if (printerFailing_) {
-            diag().recovered("simulator", "printer: capture written again");
+    // Each peer reads all its line holds; when every line with input was read so, the lines
+    // are as quiet as a look would find them until the program hands them something.
+    bool allRead = true;
+    if (serve[kPrintRole]) {
+        if (printer_ && !printerOffline_) {
+            const Status taken = printer_->pump();
+            if (!taken) {
+                diag().write("simulator", "printer: " + taken.error().message);
+            } else if (printerFailing_) {
+                diag().recovered("simulator", "printer: capture written again");
+            }
+            printerFailing_ = !taken;
+            allRead = allRead && taken;
+        } else {
+            allRead = false;  // an off-line printer leaves the bytes in the line
         }
-        printerFailing_ = !taken;
     }
-    if (ammeter_ && serve[kAmmeterRole]) ammeter_->pump();
+    if (serve[kAmmeterRole]) {
+        if (ammeter_) ammeter_->pump();
+        allRead = allRead && ammeter_;
+    }
+    if (serve[kShippingRole]) {
+        if (office_) office_->pump();
+        allRead = allRead && office_;
+    }
+    if (allRead) linesQuiet_ = true;
     if (!office_) return;
-    if (serve[kShippingRole]) office_->pump();
     if (!demo_) return;
     if (!demoSent_) {
         sendDemoList();

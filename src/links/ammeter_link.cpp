@@ -34,7 +34,11 @@ void AmmeterLink::receiveTick() {
     // with input is read at once: asking how much waits first would cost two more calls
     // into the kernel for the same bytes. A read on a quiet line returns nothing.
     if (!ports_.quiet(kAmmeterRole)) {
-        buffer_ += port.readAll().valueOr(std::string{});
+        Result<std::string> read = port.readAll();
+        if (read) {
+            buffer_ += *read;
+            ports_.noteDrained(kAmmeterRole);
+        }
         // Only a read makes the buffer longer, so it is counted after one; no more bytes than
         // the limit cannot be more characters, so only a longer buffer is counted at all.
         if (buffer_.size() > kAmBufferLimit && cp949CharCount(buffer_) > kAmBufferLimit) buffer_.clear();

@@ -230,7 +230,7 @@ void Ports::lookForInput(std::initializer_list<int> roles) {
         polled[n++] = role;
     }
     if (n == 0) return;
-    InputLook look{false, farEnd_ ? farEnd_() : 0, lineChanges_, 0};
+    InputLook look{false, farEnd_ ? farEnd_() : 0, lineChanges_, 0, 0};
     for (std::size_t i = 0; i < n; ++i) look.roles |= 1U << polled[i];
     if (farEnd_ && lastLook_.quiet && look.farEnd == lastLook_.farEnd && look.lineChanges == lastLook_.lineChanges &&
         look.roles == lastLook_.roles) {
@@ -245,9 +245,18 @@ void Ports::lookForInput(std::initializer_list<int> roles) {
             quiet_[polled[i]] = true;
         } else {
             look.quiet = false;
+            // Input can be read to its end; a hang-up or an error cannot, so it holds a bit
+            // no role has and the line is looked at again on every tick.
+            look.withInput |= (watched[i].revents & ~POLLIN) == 0 ? 1U << polled[i] : 1U;
         }
     }
     lastLook_ = look;
+}
+
+void Ports::noteDrained(int role) {
+    if (lastLook_.quiet || lastLook_.roles == 0 || role < 1 || role >= 32) return;
+    lastLook_.withInput &= ~(1U << role);
+    if (lastLook_.withInput == 0) lastLook_.quiet = true;
 }
 
 void Ports::flushAll() {

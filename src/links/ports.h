@@ -103,6 +103,9 @@ public:
     /// found every line quiet, and no port of the program opened or closed, the next look
     /// finds them quiet without asking the kernel.
     void setFarEnd(std::function<std::uint64_t()> activity) { farEnd_ = std::move(activity); }
+    /// Called by a link whose read took everything its line held: once every line the
+    /// last look found with input is read to its end, that look counts as a quiet one.
+    void noteDrained(int role);
     void forgetInputLook() { quiet_ = {}; }
     bool quiet(int role) const { return quiet_[role]; }
 
@@ -150,7 +153,8 @@ private:
         bool quiet = false;  // every line looked at had nothing waiting
         std::uint64_t farEnd = 0;
         std::uint64_t lineChanges = 0;
-        unsigned roles = 0;  // bit per role looked at
+        unsigned roles = 0;      // bit per role looked at
+        unsigned withInput = 0;  // bit per role that had input and was not read to its end yet
     };
     InputLook lastLook_{};
     struct Recovery {

@@ -23,7 +23,11 @@ void ShippingLink::receiveTick() {
     if (!ports_.quiet(kShippingRole) && port.bytesWaiting().valueOr(0) > 0) {
         if (++rxTicks_ > kRxTicksPerRead) {
             rxTicks_ = 0;
-            rxBuffer_ += port.readAll().valueOr(std::string{});
+            Result<std::string> read = port.readAll();
+            if (read) {
+                rxBuffer_ += *read;
+                ports_.noteDrained(kShippingRole);
+            }
             // Only a read makes the buffer longer (taking a frame cuts it after an ETX, a
             // character of its own), so its characters are counted here and not on every
             // tick; a buffer of no more bytes than the limit cannot hold more characters.

@@ -198,12 +198,24 @@ TEST(PortInputLook, AFarEndThatWroteIsAlwaysLookedAtAndAQuietOneIsNotAskedAgain)
     ASSERT_TRUE(unit->write("\x02" "0123\x03"));
     ports.lookForInput({kAmmeterRole});
     EXPECT_FALSE(ports.quiet(kAmmeterRole));
+    ports.lookForInput({kAmmeterRole});  // not read yet: still there
+    EXPECT_FALSE(ports.quiet(kAmmeterRole));
     EXPECT_EQ(ports.port(kAmmeterRole).readAll().valueOr(""), "\x02" "0123\x03");
     ports.lookForInput({kAmmeterRole});  // the look after a read finds the line quiet again
     EXPECT_TRUE(ports.quiet(kAmmeterRole));
 
     // Bytes put on the line behind the far end's back are not looked for: the count stood.
     ASSERT_EQ(::write(unit->fd(), "X", 1), 1);
+    ports.lookForInput({kAmmeterRole});
+    EXPECT_TRUE(ports.quiet(kAmmeterRole));
+
+    // A link that read everything the look found says so, and that look counts as quiet.
+    ASSERT_TRUE(unit->write("\x02" "0456\x03"));
+    ports.lookForInput({kAmmeterRole});
+    EXPECT_FALSE(ports.quiet(kAmmeterRole));
+    EXPECT_EQ(ports.port(kAmmeterRole).readAll().valueOr(""), "X\x02" "0456\x03");
+    ports.noteDrained(kAmmeterRole);
+    ASSERT_EQ(::write(unit->fd(), "Z", 1), 1);
     ports.lookForInput({kAmmeterRole});
     EXPECT_TRUE(ports.quiet(kAmmeterRole));
     // A port of the program that opened or closed meanwhile (its opening drops what
